@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in Release with warnings as errors, runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build=${KAIWA_BUILD_DIR:-build/release}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAIWA_WERROR=ON "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
