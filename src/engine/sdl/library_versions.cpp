@@ -1,0 +1,24 @@
+#include "engine/sdl/library_versions.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+namespace kaiwa::sdl {
+
+namespace {
+std::string text(const char* name, const SDL_version& v) {
+  return std::string(name) + " " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+         std::to_string(v.patch);
+}
+}  // namespace
+
+std::string libraryVersions() {
+  SDL_version sdl;
+  SDL_GetVersion(&sdl);
+  return text("SDL2", sdl) + ", " + text("SDL2_ttf", *TTF_Linked_Version()) + ", " +
+         text("SDL2_image", *IMG_Linked_Version()) + ", " + text("SDL2_mixer", *Mix_Linked_Version());
+}
+
+}  // namespace kaiwa::sdl

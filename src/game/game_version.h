@@ -1,0 +1,5 @@
+#pragma once
+
+namespace kaiwa::game {
+inline constexpr const char* kGameName = "Kaiwa";
+}
