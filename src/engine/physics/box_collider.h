@@ -1,0 +1,23 @@
+#pragma once
+// A 2D box collider: the button area of an object. Its box follows the object's world
+// position and scale; only live colliders on active objects are found by queries.
+
+#include "engine/core/component.h"
+#include "engine/core/types.h"
+
+namespace kaiwa {
+
+class BoxCollider : public Component {
+ public:
+  void setFields(const FieldReader& f) override;
+  void onCreate() override;
+  ~BoxCollider() override;
+
+  Vec2 size{1.0f, 1.0f};
+  Vec2 offset;
+  bool enabled = true;
+
+  Box worldBox() const;
+};
+
+}  // namespace kaiwa
