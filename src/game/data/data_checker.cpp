@@ -1,0 +1,474 @@
+#include "game/data/data_checker.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "game/data/data_format.h"
+#include "game/data/data_json.h"
+#include "game/data/data_text.h"
+#include "game/data/number_parse.h"
+
+namespace kaiwa::game {
+
+namespace {
+
+namespace df = data_format;
+using simdjson::dom::element;
+using Kind = simdjson::dom::element_type;
+
+std::string rowName(int row) {
+  return "element" + std::to_string(row);
+}
+
+// An author's text inside a message: quoted, and cut short when long.
+std::string shown(std::string_view text) {
+  constexpr size_t kMax = 40;
+  size_t cut = text.size();
+  if (cut > kMax) {
+    cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string s;
+  s.reserve(cut + 5);
+  s.append(1, '"').append(text.substr(0, cut)).append(cut < text.size() ? "...\"" : "\"");
+  return s;
+}
+
+// What the loader got for one string member.
+struct Cell {
+  enum class State { Missing, WrongKind, Null, Text };
+  State state = State::Missing;
+  std::string_view text;
+
+  bool isText() const { return state == State::Text; }
+  bool isEmptyText() const { return isText() && text.empty(); }
+};
+
+class Checker {
+ public:
+  explicit Checker(const std::vector<std::string>& faces) : faces_(faces) {}
+
+  std::vector<Finding> run(std::string_view original) {
+    const PrePassedText text(original);
+    element root;
+    if (simdjson::error_code error = parseDataJson(parser_, text, root)) {
+      JsonErrorPlace place = placeJsonError(error, text, original);
+      Finding f;
+      f.message = "not valid JSON: " + place.message;
+      if (place.located) {
+        f.line = place.position.line;
+        f.col = place.position.column;
+      }
+      findings_.push_back(std::move(f));
+      return std::move(findings_);
+    }
+    if (root.type() != Kind::OBJECT) {
+      add({}, {}, {},
+          std::string("the top level is ") + jsonKindName(root.type()) + ", expected an object");
+      return std::move(findings_);
+    }
+    checkTopLevel(root.get_object().value_unsafe());
+    return std::move(findings_);
+  }
+
+ private:
+  void add(std::string stage, std::string row, std::string column, std::string message) {
+    findings_.push_back({std::move(stage), std::move(row), std::move(column), std::move(message)});
+  }
+
+  // Reports every key that occurs more than once, at its first occurrence's place in the
+  // object; `where` fills in stage and row for the finding.
+  template <typename Where>
+  void reportDuplicates(const simdjson::dom::object& object, Where where) {
+    std::unordered_map<std::string_view, int> counts;
+    std::vector<std::string_view> order;
+    for (auto field : object)
+      if (++counts[field.key] == 2) order.push_back(field.key);
+    for (std::string_view key : order)
+      where(key, "appears " + std::to_string(counts[key]) + " times; the first one counts");
+  }
+
+  void checkTopLevel(const simdjson::dom::object& root) {
+    std::array<std::optional<element>, df::kSlotCount> slots;
+    for (auto field : root) {
+      const int slot = df::topLevelSlot(field.key);
+      if (slot >= 0 && !slots[static_cast<size_t>(slot)])
+        slots[static_cast<size_t>(slot)] = field.value;
+    }
+    reportDuplicates(root, [&](std::string_view key, std::string message) {
+      const int slot = df::topLevelSlot(key);
+      if (slot >= df::kSlotStory && slot < df::kSlotStory + df::kStages)
+        add(std::string(key), {}, {}, std::move(message));
+      else
+        add({}, {}, std::string(key), std::move(message));
+    });
+
+    for (int stage = 0; stage < df::kStages; ++stage) {
+      const auto& value = slots[static_cast<size_t>(df::kSlotStory + stage)];
+      const std::string key(df::slotKey(df::kSlotStory + stage));
+      if (!value)
+        add(key, {}, {}, "missing");
+      else if (value->type() != Kind::OBJECT)
+        add(key, {}, {}, std::string("is ") + jsonKindName(value->type()) + ", expected an object");
+      else
+        checkStage(key, value->get_object().value_unsafe());
+    }
+    for (int title = 0; title < df::kStages; ++title) {
+      const int slot = df::kSlotTitle + title;
+      Cell cell =
+          readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)));
+      if (cell.state == Cell::State::Null)
+        add({}, {}, std::string(df::slotKey(slot)), "is null: the stage button has no caption");
+      else if (cell.isEmptyText())
+        add({}, {}, std::string(df::slotKey(slot)), "is empty: the stage button has no caption");
+    }
+    for (size_t t = 0; t < df::kTextTunables.size(); ++t) {
+      const int slot = df::kSlotText + static_cast<int>(t);
+      readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)));
+    }
+    for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
+      const int slot = df::kSlotNumber + static_cast<int>(t);
+      checkNumber(df::kNumberTunables[t], slots[static_cast<size_t>(slot)]);
+    }
+  }
+
+  // Reads a member the way the loader stores a text, reporting what would fail the load.
+  Cell readText(const std::optional<element>& value, const std::string& stage,
+                const std::string& row, const std::string& column) {
+    Cell cell;
+    if (!value) {
+      add(stage, row, column, "missing");
+    } else if (value->type() == Kind::STRING) {
+      cell.state = Cell::State::Text;
+      cell.text = value->get_string().value_unsafe();
+    } else if (value->type() == Kind::NULL_VALUE) {
+      cell.state = Cell::State::Null;
+    } else {
+      cell.state = Cell::State::WrongKind;
+      add(stage, row, column,
+          std::string("is ") + jsonKindName(value->type()) + ", expected a string or null");
+    }
+    return cell;
+  }
+
+  void checkNumber(const df::NumberTunable& tunable, const std::optional<element>& value) {
+    const std::string key(tunable.key);
+    const bool integer = tunable.kind == df::NumberKind::Integer;
+    const std::string wanted = integer ? "an integer" : "a decimal number";
+    if (!value) {
+      add({}, {}, key, "missing");
+    } else if (value->type() == Kind::NULL_VALUE) {
+      add({}, {}, key, "is null, expected " + wanted + " written as a string");
+    } else if (value->type() != Kind::STRING) {
+      add({}, {}, key,
+          std::string("is ") + jsonKindName(value->type()) + ", expected " + wanted +
+              " written as a string");
+    } else {
+      std::string_view text = value->get_string().value_unsafe();
+      const bool parses = integer ? parseInt32(text).has_value() : parseFloat32(text).has_value();
+      if (!parses)
+        add({}, {}, key,
+            shown(text) +
+                (integer ? " is not an integer in the 32-bit range" : " is not a decimal number"));
+    }
+  }
+
+  void checkStage(const std::string& stage, const simdjson::dom::object& object) {
+    std::array<std::optional<element>, df::kRows> rows;
+    for (auto field : object) {
+      const int row = df::elementRow(field.key);
+      if (row >= 0 && !rows[static_cast<size_t>(row)]) rows[static_cast<size_t>(row)] = field.value;
+    }
+    reportDuplicates(object, [&](std::string_view key, std::string message) {
+      add(stage, std::string(key), {}, std::move(message));
+    });
+
+    std::array<std::array<Cell, df::kColumns>, df::kRows> cells;
+    for (int row = 0; row < df::kRows; ++row) {
+      const auto& value = rows[static_cast<size_t>(row)];
+      const std::string name = rowName(row);
+      auto& row_cells = cells[static_cast<size_t>(row)];
+      if (!value) {
+        add(stage, name, {}, "missing");
+        continue;
+      }
+      if (value->type() != Kind::OBJECT) {
+        add(stage, name, {},
+            std::string("is ") + jsonKindName(value->type()) + ", expected an object");
+        continue;
+      }
+      const simdjson::dom::object row_object = value->get_object().value_unsafe();
+      std::array<std::optional<element>, df::kColumns> columns;
+      for (auto field : row_object) {
+        const int column = df::columnOf(field.key);
+        if (column >= 0 && !columns[static_cast<size_t>(column)])
+          columns[static_cast<size_t>(column)] = field.value;
+      }
+      reportDuplicates(row_object, [&](std::string_view key, std::string message) {
+        add(stage, name, std::string(key), std::move(message));
+      });
+      for (int column = 0; column < df::kColumns; ++column)
+        row_cells[static_cast<size_t>(column)] =
+            readText(columns[static_cast<size_t>(column)], stage, name,
+                     std::string(df::kColumnKeys[static_cast<size_t>(column)]));
+    }
+    checkPlay(stage, cells);
+  }
+
+  using StageCells = std::array<std::array<Cell, df::kColumns>, df::kRows>;
+
+  static const Cell& cellOf(const StageCells& cells, int row, int column) {
+    return cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  }
+
+  // What the play scene makes of the rows: it plays as many rows from row 0 as there are rows
+  // whose MES is not the empty text, and reads SIDE, FACE and SEL of exactly those.
+  void checkPlay(const std::string& stage, const StageCells& cells) {
+    // A row whose MES could not be read counts as in use: the author meant something there.
+    auto inUse = [&](int row) { return !cellOf(cells, row, DataCode::COLUMN_MES).isEmptyText(); };
+    int played = 0;
+    for (int row = 0; row < df::kRows; ++row)
+      if (inUse(row)) ++played;
+    if (played == 0) {
+      add(stage, {}, {}, "no row in use: every MES is empty");
+      return;
+    }
+    for (int row = 0; row < df::kRows;) {
+      if (inUse(row)) {
+        ++row;
+        continue;
+      }
+      const int gap = row;
+      while (row < df::kRows && !inUse(row)) ++row;
+      if (row < df::kRows)
+        add(stage, rowName(gap), "MES",
+            "empty, but " + rowName(row) +
+                " after it is in use: rows in use must run from element0 without a gap (the "
+                "stage plays element0.." +
+                rowName(played - 1) + ")");
+    }
+
+    std::vector<bool> question(static_cast<size_t>(played), false);
+    for (int row = 0; row < played; ++row) {
+      const std::string name = rowName(row);
+      const Cell& mes = cellOf(cells, row, DataCode::COLUMN_MES);
+      if (mes.state == Cell::State::Null)
+        add(stage, name, "MES", "is null: the row counts as in use but shows no message");
+      checkInteger(stage, name, "SIDE", cellOf(cells, row, DataCode::COLUMN_SIDE));
+      std::optional<int32_t> face =
+          checkInteger(stage, name, "FACE", cellOf(cells, row, DataCode::COLUMN_FACE));
+      if (face && (*face < 0 || static_cast<size_t>(*face) >= faces_.size()))
+        add(stage, name, "FACE", std::to_string(*face) + " has no face picture " + faceRange());
+      const Cell& sel = cellOf(cells, row, DataCode::COLUMN_SEL);
+      if (sel.state == Cell::State::Null)
+        add(stage, name, "SEL", "is null; an ordinary row has the empty text \"\"");
+      question[static_cast<size_t>(row)] = sel.isText() && !sel.text.empty();
+    }
+
+    const std::vector<bool> asked = askedQuestions(question);
+    for (int row = 0; row < played; ++row) {
+      if (!question[static_cast<size_t>(row)]) continue;
+      const std::string name = rowName(row);
+      if (asked[static_cast<size_t>(row)]) {
+        checkCandidates(stage, name, cellOf(cells, row, DataCode::COLUMN_SEL).text);
+      } else if (row < 2) {
+        add(stage, name, "SEL",
+            "a question here is never asked: the first question can be on element2");
+      } else if (row == played - 1) {
+        add(stage, name, "SEL", "a question on the last row is never asked");
+      } else {
+        add(stage, name, "SEL",
+            "a question right after another question (" + rowName(row - 1) + ") is never asked");
+      }
+    }
+  }
+
+  // Replays the next button over the played rows: a press reveals the next row and opens the
+  // question of the row after it, unless that is the last row; the answer reveals the question
+  // row itself without looking further ahead.
+  static std::vector<bool> askedQuestions(const std::vector<bool>& question) {
+    const int played = static_cast<int>(question.size());
+    std::vector<bool> asked(question.size(), false);
+    for (int step = 0; step < played - 1;) {
+      ++step;
+      const int q = step + 1;
+      if (q < played - 1 && question[static_cast<size_t>(q)]) {
+        asked[static_cast<size_t>(q)] = true;
+        ++step;
+      }
+    }
+    return asked;
+  }
+
+  void checkCandidates(const std::string& stage, const std::string& row, std::string_view sel) {
+    // As the question opens: line feeds dropped, "<BR>" made a line break, split at ",".
+    std::string joined;
+    for (char c : sel)
+      if (c != '\n') joined += c;
+    std::string text;
+    for (size_t i = 0; i < joined.size();) {
+      if (joined.compare(i, 4, "<BR>") == 0) {
+        text += '\n';
+        i += 4;
+      } else {
+        text += joined[i++];
+      }
+    }
+    std::vector<std::string_view> candidates;
+    std::string_view rest = text;
+    for (size_t comma; (comma = rest.find(',')) != std::string_view::npos;) {
+      candidates.push_back(rest.substr(0, comma));
+      rest.remove_prefix(comma + 1);
+    }
+    candidates.push_back(rest);
+    const size_t n = candidates.size();
+    if (n < 2 || n > 4) {
+      add(stage, row, "SEL",
+          std::to_string(n) + (n == 1 ? " candidate" : " candidates") +
+              ": a question needs 2 to 4, separated by \",\"");
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (candidates[i].find_first_not_of(" \t\r\n") == std::string_view::npos)
+        add(stage, row, "SEL", "candidate " + std::to_string(i + 1) + " is empty");
+    }
+  }
+
+  std::optional<int32_t> checkInteger(const std::string& stage, const std::string& row,
+                                      const char* column, const Cell& cell) {
+    if (cell.state == Cell::State::Null) {
+      add(stage, row, column, "is null, expected an integer (the game reads 0)");
+      return std::nullopt;
+    }
+    if (!cell.isText()) return std::nullopt;  // already reported as a load failure
+    std::optional<int32_t> value = parseInt32(cell.text);
+    if (!value) add(stage, row, column, shown(cell.text) + " is not an integer (the game reads 0)");
+    return value;
+  }
+
+  std::string faceRange() const {
+    if (faces_.empty()) return "(there are no face pictures)";
+    return "(0.." + std::to_string(faces_.size() - 1) + " exist)";
+  }
+
+  const std::vector<std::string>& faces_;
+  simdjson::dom::parser parser_;
+  std::vector<Finding> findings_;
+};
+
+void appendJsonString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+// Empty on success, else the system's reason.
+std::string readWholeFile(const std::string& path, std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::strerror(errno);
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
+  const int read_error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  return read_error ? std::strerror(read_error) : std::string();
+}
+
+}  // namespace
+
+std::vector<Finding> checkDataFile(std::string_view text,
+                                   const std::vector<std::string>& face_pictures) {
+  Checker checker(face_pictures);
+  return checker.run(text);
+}
+
+std::string formatFinding(const Finding& finding) {
+  std::string line;
+  if (finding.line > 0)
+    line +=
+        "line " + std::to_string(finding.line) + ", column " + std::to_string(finding.col) + ": ";
+  std::string where;
+  for (const std::string* part : {&finding.stage, &finding.row, &finding.column}) {
+    if (part->empty()) continue;
+    if (!where.empty()) where += ' ';
+    where += *part;
+  }
+  if (!where.empty()) line += where + ": ";
+  line += finding.message;
+  return line;
+}
+
+std::string findingsToJson(const std::vector<Finding>& findings) {
+  std::string out = "[";
+  for (size_t i = 0; i < findings.size(); ++i) {
+    const Finding& f = findings[i];
+    out += i == 0 ? "\n  {" : ",\n  {";
+    out += "\"stage\": ";
+    appendJsonString(out, f.stage);
+    out += ", \"row\": ";
+    appendJsonString(out, f.row);
+    out += ", \"column\": ";
+    appendJsonString(out, f.column);
+    out += ", \"message\": ";
+    appendJsonString(out, f.message);
+    out += ", \"line\": " + std::to_string(f.line) + ", \"col\": " + std::to_string(f.col) + "}";
+  }
+  out += findings.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
+             std::ostream& out) {
+  std::string content;
+  std::string error = readWholeFile(path, content);
+  if (!error.empty()) {
+    Finding f;
+    f.message = "cannot read " + path + ": " + error;
+    if (json)
+      out << findingsToJson({f});
+    else
+      out << formatFinding(f) << '\n';
+    return 2;
+  }
+  const std::vector<Finding> findings = checkDataFile(content, faces);
+  if (json) {
+    out << findingsToJson(findings);
+  } else {
+    for (const Finding& f : findings) out << formatFinding(f) << '\n';
+  }
+  return findings.empty() ? 0 : 1;
+}
+
+}  // namespace kaiwa::game

@@ -1,0 +1,40 @@
+#pragma once
+// The author's check of a data file (`kaiwa check FILE`). It reads the file exactly as the
+// loader does (same pre-pass, same JSON reader, same member rules) but does not stop at the
+// first fault, and goes on to what would load yet break or confuse play: rows in use that do
+// not run from row 0 without a gap, SIDE or FACE that are not integers, a FACE with no face
+// picture, questions with too few, too many or empty candidates, questions that can never be
+// asked, number tunables that do not parse, empty titles, and keys written twice (the first
+// one counts, which is rarely what an author editing the second one expects).
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kaiwa::game {
+
+struct Finding {
+  std::string stage;   // "Story3"; empty for findings outside the stages
+  std::string row;     // "element12"; empty when not about one row
+  std::string column;  // "FACE", or a top-level key such as "Title2" or "android_osusume"
+  std::string message;
+  int line = 0;  // 1-based place in the file, known only for JSON syntax errors; 0 otherwise
+  int col = 0;
+};
+
+// `face_pictures` is the face-picture list of the main scene: FACE must index into it.
+std::vector<Finding> checkDataFile(std::string_view text,
+                                   const std::vector<std::string>& face_pictures);
+
+// One line, e.g. "Story3 element12 FACE: 9 has no face picture (0..7 exist)".
+std::string formatFinding(const Finding& finding);
+// A JSON array of objects with the members stage, row, column, message, line, col.
+std::string findingsToJson(const std::vector<Finding>& findings);
+
+// Checks the file at `path` and writes one line per finding (or the JSON array) to `out`.
+// Returns 0 when there is nothing to report, 1 with findings, 2 when the file cannot be read.
+int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
+             std::ostream& out);
+
+}  // namespace kaiwa::game

@@ -1,0 +1,82 @@
+#pragma once
+// The member names of the data file and where each one lands in DataCode, shared by the loader
+// and the checker so that the two can never disagree about the format.
+//
+// Top level: "Story0".."Story7" (objects of rows), "Title0".."Title7", eight text tunables and
+// eleven number tunables (numbers written as strings). A stage object holds "element0" ..
+// "element255", each an object with the string members "INDEX", "SIDE", "FACE", "MES", "SEL".
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "game/data/data_tables.h"
+
+namespace kaiwa::game::data_format {
+
+constexpr int kStages = DataCode::STAGE_MAX;
+constexpr int kRows = DataCode::STORY_MAX;
+constexpr int kColumns = DataCode::STORY_TABLE_ROW;
+
+inline constexpr std::array<std::string_view, kColumns> kColumnKeys = {"INDEX", "SIDE", "FACE",
+                                                                       "MES", "SEL"};
+
+struct TextTunable {
+  std::string_view key;
+  DataCode::Text DataCode::*member;
+};
+
+enum class NumberKind { Integer, Decimal };
+
+struct NumberTunable {
+  std::string_view key;
+  NumberKind kind;
+  int32_t DataCode::*integer;  // set for Integer
+  float DataCode::*decimal;    // set for Decimal
+};
+
+// In the order they are stored.
+inline constexpr std::array<TextTunable, 8> kTextTunables = {{
+    {"ios_store_url", &DataCode::IOS_STORE_URL},
+    {"android_store_url", &DataCode::ANDROID_STORE_URL},
+    {"ios_review_url", &DataCode::IOS_REVIEW_URL},
+    {"android_review_url", &DataCode::ANDROID_REVIEW_URL},
+    {"local_push_short", &DataCode::LOCAL_PUSH_SHORT},
+    {"local_push_midium", &DataCode::LOCAL_PUSH_MIDIUM},
+    {"local_push_long", &DataCode::LOCAL_PUSH_LONG},
+    {"social_message", &DataCode::SOCIAL_MESSAGE},
+}};
+
+inline constexpr std::array<NumberTunable, 11> kNumberTunables = {{
+    {"android_trap_center_count", NumberKind::Integer, &DataCode::TRAP_CENTER_COUNT, nullptr},
+    {"android_trap_center_count_rand", NumberKind::Integer, &DataCode::TRAP_CENTER_COUNT_RAND,
+     nullptr},
+    {"android_trap_reflesh_count", NumberKind::Integer, &DataCode::TRAP_REFLESH_COUNT, nullptr},
+    {"android_tarp_time", NumberKind::Decimal, nullptr, &DataCode::TRAP_TIME},
+    {"android_interstitial_count", NumberKind::Integer, &DataCode::INTERSTITIAL_COUNT, nullptr},
+    {"android_review_to_hint", NumberKind::Integer, &DataCode::REVIEW_TO_HINT, nullptr},
+    {"android_review_to_hint_count", NumberKind::Integer, &DataCode::REVIEW_TO_HINT_COUNT, nullptr},
+    {"android_osusume", NumberKind::Integer, &DataCode::OSUSUME, nullptr},
+    {"android_ignore_banner", NumberKind::Integer, &DataCode::IGNORE_BANNER, nullptr},
+    {"android_interstitial_count_from_tapjoy", NumberKind::Integer,
+     &DataCode::INTERSTITIAL_COUNT_FROM_TAPJOY, nullptr},
+    {"android_rectangle_from_adgen", NumberKind::Integer, &DataCode::RECTANGLE_FROM_ADGEN, nullptr},
+}};
+
+// Slots of the top-level members the loader reads, in the order it stores them.
+constexpr int kSlotStory = 0;
+constexpr int kSlotTitle = kSlotStory + kStages;
+constexpr int kSlotText = kSlotTitle + kStages;
+constexpr int kSlotNumber = kSlotText + static_cast<int>(kTextTunables.size());
+constexpr int kSlotCount = kSlotNumber + static_cast<int>(kNumberTunables.size());
+
+// The slot of a top-level key, or -1 for a member the loader ignores.
+int topLevelSlot(std::string_view key);
+// The key of a slot ("Story3", "Title0", "android_osusume").
+std::string_view slotKey(int slot);
+// The row of "element0" .. "element255", or -1 (other members, "element256", "element07").
+int elementRow(std::string_view key);
+// The column of "INDEX" .. "SEL", or -1.
+int columnOf(std::string_view key);
+
+}  // namespace kaiwa::game::data_format

@@ -1,0 +1,222 @@
+#include "game/data/data_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kaiwa::game {
+
+namespace {
+
+constexpr size_t kBlock = 64;
+// The longest replacement of one byte: a control character as \u00XX.
+constexpr size_t kMaxEscape = 6;
+
+struct BlockMasks {
+  uint64_t quote = 0;
+  uint64_t backslash = 0;
+  uint64_t control = 0;
+};
+
+// One bit per byte of a 64-byte block. Quotes are frequent in this format (several per row),
+// so testing bytes one at a time would cost as much as the JSON parse itself.
+BlockMasks classify(const char* block) {
+  BlockMasks m;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i control_max = _mm_set1_epi8(0x1F);
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    auto bits = [](__m128i eq) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(eq)) & 0xFFFFu);
+    };
+    const int shift = 16 * k;
+    m.quote |= bits(_mm_cmpeq_epi8(v, quote)) << shift;
+    m.backslash |= bits(_mm_cmpeq_epi8(v, backslash)) << shift;
+    // Unsigned v <= 0x1F exactly when min(v, 0x1F) == v.
+    m.control |= bits(_mm_cmpeq_epi8(_mm_min_epu8(v, control_max), v)) << shift;
+  }
+#else
+  for (size_t i = 0; i < kBlock; ++i) {
+    const auto c = static_cast<unsigned char>(block[i]);
+    const uint64_t bit = uint64_t{1} << i;
+    if (c == '"') m.quote |= bit;
+    if (c == '\\') m.backslash |= bit;
+    if (c < 0x20) m.control |= bit;
+  }
+#endif
+  return m;
+}
+
+// Bit i set when an odd number of quote bits lie at or below i.
+uint64_t prefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+size_t writeEscape(char* out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out[0] = '\\';
+  switch (c) {
+    case '\n':
+      out[1] = 'n';
+      return 2;
+    case '\r':
+      out[1] = 'r';
+      return 2;
+    case '\t':
+      out[1] = 't';
+      return 2;
+    default:
+      out[1] = 'u';
+      out[2] = '0';
+      out[3] = '0';
+      out[4] = kHex[c >> 4];
+      out[5] = kHex[c & 0xF];
+      return 6;
+  }
+}
+
+}  // namespace
+
+PrePassedText::PrePassedText(std::string_view original) : original_size_(original.size()) {
+  ensureCapacity(original.size() + kBlock * kMaxEscape);
+  size_t i = 0;
+  if (original.substr(0, 3) == "\xEF\xBB\xBF") {
+    i = 3;
+    anchors_.push_back({0, 3});
+  }
+  // After the backslashes are gone every quote opens or closes a string, so whether a byte
+  // lies inside a string is the parity of the quotes before it, carried from block to block.
+  uint64_t in_string = 0;
+  char tail[kBlock];
+  while (i < original.size()) {
+    const size_t length = std::min(kBlock, original.size() - i);
+    const char* block = original.data() + i;
+    if (length < kBlock) {
+      std::memset(tail, ' ', kBlock);
+      std::memcpy(tail, block, length);
+      block = tail;
+    }
+    const BlockMasks m = classify(block);
+    const uint64_t inside = prefixXor(m.quote) ^ in_string;
+    in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
+    const uint64_t edits = m.backslash | (m.control & inside);
+    ensureCapacity(size_ + kBlock * kMaxEscape);
+    if (edits == 0) {
+      std::memcpy(buffer_.get() + size_, block, length);
+      size_ += length;
+    } else {
+      copyBlock(block, i, length, edits);
+    }
+    i += length;
+  }
+  std::memset(buffer_.get() + size_, 0, kPadding);
+}
+
+void PrePassedText::copyBlock(const char* block, size_t in_offset, size_t length, uint64_t edits) {
+  char* out = buffer_.get();
+  size_t from = 0;
+  while (edits != 0) {
+    const auto at = static_cast<size_t>(std::countr_zero(edits));
+    edits &= edits - 1;
+    std::memcpy(out + size_, block + from, at - from);
+    size_ += at - from;
+    const auto c = static_cast<unsigned char>(block[at]);
+    if (c != '\\') {
+      anchors_.push_back({size_, in_offset + at});
+      size_ += writeEscape(out + size_, c);
+    }
+    from = at + 1;
+    anchors_.push_back({size_, in_offset + from});
+  }
+  std::memcpy(out + size_, block + from, length - from);
+  size_ += length - from;
+}
+
+void PrePassedText::ensureCapacity(size_t needed) {
+  needed += kPadding;
+  if (needed <= capacity_) return;
+  const size_t capacity = std::max(needed, capacity_ * 2);
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+size_t PrePassedText::originalOffset(size_t offset) const {
+  if (offset >= size_) return original_size_;
+  auto next = std::upper_bound(anchors_.begin(), anchors_.end(), offset,
+                               [](size_t o, const Anchor& a) { return o < a.out; });
+  if (next == anchors_.begin()) return offset;
+  const Anchor& a = *(next - 1);
+  size_t in = a.in + (offset - a.out);
+  // Inside an inserted escape: the escape as a whole stands for one original byte.
+  if (next != anchors_.end() && in >= next->in) in = next->in - 1;
+  return std::min(in, original_size_);
+}
+
+TextPosition textPosition(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  TextPosition p{1, 1};
+  for (size_t i = 0; i < offset; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++p.line;
+      p.column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++p.column;
+    }
+  }
+  return p;
+}
+
+size_t firstInvalidUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      cp = c & 0x07u;
+    } else {
+      return i;
+    }
+    if (i + length > n) return i;
+    for (size_t k = 1; k < length; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return i;
+      cp = (cp << 6) | (s[i + k] & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF.
+    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return i;
+    i += length;
+  }
+  return n;
+}
+
+}  // namespace kaiwa::game

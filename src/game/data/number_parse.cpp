@@ -1,0 +1,72 @@
+#include "game/data/number_parse.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace kaiwa::game {
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Index just past a run of digits starting at i.
+size_t skipDigits(std::string_view s, size_t i) {
+  while (i < s.size() && isDigit(s[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::optional<int32_t> parseInt32(std::string_view text) {
+  std::string_view s = trimBlanks(text);
+  // from_chars takes '-' but not '+', and would take "+-5" apart from the '+'; the grammar is
+  // checked here so that it only ever sees [-]digits.
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  size_t start = (!s.empty() && s.front() == '-') ? 1 : 0;
+  size_t end = skipDigits(s, start);
+  if (end == start || end != s.size()) return std::nullopt;
+  int32_t value = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<float> parseFloat32(std::string_view text) {
+  std::string_view s = trimBlanks(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  // from_chars alone would accept "inf", "nan" and ".5"; only the plain form reaches it.
+  size_t i = (!s.empty() && s.front() == '-') ? 1 : 0;
+  size_t int_end = skipDigits(s, i);
+  if (int_end == i) return std::nullopt;
+  i = int_end;
+  if (i < s.size() && s[i] == '.') {
+    size_t frac_end = skipDigits(s, i + 1);
+    if (frac_end == i + 1) return std::nullopt;
+    i = frac_end;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t exp_start = i + 1;
+    if (exp_start < s.size() && (s[exp_start] == '+' || s[exp_start] == '-')) ++exp_start;
+    size_t exp_end = skipDigits(s, exp_start);
+    if (exp_end == exp_start) return std::nullopt;
+    i = exp_end;
+  }
+  if (i != s.size()) return std::nullopt;
+  float value = 0.0f;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace kaiwa::game
