@@ -72,8 +72,7 @@ CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
     : log_(log), settings_(std::move(settings)) {
   const CURLcode init = initialiseLibcurlOnce();
   if (init != CURLE_OK) {
-    log_.write(std::string("fetch: libcurl could not be initialised: ") +
-               curl_easy_strerror(init));
+    log_.write(std::string("fetch: libcurl could not be initialised: ") + curl_easy_strerror(init));
     return;
   }
   multi_ = curl_multi_init();
@@ -105,7 +104,9 @@ FetchHandle CurlFetcher::get(const std::string& url) {
   transfer->url_for_log = webUrlForLog(url);
   transfer->max_body_bytes = settings_.max_body_bytes;
   transfer->easy = curl_easy_init();
-  if (!transfer->easy) return failAtOnce(std::move(state), url, "libcurl could not start a transfer");
+  if (!transfer->easy) {
+    return failAtOnce(std::move(state), url, "libcurl could not start a transfer");
+  }
   if (const CURLcode code = configure(*transfer, url); code != CURLE_OK) {
     curl_easy_cleanup(transfer->easy);
     return failAtOnce(std::move(state), url,
@@ -131,9 +132,8 @@ FetchHandle CurlFetcher::failAtOnce(std::shared_ptr<FetchState> state, const std
 
 CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) const {
   CURL* easy = transfer.easy;
-  const auto max_file_size = static_cast<curl_off_t>(
-      std::min<size_t>(settings_.max_body_bytes,
-                       static_cast<size_t>(std::numeric_limits<curl_off_t>::max())));
+  const auto max_file_size = static_cast<curl_off_t>(std::min<size_t>(
+      settings_.max_body_bytes, static_cast<size_t>(std::numeric_limits<curl_off_t>::max())));
   // Stops at the first option libcurl refuses, so a transfer never runs half configured.
   CURLcode code = CURLE_OK;
   auto set = [&code](CURLcode result) {
@@ -203,7 +203,9 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
   }
   state.progress = 1.0f;
   state.done = true;
-  if (!state.error.empty()) log_.write("fetch failed: " + transfer.url_for_log + ": " + state.error);
+  if (!state.error.empty()) {
+    log_.write("fetch failed: " + transfer.url_for_log + ": " + state.error);
+  }
 
   discard(transfer);
   transfers_.erase(it);
@@ -217,8 +219,7 @@ void CurlFetcher::updateProgress() {
         expected <= 0) {
       continue;
     }
-    const double ratio =
-        static_cast<double>(transfer->body.size()) / static_cast<double>(expected);
+    const double ratio = static_cast<double>(transfer->body.size()) / static_cast<double>(expected);
     transfer->state->progress = std::min(static_cast<float>(ratio), kProgressBeforeDone);
   }
 }

@@ -68,6 +68,15 @@ ScriptedFetcher::Finish ScriptedFetcher::Finish::never() {
 
 ScriptedFetcher::ScriptedFetcher(std::function<double()> now) : now_(std::move(now)) {}
 
+ScriptedFetcher::~ScriptedFetcher() {
+  for (Transfer& transfer : transfers_) {
+    if (!transfer.state->released) {
+      complete(*transfer.state,
+               Result::failure("fetch cancelled: the fetch service was shut down"));
+    }
+  }
+}
+
 void ScriptedFetcher::requireClock(const Finish& finish) const {
   const bool timed = finish.kind_ == Finish::Kind::kTime || finish.kind_ == Finish::Kind::kDelay;
   if (timed && !now_) {
@@ -98,10 +107,9 @@ FetchHandle ScriptedFetcher::get(const std::string& url) {
   if (!next_.empty()) {
     transfer.response = std::move(next_.front());
     next_.erase(next_.begin());
-  } else if (const auto rule = std::find_if(rules_.rbegin(), rules_.rend(),
-                                            [&url](const Rule& r) {
-                                              return url.find(r.url_fragment) != std::string::npos;
-                                            });
+  } else if (const auto rule = std::find_if(
+                 rules_.rbegin(), rules_.rend(),
+                 [&url](const Rule& r) { return url.find(r.url_fragment) != std::string::npos; });
              rule != rules_.rend()) {
     transfer.response = rule->response;
   } else {
@@ -160,9 +168,13 @@ void ScriptedFetcher::advance() {
   transfers_ = std::move(still_running);
 }
 
-size_t ScriptedFetcher::inFlight() const { return transfers_.size() - releasedNotDropped(); }
+size_t ScriptedFetcher::inFlight() const {
+  return transfers_.size() - releasedNotDropped();
+}
 
-size_t ScriptedFetcher::releasedCount() const { return released_count_ + releasedNotDropped(); }
+size_t ScriptedFetcher::releasedCount() const {
+  return released_count_ + releasedNotDropped();
+}
 
 size_t ScriptedFetcher::releasedNotDropped() const {
   return static_cast<size_t>(

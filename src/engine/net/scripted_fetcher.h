@@ -60,6 +60,10 @@ class ScriptedFetcher final : public FetchService {
 
   // `now` is needed only for atTime() and afterSeconds().
   explicit ScriptedFetcher(std::function<double()> now = nullptr);
+  // As the real service does: what is still running reads done with an error.
+  ~ScriptedFetcher() override;
+  ScriptedFetcher(const ScriptedFetcher&) = delete;
+  ScriptedFetcher& operator=(const ScriptedFetcher&) = delete;
 
   // Answers every later get() whose URL contains `url_fragment` (an empty one matches all).
   void script(std::string url_fragment, Result result, Finish finish = Finish::afterAdvances(1));

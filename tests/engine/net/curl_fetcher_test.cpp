@@ -75,12 +75,13 @@ class TestServer {
     });
     server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       const size_t size = std::stoul(req.matches[1]);
-      res.set_chunked_content_provider("text/plain", [size](size_t offset, httplib::DataSink& sink) {
-        const std::string piece(std::min<size_t>(100, size - offset), 'x');
-        if (!piece.empty()) sink.write(piece.data(), piece.size());
-        if (offset + piece.size() >= size) sink.done();
-        return true;
-      });
+      res.set_chunked_content_provider(
+          "text/plain", [size](size_t offset, httplib::DataSink& sink) {
+            const std::string piece(std::min<size_t>(100, size - offset), 'x');
+            if (!piece.empty()) sink.write(piece.data(), piece.size());
+            if (offset + piece.size() >= size) sink.done();
+            return true;
+          });
     });
     server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
       stall_.wait();
@@ -95,15 +96,15 @@ class TestServer {
                                });
     });
     server_.Get("/drip-chunked", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
-        sendDripPiece(offset, sink);
-        if (offset > 0) sink.done();
-        return true;
-      });
+      res.set_chunked_content_provider("text/plain",
+                                       [this](size_t offset, httplib::DataSink& sink) {
+                                         sendDripPiece(offset, sink);
+                                         if (offset > 0) sink.done();
+                                         return true;
+                                       });
     });
-    server_.Get("/redirect/ok", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/ok");
-    });
+    server_.Get("/redirect/ok",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
     server_.Get("/redirect/loop", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("/redirect/loop");
     });
@@ -420,7 +421,7 @@ TEST_F(CurlFetcherTest, BodiesOverTheCapFailWhetherOrNotTheirLengthIsAnnounced) 
     std::string path;
     bool fits;
   } cases[] = {
-      {"/bytes/1000", true},  {"/bytes/1001", false},    {"/chunked/1000", true},
+      {"/bytes/1000", true},    {"/bytes/1001", false},     {"/chunked/1000", true},
       {"/chunked/1001", false}, {"/chunked/100000", false},
   };
   for (const auto& c : cases) {

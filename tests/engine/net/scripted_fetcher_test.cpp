@@ -129,6 +129,17 @@ TEST_F(ScriptedFetcherTest, AReleasedFetchLeavesTheFlightAndIsCounted) {
   EXPECT_EQ(fetcher_.releasedCount(), 1u);
 }
 
+TEST(ScriptedFetcher, DestroyingItCancelsWhatIsStillRunning) {
+  FetchHandle handle;
+  {
+    ScriptedFetcher fetcher;
+    fetcher.scriptNext(Result::ok("x"), Finish::never());
+    handle = fetcher.get("http://host/never");
+  }
+  EXPECT_TRUE(handle.isDone());
+  EXPECT_NE(handle.error(), "");
+}
+
 TEST(ScriptedFetcher, ATimedFinishWithoutAClockIsRefused) {
   ScriptedFetcher fetcher;
   EXPECT_THROW(fetcher.script("", Result::ok("x"), Finish::atTime(1.0)), std::invalid_argument);
