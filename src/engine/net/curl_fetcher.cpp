@@ -1,0 +1,246 @@
+#include "engine/net/curl_fetcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <new>
+
+#include "engine/net/web_url.h"
+
+namespace kaiwa {
+
+namespace {
+
+// libcurl must be initialised once per process before any handle exists, and not concurrently.
+CURLcode initialiseLibcurlOnce() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return result;
+}
+
+// Progress reaches 1 only when the transfer is done, even if every byte has arrived.
+const float kProgressBeforeDone = std::nextafter(1.0f, 0.0f);
+
+constexpr const char* kAllowedProtocols = "http,https";
+
+}  // namespace
+
+struct CurlFetcher::Transfer {
+  CURL* easy = nullptr;
+  std::shared_ptr<FetchState> state;
+  std::string url_for_log;
+  std::string body;
+  size_t max_body_bytes = 0;
+  bool over_cap = false;
+  bool out_of_memory = false;
+  char error_detail[CURL_ERROR_SIZE] = {};
+
+  // Runs inside libcurl: must not throw, and reports the reason for an abort by its flags.
+  static size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    // A chunked response has no size to check in advance, so the cap is enforced here too.
+    if (bytes > transfer.max_body_bytes - transfer.body.size()) {
+      transfer.over_cap = true;
+      return 0;
+    }
+    try {
+      transfer.body.append(data, bytes);
+    } catch (const std::bad_alloc&) {
+      transfer.out_of_memory = true;
+      return 0;
+    }
+    return bytes;
+  }
+
+  std::string transportError(CURLcode code) const {
+    if (over_cap || code == CURLE_FILESIZE_EXCEEDED) {
+      return "response body exceeds " + std::to_string(max_body_bytes) + " bytes";
+    }
+    if (out_of_memory) return "out of memory while receiving the response body";
+    std::string text = curl_easy_strerror(code);
+    std::string detail = error_detail;
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+    if (!detail.empty() && detail != text) text += ": " + detail;
+    return text;
+  }
+};
+
+CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
+    : log_(log), settings_(std::move(settings)) {
+  const CURLcode init = initialiseLibcurlOnce();
+  if (init != CURLE_OK) {
+    log_.write(std::string("fetch: libcurl could not be initialised: ") + curl_easy_strerror(init));
+    return;
+  }
+  multi_ = curl_multi_init();
+  if (!multi_) log_.write("fetch: libcurl could not create a multi handle");
+}
+
+CurlFetcher::~CurlFetcher() {
+  for (auto& transfer : transfers_) {
+    if (!transfer->state->released) {
+      transfer->state->error = "fetch cancelled: the fetch service was shut down";
+      transfer->state->progress = 1.0f;
+      transfer->state->done = true;
+    }
+    discard(*transfer);
+  }
+  transfers_.clear();
+  if (multi_) curl_multi_cleanup(multi_);
+}
+
+FetchHandle CurlFetcher::get(const std::string& url) {
+  auto state = std::make_shared<FetchState>();
+  if (std::string problem = webUrlProblem(url); !problem.empty()) {
+    return failAtOnce(std::move(state), url, std::move(problem));
+  }
+  if (!multi_) return failAtOnce(std::move(state), url, "libcurl is not available");
+
+  auto transfer = std::make_unique<Transfer>();
+  transfer->state = state;
+  transfer->url_for_log = webUrlForLog(url);
+  transfer->max_body_bytes = settings_.max_body_bytes;
+  transfer->easy = curl_easy_init();
+  if (!transfer->easy) {
+    return failAtOnce(std::move(state), url, "libcurl could not start a transfer");
+  }
+  if (const CURLcode code = configure(*transfer, url); code != CURLE_OK) {
+    curl_easy_cleanup(transfer->easy);
+    return failAtOnce(std::move(state), url,
+                      std::string("cannot set up the transfer: ") + curl_easy_strerror(code));
+  }
+  if (const CURLMcode code = curl_multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
+    curl_easy_cleanup(transfer->easy);
+    return failAtOnce(std::move(state), url,
+                      std::string("cannot start the transfer: ") + curl_multi_strerror(code));
+  }
+  transfers_.push_back(std::move(transfer));
+  return FetchHandle(std::move(state));
+}
+
+FetchHandle CurlFetcher::failAtOnce(std::shared_ptr<FetchState> state, const std::string& url,
+                                    std::string error) {
+  log_.write("fetch failed: " + webUrlForLog(url) + ": " + error);
+  state->error = std::move(error);
+  state->progress = 1.0f;
+  state->done = true;
+  return FetchHandle(std::move(state));
+}
+
+CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) const {
+  CURL* easy = transfer.easy;
+  const auto max_file_size = static_cast<curl_off_t>(std::min<size_t>(
+      settings_.max_body_bytes, static_cast<size_t>(std::numeric_limits<curl_off_t>::max())));
+  // Stops at the first option libcurl refuses, so a transfer never runs half configured.
+  CURLcode code = CURLE_OK;
+  auto set = [&code](CURLcode result) {
+    if (code == CURLE_OK) code = result;
+  };
+  set(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
+  set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+  set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
+  set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
+  set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
+  set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings_.max_redirects));
+  // Signals are the process's business; libcurl would otherwise use them for DNS time-outs.
+  set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+  set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+  set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout_ms));
+  set(curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent.c_str()));
+  set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, max_file_size));
+  set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody));
+  set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&transfer)));
+  set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_detail));
+  return code;
+}
+
+void CurlFetcher::advance() {
+  if (!multi_) return;
+  dropReleased();
+  if (transfers_.empty()) return;
+  int running = 0;
+  if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
+    log_.write(std::string("fetch: libcurl could not advance: ") + curl_multi_strerror(code));
+  }
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    // The message is invalid once its handle leaves the multi handle: copy it first.
+    CURL* const easy = message->easy_handle;
+    const CURLcode result = message->data.result;
+    finish(easy, result);
+  }
+  updateProgress();
+}
+
+void CurlFetcher::dropReleased() {
+  std::erase_if(transfers_, [this](const std::unique_ptr<Transfer>& transfer) {
+    if (!transfer->state->released) return false;
+    discard(*transfer);
+    return true;
+  });
+}
+
+void CurlFetcher::finish(CURL* easy, CURLcode result) {
+  const auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                               [easy](const auto& transfer) { return transfer->easy == easy; });
+  if (it == transfers_.end()) return;
+  Transfer& transfer = **it;
+  FetchState& state = *transfer.state;
+
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  state.status = status;
+  if (result != CURLE_OK) {
+    state.error = transfer.transportError(result);
+  } else {
+    state.body = std::move(transfer.body);
+    if (status >= 400) state.error = "HTTP " + std::to_string(status);
+  }
+  state.progress = 1.0f;
+  state.done = true;
+  if (!state.error.empty()) {
+    log_.write("fetch failed: " + transfer.url_for_log + ": " + state.error);
+  }
+
+  discard(transfer);
+  transfers_.erase(it);
+}
+
+void CurlFetcher::updateProgress() {
+  for (const auto& transfer : transfers_) {
+    curl_off_t expected = -1;
+    if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) !=
+            CURLE_OK ||
+        expected <= 0) {
+      continue;
+    }
+    const double ratio = static_cast<double>(transfer->body.size()) / static_cast<double>(expected);
+    transfer->state->progress = std::min(static_cast<float>(ratio), kProgressBeforeDone);
+  }
+}
+
+void CurlFetcher::discard(Transfer& transfer) {
+  if (!transfer.easy) return;
+  curl_multi_remove_handle(multi_, transfer.easy);
+  curl_easy_cleanup(transfer.easy);
+  transfer.easy = nullptr;
+}
+
+size_t CurlFetcher::inFlight() const {
+  return static_cast<size_t>(
+      std::count_if(transfers_.begin(), transfers_.end(),
+                    [](const auto& transfer) { return !transfer->state->released; }));
+}
+
+void CurlFetcher::waitForActivity(int timeout_ms) {
+  // curl_multi_poll sleeps the whole time-out when it has nothing to watch.
+  if (!multi_ || transfers_.empty()) return;
+  curl_multi_poll(multi_, nullptr, 0, std::max(timeout_ms, 0), nullptr);
+}
+
+}  // namespace kaiwa

@@ -1,0 +1,62 @@
+#pragma once
+// The real web fetch: HTTP(S) GETs on libcurl's multi interface, all on the caller's thread.
+// The world calls advance() once per frame (and only there), so a whole frame sees one state
+// of every transfer; nothing here ever blocks but waitForActivity().
+//
+// Only http and https are fetched, also after a redirect; certificates are verified; a body
+// larger than the cap fails the transfer rather than filling memory. A transfer that fails in
+// transport (refused, cut short, over the cap) is done with an error text and an empty body; an
+// HTTP status of 400 or more is done with the error "HTTP <status>" and keeps its body. A
+// stalled server is not timed out here: the owner decides how long to wait and releases the
+// handle. Not thread-safe: one fetcher belongs to one world's thread.
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log/log.h"
+#include "engine/net/fetch.h"
+
+namespace kaiwa {
+
+struct FetchSettings {
+  size_t max_body_bytes = 64u << 20;
+  long max_redirects = 5;
+  long connect_timeout_ms = 10000;
+  std::string user_agent = "kaiwa";
+};
+
+class CurlFetcher final : public FetchService {
+ public:
+  explicit CurlFetcher(Log& log, FetchSettings settings = {});
+  // Transfers still running are cancelled; their handles read done with an error.
+  ~CurlFetcher() override;
+  CurlFetcher(const CurlFetcher&) = delete;
+  CurlFetcher& operator=(const CurlFetcher&) = delete;
+
+  FetchHandle get(const std::string& url) override;
+  void advance() override;
+  size_t inFlight() const override;
+  bool realTime() const override { return true; }
+  void waitForActivity(int timeout_ms) override;
+
+ private:
+  struct Transfer;
+
+  FetchHandle failAtOnce(std::shared_ptr<FetchState> state, const std::string& url,
+                         std::string error);
+  CURLcode configure(Transfer& transfer, const std::string& url) const;
+  void dropReleased();
+  void finish(CURL* easy, CURLcode result);
+  void updateProgress();
+  void discard(Transfer& transfer);
+
+  Log& log_;
+  FetchSettings settings_;
+  CURLM* multi_ = nullptr;
+  std::vector<std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace kaiwa
