@@ -17,6 +17,11 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+
 const FcChar8* fcText(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
 
 std::string stringOf(const FcPattern* pattern, const char* object) {
@@ -32,12 +37,12 @@ bool coversJapanese(const FcPattern* match) {
 }
 
 // What fontconfig makes of `query` once its configured substitutions have run.
-Pattern bestMatch(Pattern query) {
+Pattern bestMatch(FcConfig* config, Pattern query) {
   if (!query) return nullptr;
-  if (!FcConfigSubstitute(nullptr, query.get(), FcMatchPattern)) return nullptr;
+  if (!FcConfigSubstitute(config, query.get(), FcMatchPattern)) return nullptr;
   FcDefaultSubstitute(query.get());
   FcResult result = FcResultNoMatch;
-  return Pattern(FcFontMatch(nullptr, query.get(), &result));
+  return Pattern(FcFontMatch(config, query.get(), &result));
 }
 
 Pattern familyQuery(const std::string& family) {
@@ -83,13 +88,16 @@ std::string where(const FontMatch& font) {
 }  // namespace
 
 std::optional<FontMatch> findJapaneseFont(const std::string& family, Log& log) {
-  if (!FcInit()) {
+  // A configuration of our own rather than fontconfig's global one: it is freed when the
+  // look-up is done (the global one never is), at the cost of a few milliseconds once a run.
+  const Config config(FcInitLoadConfigAndFonts());
+  if (!config) {
     log.write("font: fontconfig could not load its configuration; no font for Japanese text");
     return std::nullopt;
   }
 
   std::string missed;
-  if (Pattern match = bestMatch(familyQuery(family))) {
+  if (Pattern match = bestMatch(config.get(), familyQuery(family))) {
     FontMatch font = describe(match.get());
     if (coversJapanese(match.get()) && !font.file.empty()) {
       log.write("font: \"" + family + "\" is " + where(font));
@@ -98,7 +106,7 @@ std::optional<FontMatch> findJapaneseFont(const std::string& family, Log& log) {
     missed = "; \"" + family + "\" matched " + where(font) + ", which lacks Japanese";
   }
 
-  if (Pattern match = bestMatch(japaneseQuery())) {
+  if (Pattern match = bestMatch(config.get(), japaneseQuery())) {
     FontMatch font = describe(match.get());
     if (coversJapanese(match.get()) && !font.file.empty()) {
       log.write("font: using " + where(font) + " for Japanese" + missed);

@@ -3,8 +3,8 @@
 #include <linebreak.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/text/utf8.h"

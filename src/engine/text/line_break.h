@@ -26,8 +26,8 @@ using TextMeasure = std::function<float(std::string_view)>;
 // character wider than the line still gets a line of its own. The input is sanitized first,
 // so the lines are always valid UTF-8. `max_width` <= 0 (or not finite) means no wrapping.
 //
-// `measure` is called once per distinct character cluster, plus once per line to check the
-// sum against the real width (kerning), so long texts cost a linear number of calls.
+// `measure` is called once per distinct character cluster, plus about once per line to check
+// the sum against the real width (kerning), so long texts cost a linear number of calls.
 std::vector<std::string> breakLines(std::string_view utf8, float max_width,
                                     const TextMeasure& measure);
 
