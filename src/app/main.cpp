@@ -1,6 +1,72 @@
-#include <cstdio>
+// The kaiwa program: one binary, four verbs.
+//   kaiwa [play]   plays the game (in a window, or --headless)
+//   kaiwa serve    serves a content folder over HTTP
+//   kaiwa check    checks a data file for authors
+//   kaiwa autoplay plays headless with a bot and prints a transcript
 
-int main() {
-  std::puts("kaiwa: not built yet");
-  return 2;
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/verbs.h"
+
+#ifndef KAIWA_SOURCE_DIR
+#define KAIWA_SOURCE_DIR "."
+#endif
+
+int main(int argc, char** argv) {
+  using namespace kaiwa::app;
+  CLI::App cli{"Kaiwa: a chat-story quiz game"};
+  cli.require_subcommand(0, 1);
+
+  CommonOptions common;
+  common.content_dir = std::string(KAIWA_SOURCE_DIR) + "/content";
+  auto add_common = [&](CLI::App* verb) {
+    verb->add_option("--content", common.content_dir, "content folder (settings, resources, server files)");
+    verb->add_option("--set", common.overrides, "override a setting: key=value (repeatable)");
+    verb->add_option("--prefs", common.prefs_path, "preference store file");
+  };
+
+  PlayOptions play;
+  CLI::App* play_cmd = cli.add_subcommand("play", "play the game (the default)");
+  add_common(play_cmd);
+  play_cmd->add_flag("--headless", play.headless, "run without a window or sound");
+  play_cmd->add_option("--frames", play.frames, "end after this many frames");
+  play_cmd->add_flag("--trace-state", play.trace_state, "print scene and overlay changes to standard output");
+  play_cmd->add_flag("--demo", play.demo, "show the engine demo instead of the game");
+  play_cmd->add_option("--screenshot-at", play.screenshots, "FRAME:FILE, write a PNG of that frame (repeatable)");
+  play_cmd->add_option("--data-url", play.data_url, "fetch the data file from this http or https URL");
+
+  ServeOptions serve;
+  CLI::App* serve_cmd = cli.add_subcommand("serve", "serve a folder over HTTP");
+  serve_cmd->add_option("dir", serve.dir, "folder to serve")->required();
+  serve_cmd->add_option("--port", serve.port, "port (0: any free port)");
+  serve_cmd->add_option("--bind", serve.bind, "address to listen on");
+
+  CheckOptions check;
+  CLI::App* check_cmd = cli.add_subcommand("check", "check a data file");
+  add_common(check_cmd);
+  check_cmd->add_option("file", check.file, "data file")->required();
+  check_cmd->add_flag("--json", check.json, "findings as JSON");
+
+  AutoplayOptions autoplay;
+  CLI::App* autoplay_cmd = cli.add_subcommand("autoplay", "play headless with a bot");
+  add_common(autoplay_cmd);
+
+  // Play options also work without the verb: `kaiwa --headless --frames 10`.
+  add_common(&cli);
+  cli.add_flag("--headless", play.headless, "run without a window or sound");
+  cli.add_option("--frames", play.frames, "end after this many frames");
+  cli.add_flag("--trace-state", play.trace_state, "print scene and overlay changes");
+  cli.add_flag("--demo", play.demo, "show the engine demo");
+  cli.add_option("--screenshot-at", play.screenshots, "FRAME:FILE (repeatable)");
+  cli.add_option("--data-url", play.data_url, "data file URL");
+
+  CLI11_PARSE(cli, argc, argv);
+
+  if (*serve_cmd) return runServe(serve);
+  if (*check_cmd) return runCheck(common, check);
+  if (*autoplay_cmd) return runAutoplay(common, autoplay);
+  return runPlay(common, play);
 }

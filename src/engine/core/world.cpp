@@ -7,6 +7,7 @@
 
 #include "engine/anim/animation_player.h"
 #include "engine/core/field_reader.h"
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 #include "engine/net/fetch.h"
 
@@ -42,6 +43,7 @@ World::World(WorldSetup setup)
       services_(std::move(setup.services)),
       store_(setup.store),
       fetch_(setup.fetch),
+      settings_(setup.settings),
       random_(setup.seed),
       screen_size_(setup.screen_size) {
   if (!log_ || !registry_) throw std::invalid_argument("a world needs a log and a component registry");
@@ -58,6 +60,11 @@ World::~World() {
 PreferenceStore& World::store() const {
   if (!store_) throw std::logic_error("this world has no preference store");
   return *store_;
+}
+
+const Settings& World::settings() const {
+  static const Settings empty;
+  return settings_ ? *settings_ : empty;
 }
 
 FetchService& World::fetch() const {

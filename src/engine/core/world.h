@@ -27,6 +27,7 @@ class AnimationPlayer;
 class FetchService;
 class Log;
 class PreferenceStore;
+class Settings;
 class World;
 
 // What the world needs of a back end, once per frame.
@@ -50,6 +51,7 @@ struct WorldSetup {
   Services services;
   PreferenceStore* store = nullptr;
   FetchService* fetch = nullptr;
+  const Settings* settings = nullptr;  // empty settings when null
   uint64_t seed = 0;
   Vec2 screen_size{450.0f, 800.0f};
 };
@@ -71,6 +73,7 @@ class World {
   const Services& services() const { return services_; }
   PreferenceStore& store() const;
   FetchService& fetch() const;
+  const Settings& settings() const;
   bool hasStore() const { return store_ != nullptr; }
   bool hasFetch() const { return fetch_ != nullptr; }
   Vec2 screenSize() const { return screen_size_; }
@@ -159,6 +162,7 @@ class World {
   Services services_;
   PreferenceStore* store_;
   FetchService* fetch_;
+  const Settings* settings_;
   std::mt19937_64 random_;
   Vec2 screen_size_;
 

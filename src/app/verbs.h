@@ -1,0 +1,45 @@
+#pragma once
+// The verbs of the kaiwa program. Each returns the process exit code.
+
+#include <string>
+#include <vector>
+
+namespace kaiwa::app {
+
+struct CommonOptions {
+  std::string content_dir;
+  std::vector<std::string> overrides;
+  std::string prefs_path;
+};
+
+struct PlayOptions {
+  bool headless = false;
+  long long frames = -1;
+  bool trace_state = false;
+  bool demo = false;
+  std::vector<std::string> screenshots;
+  std::string data_url;
+};
+
+struct ServeOptions {
+  std::string dir;
+  int port = 8080;
+  std::string bind = "127.0.0.1";
+};
+
+struct CheckOptions {
+  std::string file;
+  bool json = false;
+};
+
+struct AutoplayOptions {};
+
+int runPlay(const CommonOptions& common, const PlayOptions& options);
+int runServe(const ServeOptions& options);
+int runCheck(const CommonOptions& common, const CheckOptions& options);
+int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
+
+// "kaiwa <verb>: not available yet" and exit code 2, for a verb whose piece has not landed.
+int notYet(const char* verb);
+
+}  // namespace kaiwa::app

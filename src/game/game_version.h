@@ -1,5 +1,0 @@
-#pragma once
-
-namespace kaiwa::game {
-inline constexpr const char* kGameName = "Kaiwa";
-}
