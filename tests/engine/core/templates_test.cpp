@@ -80,7 +80,9 @@ TEST_F(Templates, TemplatesLoadOnceFromTheResourceFolderAndRefuseNamesOutsideIt)
   auto dir = std::filesystem::temp_directory_path() / ("kaiwa-templates-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Prefabs");
   std::ofstream(dir / "Prefabs" / "thing.json") << kPanel;
-  testing::TestWorld local({.resource_root = dir.string()});
+  testing::TestWorldOptions options;
+  options.resource_root = dir.string();
+  testing::TestWorld local(options);
   EXPECT_NE(local.world().instantiate("Prefabs/thing"), nullptr);
   std::filesystem::remove(dir / "Prefabs" / "thing.json");
   EXPECT_NE(local.world().instantiate("Prefabs/thing"), nullptr);  // cached
