@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   cli.add_option("--data-url", play.data_url, "data file URL");
 
   CLI11_PARSE(cli, argc, argv);
+  // A peer closing a connection early must not end the program (the content server, libcurl).
+  std::signal(SIGPIPE, SIG_IGN);
 
   if (*serve_cmd) return runServe(serve);
   if (*check_cmd) return runCheck(common, check);
