@@ -15,6 +15,7 @@ TestWorld::TestWorld(TestWorldOptions options) {
   setup.services = services_.bundle();
   setup.store = options.store;
   setup.fetch = options.fetch;
+  setup.settings = options.settings;
   setup.seed = options.seed;
   world_ = std::make_unique<World>(std::move(setup));
   runner_ = std::make_unique<HeadlessRunner>(*world_);

@@ -18,6 +18,7 @@ struct TestWorldOptions {
   std::string resource_root;
   PreferenceStore* store = nullptr;
   FetchService* fetch = nullptr;
+  const Settings* settings = nullptr;
   uint64_t seed = 1;
 };
 
