@@ -228,8 +228,18 @@ class Checker {
   // What the play scene makes of the rows: it plays as many rows from row 0 as there are rows
   // whose MES is not the empty text, and reads SIDE, FACE and SEL of exactly those.
   void checkPlay(const std::string& stage, const StageCells& cells) {
-    // A row whose MES could not be read counts as in use: the author meant something there.
-    auto inUse = [&](int row) { return !cellOf(cells, row, DataCode::COLUMN_MES).isEmptyText(); };
+    // A row whose MES could not be read (already reported: the load fails) takes the part
+    // that fits around it, so one fault does not also show up as a gap: it counts as in use
+    // when a readable row after it is.
+    std::array<bool, df::kRows> in_use{};
+    bool later_in_use = false;
+    for (int row = df::kRows - 1; row >= 0; --row) {
+      const Cell& mes = cellOf(cells, row, DataCode::COLUMN_MES);
+      const bool readable = mes.isText() || mes.state == Cell::State::Null;
+      in_use[static_cast<size_t>(row)] = readable ? !mes.isEmptyText() : later_in_use;
+      if (readable) later_in_use = later_in_use || in_use[static_cast<size_t>(row)];
+    }
+    auto inUse = [&](int row) { return in_use[static_cast<size_t>(row)]; };
     int played = 0;
     for (int row = 0; row < df::kRows; ++row)
       if (inUse(row)) ++played;

@@ -30,10 +30,13 @@ size_t skipDigits(std::string_view s, size_t i) {
 
 std::optional<int32_t> parseInt32(std::string_view text) {
   std::string_view s = trimBlanks(text);
+  size_t start = 0;
   // from_chars takes '-' but not '+', and would take "+-5" apart from the '+'; the grammar is
   // checked here so that it only ever sees [-]digits.
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  size_t start = (!s.empty() && s.front() == '-') ? 1 : 0;
+  if (!s.empty() && s.front() == '+')
+    s.remove_prefix(1);
+  else if (!s.empty() && s.front() == '-')
+    start = 1;
   size_t end = skipDigits(s, start);
   if (end == start || end != s.size()) return std::nullopt;
   int32_t value = 0;
@@ -44,9 +47,12 @@ std::optional<int32_t> parseInt32(std::string_view text) {
 
 std::optional<float> parseFloat32(std::string_view text) {
   std::string_view s = trimBlanks(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  size_t i = 0;
+  if (!s.empty() && s.front() == '+')
+    s.remove_prefix(1);
+  else if (!s.empty() && s.front() == '-')
+    i = 1;
   // from_chars alone would accept "inf", "nan" and ".5"; only the plain form reaches it.
-  size_t i = (!s.empty() && s.front() == '-') ? 1 : 0;
   size_t int_end = skipDigits(s, i);
   if (int_end == i) return std::nullopt;
   i = int_end;

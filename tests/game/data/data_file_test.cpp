@@ -1,0 +1,215 @@
+#include "game/data/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/data/data_document.h"
+
+namespace kaiwa::game {
+namespace {
+
+using testing::Json;
+using Text = DataCode::Text;
+
+class DataFileTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<DataCode> data_ = std::make_unique<DataCode>();
+
+  LoadResult load(const std::string& body) { return loadDataFile(body, *data_); }
+};
+
+TEST_F(DataFileTest, AValidDocumentFillsEveryRowTitleAndTunable) {
+  const LoadResult result = load(testing::validDocument().dump(true));
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_TRUE(result.error.empty());
+  for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
+    const DataCode::StoryTable& table = *data_->storyTable(s);
+    for (int r = 0; r < DataCode::STORY_MAX; ++r) {
+      const testing::RowTexts t = testing::validRow(s, r);
+      const size_t at = static_cast<size_t>(r * DataCode::STORY_TABLE_ROW);
+      ASSERT_EQ(table[at + 0], t.index) << s << "/" << r;
+      ASSERT_EQ(table[at + 1], t.side);
+      ASSERT_EQ(table[at + 2], t.face);
+      ASSERT_EQ(table[at + 3], t.mes);
+      ASSERT_EQ(table[at + 4], t.sel);
+    }
+    EXPECT_EQ(data_->DATA_TITLES[static_cast<size_t>(s)], "Title " + std::to_string(s));
+  }
+  EXPECT_EQ(data_->IOS_STORE_URL, "https://apps.example.net/ios/store");
+  EXPECT_EQ(data_->ANDROID_STORE_URL, "https://apps.example.net/android/store");
+  EXPECT_EQ(data_->IOS_REVIEW_URL, "https://apps.example.net/ios/review");
+  EXPECT_EQ(data_->ANDROID_REVIEW_URL, "https://apps.example.net/android/review");
+  EXPECT_EQ(data_->LOCAL_PUSH_SHORT, "push short");
+  EXPECT_EQ(data_->LOCAL_PUSH_MIDIUM, "push midium");
+  EXPECT_EQ(data_->LOCAL_PUSH_LONG, "push long");
+  EXPECT_EQ(data_->SOCIAL_MESSAGE, "share <url>");
+  EXPECT_EQ(data_->TRAP_CENTER_COUNT, 7);
+  EXPECT_EQ(data_->TRAP_CENTER_COUNT_RAND, 3);
+  EXPECT_EQ(data_->TRAP_REFLESH_COUNT, 4);
+  EXPECT_FLOAT_EQ(data_->TRAP_TIME, 1.25f);
+  EXPECT_EQ(data_->INTERSTITIAL_COUNT, 12);
+  EXPECT_EQ(data_->REVIEW_TO_HINT, 0);
+  EXPECT_EQ(data_->REVIEW_TO_HINT_COUNT, 2);
+  EXPECT_EQ(data_->OSUSUME, 0);
+  EXPECT_EQ(data_->IGNORE_BANNER, 1);
+  EXPECT_EQ(data_->INTERSTITIAL_COUNT_FROM_TAPJOY, 25);
+  EXPECT_EQ(data_->RECTANGLE_FROM_ADGEN, 1);
+  EXPECT_EQ(data_->getDataStory_FACE(3, 2), 5);
+}
+
+TEST_F(DataFileTest, BrokenBodiesFailWithAMessageNamingTheFault) {
+  for (const auto& c : testing::brokenBodies()) {
+    auto data = std::make_unique<DataCode>();
+    const LoadResult result = loadDataFile(c.body, *data);
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_NE(result.error.find(c.error_fragment), std::string::npos)
+        << c.name << ": got \"" << result.error << "\"";
+  }
+}
+
+TEST_F(DataFileTest, AJsonErrorIsPlacedOnTheLineAndColumnOfTheFile) {
+  const std::string body =
+      "{\n  \"Story0\": {\n    \"element0\": {\"INDEX\": \"0\" \"SIDE\": \"0\"}";
+  const LoadResult result = load(body);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("at line 3, column 31"), std::string::npos) << result.error;
+}
+
+TEST_F(DataFileTest, AFailureKeepsWhatWasStoredBeforeIt) {
+  Json doc = testing::validDocument();
+  doc["Story3"]["element10"].erase("FACE");
+  ASSERT_FALSE(load(doc.dump()).ok);
+  EXPECT_EQ(data_->getDataStory_MES(2, 0), "stage 2 row 0");
+  EXPECT_EQ(data_->getDataStory_MES(3, 5), "stage 3 row 5");
+  EXPECT_EQ(data_->getDataStory_MES(3, 9), std::optional<std::string>(""));
+  // Within the failing row the columns before the missing one were stored.
+  EXPECT_EQ(data_->getDataStory_INDEX(3, 10), 10);
+  EXPECT_EQ(data_->getDataStory_SIDE(3, 10), 0);
+  EXPECT_FALSE(data_->getDataStory_MES(3, 10).has_value());
+  EXPECT_FALSE(data_->getDataStory_MES(4, 0).has_value());
+  EXPECT_FALSE(data_->DATA_TITLES[0].has_value());
+  EXPECT_EQ(data_->TRAP_CENTER_COUNT, 5);
+}
+
+TEST_F(DataFileTest, NumberTunablesAreStoredInOrderUpToTheOneThatFails) {
+  Json doc = testing::validDocument();
+  doc["android_interstitial_count"] = Json::str("many");
+  ASSERT_FALSE(load(doc.dump()).ok);
+  EXPECT_EQ(data_->SOCIAL_MESSAGE, "share <url>");
+  EXPECT_EQ(data_->TRAP_REFLESH_COUNT, 4);
+  EXPECT_FLOAT_EQ(data_->TRAP_TIME, 1.25f);
+  EXPECT_EQ(data_->INTERSTITIAL_COUNT, 10);
+  EXPECT_EQ(data_->INTERSTITIAL_COUNT_FROM_TAPJOY, 9999);
+}
+
+TEST_F(DataFileTest, NullLoadsAsNoTextForStringsButNotForNumbers) {
+  Json doc = testing::validDocument();
+  doc["Story1"]["element2"]["MES"] = Json::raw("null");
+  doc["Title4"] = Json::raw("null");
+  doc["android_store_url"] = Json::raw("null");
+  ASSERT_TRUE(load(doc.dump()).ok);
+  EXPECT_FALSE(data_->getDataStory_MES(1, 2).has_value());
+  EXPECT_EQ(data_->getDataStory_MES(1, 6), std::optional<std::string>(""));
+  EXPECT_FALSE(data_->DATA_TITLES[4].has_value());
+  EXPECT_FALSE(data_->ANDROID_STORE_URL.has_value());
+}
+
+TEST_F(DataFileTest, MembersTheFormatDoesNotNameAreIgnored) {
+  Json doc = testing::validDocument();
+  doc.add("Story8", Json::raw("[1, 2]"));
+  doc.add("comment", Json::raw("{\"a\": [true, null, 1.5]}"));
+  doc["Story0"].add("element256", Json::raw("7"));
+  doc["Story0"].add("element07", Json::str("x"));
+  doc["Story0"]["element1"].add("NOTE", Json::raw("42"));
+  const LoadResult result = load(doc.dump());
+  EXPECT_TRUE(result.ok) << result.error;
+}
+
+TEST_F(DataFileTest, WhereAKeyAppearsTwiceTheFirstOneCounts) {
+  Json doc = testing::validDocument();
+  doc.add("Title0", Json::raw("12"));  // a broken second one is not read
+  doc["Story2"].add("element4", Json::raw("\"not read\""));
+  doc["Story1"]["element0"].add("MES", Json::str("second"));
+  doc.add("android_osusume", Json::str("5"));
+  const LoadResult result = load(doc.dump());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(data_->DATA_TITLES[0], "Title 0");
+  EXPECT_EQ(data_->getDataStory_MES(2, 4), "stage 2 row 4");
+  EXPECT_EQ(data_->getDataStory_MES(1, 0), "stage 1 row 0");
+  EXPECT_EQ(data_->OSUSUME, 0);
+}
+
+TEST_F(DataFileTest, ABrokenFirstOfTwoKeysFailsEvenIfTheSecondIsGood) {
+  const std::string body = "{\"Story0\": \"rows\"," + testing::validDocument().dump().substr(1);
+  const LoadResult result = load(body);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("\"Story0\" is a string"), std::string::npos) << result.error;
+}
+
+TEST_F(DataFileTest, RawLineBreaksAndTabsInsideStringsLoadAsWritten) {
+  Json doc = testing::validDocument();
+  doc["Story0"]["element1"]["MES"] = Json::str("first line\nsecond line\r\n\tthird");
+  doc["Story0"]["element1"]["SEL"] = Json::str("yes,\nno");
+  doc["social_message"] = Json::str("a\nb");
+  const LoadResult result = load(doc.dump(true));
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(data_->getDataStory_MES(0, 1), "first line\nsecond line\r\n\tthird");
+  EXPECT_EQ(data_->getDataStory_SELECTS(0, 1), "yes,\nno");
+  EXPECT_EQ(data_->SOCIAL_MESSAGE, "a\nb");
+}
+
+TEST_F(DataFileTest, BackslashesAreRemovedSoEscapedSlashesGivePlainLinks) {
+  Json doc = testing::validDocument();
+  doc["android_store_url"] = Json::str("https:\\/\\/play.example.net\\/store\\/apps?id=1");
+  doc["Story0"]["element0"]["MES"] = Json::str("C:\\temp\\new\\nline \\u3042");
+  doc["Story0"]["element1"]["FACE"] = Json::str("\\3");
+  const LoadResult result = load(doc.dump());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(data_->ANDROID_STORE_URL, "https://play.example.net/store/apps?id=1");
+  EXPECT_EQ(data_->getDataStory_MES(0, 0), "C:tempnewnline u3042");
+  EXPECT_EQ(data_->getDataStory_FACE(0, 1), 3);
+}
+
+TEST_F(DataFileTest, KeysWithBackslashesAreReadWithoutThem) {
+  Json doc = testing::validDocument();
+  Json title = doc["Title6"];
+  doc.erase("Title6");
+  doc.add("Tit\\le6", title);
+  EXPECT_TRUE(load(doc.dump()).ok);
+}
+
+TEST_F(DataFileTest, JapaneseTextAndAByteOrderMarkLoad) {
+  Json doc = testing::validDocument();
+  const std::string hello = "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF";
+  doc["Story7"]["element0"]["MES"] = Json::str(hello);
+  const LoadResult result = load("\xEF\xBB\xBF" + doc.dump());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(data_->getDataStory_MES(7, 0), hello);
+}
+
+TEST_F(DataFileTest, InvalidUtf8IsNotJson) {
+  Json doc = testing::validDocument();
+  doc["Story0"]["element0"]["MES"] = Json::str("bad \xFF byte");
+  const LoadResult result = load(doc.dump());
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("UTF-8"), std::string::npos) << result.error;
+}
+
+TEST_F(DataFileTest, ASecondLoadReplacesEveryValueOfTheFirst) {
+  Json first = testing::validDocument(200);
+  first["Story0"]["element0"]["MES"] = Json::str(std::string(500, 'x'));
+  DataFileLoader loader;
+  ASSERT_TRUE(loader.load(first.dump(), *data_).ok);
+  Json second = testing::validDocument(3);
+  second["Story0"]["element0"]["MES"] = Json::str("short");
+  second["Story0"]["element1"]["MES"] = Json::raw("null");
+  ASSERT_TRUE(loader.load(second.dump(), *data_).ok);
+  EXPECT_EQ(data_->getDataStory_MES(0, 0), "short");
+  EXPECT_FALSE(data_->getDataStory_MES(0, 1).has_value());
+  EXPECT_EQ(data_->getDataStory_MES(0, 2), "stage 0 row 2");
+  EXPECT_EQ(data_->getDataStory_MES(0, 3), std::optional<std::string>(""));
+}
+
+}  // namespace
+}  // namespace kaiwa::game

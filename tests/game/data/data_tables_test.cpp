@@ -1,0 +1,158 @@
+#include "game/data/data_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kaiwa::game {
+namespace {
+
+constexpr size_t entryOf(int row, int column) {
+  return static_cast<size_t>(row * DataCode::STORY_TABLE_ROW + column);
+}
+
+class DataCodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_.setEcho(false);
+    log_.setCapture(true);
+    data_ = std::make_unique<DataCode>(&log_);
+  }
+
+  void setRow(int stage, int row, const char* index, const char* side, const char* face,
+              const char* mes, const char* sel) {
+    DataCode::StoryTable& t = *data_->storyTable(stage);
+    t[entryOf(row, 0)] = index;
+    t[entryOf(row, 1)] = side;
+    t[entryOf(row, 2)] = face;
+    t[entryOf(row, 3)] = mes;
+    t[entryOf(row, 4)] = sel;
+  }
+
+  kaiwa::Log log_;
+  std::unique_ptr<DataCode> data_;
+};
+
+TEST_F(DataCodeTest, EveryEntryAndTitleHoldsNoTextBeforeTheLoad) {
+  for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
+    for (const auto& entry : *data_->storyTable(s)) EXPECT_FALSE(entry.has_value());
+    EXPECT_FALSE(data_->DATA_TITLES[static_cast<size_t>(s)].has_value());
+  }
+  EXPECT_FALSE(data_->getDataStory_MES(0, 0).has_value());
+}
+
+TEST_F(DataCodeTest, TunablesStartFromTheirInitialValues) {
+  EXPECT_EQ(data_->IGNORE_BANNER, 0);
+  EXPECT_EQ(data_->RECTANGLE_FROM_ADGEN, 0);
+  EXPECT_EQ(data_->INTERSTITIAL_COUNT_FROM_TAPJOY, 9999);
+  EXPECT_EQ(data_->TRAP_CENTER_COUNT, 5);
+  EXPECT_EQ(data_->TRAP_CENTER_COUNT_RAND, 1);
+  EXPECT_EQ(data_->TRAP_REFLESH_COUNT, 2);
+  EXPECT_FLOAT_EQ(data_->TRAP_TIME, 0.5f);
+  EXPECT_EQ(data_->INTERSTITIAL_COUNT, 10);
+  EXPECT_EQ(data_->REVIEW_TO_HINT, 1);
+  EXPECT_EQ(data_->REVIEW_TO_HINT_COUNT, 1);
+  EXPECT_EQ(data_->OSUSUME, 1);
+  EXPECT_EQ(data_->LOCAL_PUSH_SHORT, std::optional<std::string>(""));
+  EXPECT_EQ(data_->LOCAL_PUSH_MIDIUM, std::optional<std::string>(""));
+  EXPECT_EQ(data_->LOCAL_PUSH_LONG, std::optional<std::string>(""));
+  EXPECT_EQ(data_->SOCIAL_MESSAGE, std::optional<std::string>(""));
+}
+
+TEST_F(DataCodeTest, TheIosLinksShareOnePlaceholderAndTheAndroidLinksAnother) {
+  ASSERT_TRUE(data_->IOS_STORE_URL && data_->ANDROID_STORE_URL);
+  EXPECT_EQ(data_->IOS_STORE_URL, data_->IOS_REVIEW_URL);
+  EXPECT_EQ(data_->ANDROID_STORE_URL, data_->ANDROID_REVIEW_URL);
+  EXPECT_NE(*data_->IOS_STORE_URL, *data_->ANDROID_STORE_URL);
+  EXPECT_EQ(data_->IOS_STORE_URL->rfind("https://", 0), 0u);
+  EXPECT_EQ(data_->ANDROID_STORE_URL->rfind("https://", 0), 0u);
+}
+
+TEST_F(DataCodeTest, EachGetterReadsItsOwnColumnOfTheStagesOwnTable) {
+  for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
+    const std::string tag = std::to_string(s);
+    setRow(s, 3, ("10" + tag).c_str(), ("20" + tag).c_str(), ("30" + tag).c_str(),
+           ("mes" + tag).c_str(), ("sel" + tag).c_str());
+  }
+  for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
+    const std::string tag = std::to_string(s);
+    EXPECT_EQ(data_->getDataStory_INDEX(s, 3), 100 + s);
+    EXPECT_EQ(data_->getDataStory_SIDE(s, 3), 200 + s);
+    EXPECT_EQ(data_->getDataStory_FACE(s, 3), 300 + s);
+    EXPECT_EQ(data_->getDataStory_MES(s, 3), "mes" + tag);
+    EXPECT_EQ(data_->getDataStory_SELECTS(s, 3), "sel" + tag);
+  }
+  EXPECT_EQ(data_->DATA_STORY_TABLE5[entryOf(3, DataCode::COLUMN_MES)], "mes5");
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(DataCodeTest, TheLastRowIsValidAndItsFaceIsEntry1277) {
+  data_->DATA_STORY_TABLE2[1277] = "6";
+  EXPECT_EQ(data_->getDataStory_FACE(2, 255), 6);
+}
+
+TEST_F(DataCodeTest, AStageOutsideTheTablesGivesZeroOrNoTextAndSaysNothing) {
+  for (int s = 0; s < DataCode::STAGE_MAX; ++s) setRow(s, 0, "1", "1", "1", "m", "s");
+  EXPECT_EQ(data_->getDataStory_SIDE(8, 0), 0);
+  EXPECT_EQ(data_->getDataStory_FACE(-1, 0), 0);
+  EXPECT_EQ(data_->getDataStory_INDEX(1000, 0), 0);
+  EXPECT_FALSE(data_->getDataStory_MES(8, 0).has_value());
+  EXPECT_FALSE(data_->getDataStory_SELECTS(-1, 0).has_value());
+  EXPECT_EQ(data_->storyTable(8), nullptr);
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(DataCodeTest, ARowOutsideTheTableGivesZeroOrNoTextAndOneLogLine) {
+  EXPECT_EQ(data_->getDataStory_SIDE(0, 256), 0);
+  EXPECT_EQ(data_->getDataStory_FACE(0, -1), 0);
+  EXPECT_FALSE(data_->getDataStory_MES(7, 256).has_value());
+  EXPECT_FALSE(data_->getDataStory_SELECTS(7, -2147483647 - 1).has_value());
+  EXPECT_EQ(log_.count("row out of range"), 4u);
+}
+
+TEST_F(DataCodeTest, IntegerColumnsAllowASignAndBlanksAround) {
+  setRow(0, 0, " 7 ", "0", "\t3", "", "");
+  setRow(0, 1, "-1", "2", "+4", "", "");
+  EXPECT_EQ(data_->getDataStory_INDEX(0, 0), 7);
+  EXPECT_EQ(data_->getDataStory_SIDE(0, 0), 0);
+  EXPECT_EQ(data_->getDataStory_FACE(0, 0), 3);
+  EXPECT_EQ(data_->getDataStory_INDEX(0, 1), -1);
+  EXPECT_EQ(data_->getDataStory_SIDE(0, 1), 2);
+  EXPECT_EQ(data_->getDataStory_FACE(0, 1), 4);
+}
+
+TEST_F(DataCodeTest, ATextThatIsNotAnIntegerReadsAsZeroWithOneLogLinePerRead) {
+  setRow(1, 4, "x", "left", "3.0", "m", "");
+  EXPECT_EQ(data_->getDataStory_SIDE(1, 4), 0);
+  EXPECT_EQ(data_->getDataStory_FACE(1, 4), 0);
+  EXPECT_EQ(data_->getDataStory_INDEX(1, 4), 0);
+  ASSERT_EQ(log_.lines().size(), 3u);
+  EXPECT_EQ(log_.lines()[0],
+            "DataCode: getDataStory_SIDE(1, 4): \"left\" is not an integer; using 0");
+  EXPECT_TRUE(log_.contains("getDataStory_FACE(1, 4): \"3.0\""));
+  // Parsed on every read, so every read of a bad entry says so again.
+  EXPECT_EQ(data_->getDataStory_SIDE(1, 4), 0);
+  EXPECT_EQ(log_.count("getDataStory_SIDE(1, 4)"), 2u);
+}
+
+TEST_F(DataCodeTest, AnIntegerColumnWithNoTextReadsAsZeroWithALogLine) {
+  EXPECT_EQ(data_->getDataStory_SIDE(3, 0), 0);
+  EXPECT_EQ(log_.lines(),
+            std::vector<std::string>{"DataCode: getDataStory_SIDE(3, 0): no text; using 0"});
+}
+
+TEST_F(DataCodeTest, NoTextStaysDistinctFromTheEmptyText) {
+  setRow(0, 0, "0", "0", "0", "", "");
+  EXPECT_EQ(data_->getDataStory_MES(0, 0), std::optional<std::string>(""));
+  EXPECT_FALSE(data_->getDataStory_MES(0, 1).has_value());
+}
+
+TEST(DataCodeWithoutLog, BadEntriesStillReadAsZero) {
+  auto data = std::make_unique<DataCode>();
+  data->DATA_STORY_TABLE0[entryOf(0, DataCode::COLUMN_SIDE)] = "?";
+  EXPECT_EQ(data->getDataStory_SIDE(0, 0), 0);
+  EXPECT_EQ(data->getDataStory_FACE(0, 300), 0);
+}
+
+}  // namespace
+}  // namespace kaiwa::game
