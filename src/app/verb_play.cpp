@@ -3,6 +3,8 @@
 #include "app/host.h"
 #include "app/verbs.h"
 #include "engine/headless/headless_platform.h"
+#include "engine/net/content_server.h"
+#include "engine/net/web_url.h"
 
 namespace kaiwa::app {
 
@@ -21,6 +23,20 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     return 1;
   }
   if (!options.data_url.empty()) host->settings().set("data_url", options.data_url);
+  // Without a data URL the game serves its own content folder on a free loopback port.
+  ContentServer server(host->log());
+  std::string url = host->settings().getString("data_url");
+  if (url.empty()) {
+    if (!server.start(host->contentDir() + "/server", "127.0.0.1", 0, error)) {
+      std::cerr << "kaiwa: content server: " << error << "\n";
+      return 1;
+    }
+    url = server.baseUrl() + "/Velmar/php/dataJson.txt";
+    host->settings().set("data_url", url);
+  } else if (std::string problem = webUrlProblem(url); !problem.empty()) {
+    std::cerr << "kaiwa: data URL " << webUrlForLog(url) << ": " << problem << "\n";
+    return 1;
+  }
   auto world = host->makeWorld({450.0f, 800.0f});
   if (!world->loadScene(options.demo ? "Scenes/Demo" : "Scenes/Main")) return 1;
   HeadlessRunner runner(*world);

@@ -25,8 +25,9 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
     return false;
   }
   server_->set_tcp_nodelay(true);  // otherwise each answer on a reused connection waits ~40 ms
-  server_->set_keep_alive_max_count(16);
-  server_->set_keep_alive_timeout(2);
+  // One request per connection: an idle kept-alive connection would hold stop() up for the
+  // whole keep-alive time-out, and a game fetches its data file once.
+  server_->set_keep_alive_max_count(1);
   server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     log_.write("serve: " + req.method + " " + req.path + " " + std::to_string(res.status));
   });
