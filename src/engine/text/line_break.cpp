@@ -71,7 +71,17 @@ std::vector<char> opportunities(const std::string& text) {
   }();
   (void)initialised;
   std::vector<char> brks(text.size(), LINEBREAK_NOBREAK);
-  set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), "ja",
+  // libunibreak 1.1 uses U+FFFF as its end-of-text mark and aborts on a U+FFFF inside the
+  // text; U+FFFD has the same length and line-break class, so it stands in for the call.
+  const std::string* input = &text;
+  std::string patched;
+  if (text.find("\xEF\xBF\xBF") != std::string::npos) {
+    patched = text;
+    for (size_t at = patched.find("\xEF\xBF\xBF"); at != std::string::npos; at = patched.find("\xEF\xBF\xBF", at + 3))
+      patched[at + 2] = '\xBD';
+    input = &patched;
+  }
+  set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(input->data()), input->size(), "ja",
                       brks.data());
   return brks;
 }

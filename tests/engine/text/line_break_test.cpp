@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"あいうえお かきくけこ"}},
         BreakCase{"InvalidUtf8IsReplaced", "a\xFF" "b\xE3\x81", 0,
                   {"a\xEF\xBF\xBD" "b\xEF\xBF\xBD"}},
+        BreakCase{"NoncharacterFFFFIsKeptAndDoesNotEndTheText", "a\xEF\xBF\xBF" "bc", 1,
+                  {"a", "\xEF\xBF\xBF", "bc"}},
         BreakCase{"EmptyTextGivesNoLines", "", 3, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
