@@ -1,0 +1,352 @@
+#include "engine/store/preference_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/log/log.h"
+
+namespace kaiwa {
+namespace {
+
+namespace fs = std::filesystem;
+
+// value has no declared type, so SQLite keeps what is bound: INTEGER for an int, REAL for a
+// float. SQLite stores a NaN as NULL, which a float row reads back as NaN.
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "type TEXT NOT NULL CHECK (type IN ('int', 'float')), "
+    "value) WITHOUT ROWID";
+constexpr const char* kHasTable =
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
+
+// The files SQLite may keep beside a database; all of them go aside with a corrupt one.
+constexpr const char* kCompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+bool isCorrupt(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool isBusy(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+struct FinalizeOnExit {
+  sqlite3_stmt* statement = nullptr;
+  ~FinalizeOnExit() { sqlite3_finalize(statement); }
+};
+
+int clampToInt(sqlite3_int64 value) {
+  return static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
+}
+
+// A hand-edited REAL may lie outside float's range; converting that is undefined, saturate it.
+float narrowToFloat(double value) {
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+// Reads every row; `skipped` counts rows whose type this store does not know.
+int PreferenceStore::readTable(sqlite3* db, Values& values, bool& has_table, size_t& skipped) {
+  FinalizeOnExit probe;
+  int rc = sqlite3_prepare_v2(db, kHasTable, -1, &probe.statement, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(probe.statement);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
+  has_table = rc == SQLITE_ROW;
+  if (!has_table) return SQLITE_OK;
+
+  FinalizeOnExit rows;
+  rc = sqlite3_prepare_v2(db, kSelectAll, -1, &rows.statement, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_stmt* st = rows.statement;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const auto* key_text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string key(key_text ? key_text : "", key_text ? size_t(sqlite3_column_bytes(st, 0)) : 0);
+    const auto* type_text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const std::string_view type = type_text ? type_text : "";
+    if (type == "int") {
+      values.insert_or_assign(std::move(key), clampToInt(sqlite3_column_int64(st, 2)));
+    } else if (type == "float") {
+      const bool is_nan = sqlite3_column_type(st, 2) == SQLITE_NULL;
+      values.insert_or_assign(std::move(key), is_nan ? std::numeric_limits<float>::quiet_NaN()
+                                                     : narrowToFloat(sqlite3_column_double(st, 2)));
+    } else {
+      ++skipped;
+    }
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+namespace {
+
+std::string timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool anyCompanionExists(const std::string& base) {
+  for (const char* suffix : kCompanionSuffixes) {
+    std::error_code ec;
+    if (fs::exists(base + suffix, ec)) return true;
+  }
+  return false;
+}
+
+// Renames path and its companions to "<path>.corrupt-<time>[-n]" (the first name none of them
+// takes yet) and returns that name, or an empty string with `error` set. `moved` says which
+// files went, for the log.
+std::string moveAside(const std::string& path, std::string& moved, std::string& error) {
+  const std::string base = path + ".corrupt-" + timestamp();
+  std::string aside = base;
+  for (int n = 1; anyCompanionExists(aside); ++n) aside = base + "-" + std::to_string(n);
+
+  for (const char* suffix : kCompanionSuffixes) {
+    const std::string from = path + suffix;
+    std::error_code ec;
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, aside + suffix, ec);
+    if (ec) {
+      error = "cannot move " + from + ": " + ec.message();
+      return {};
+    }
+    if (*suffix) moved += std::string(moved.empty() ? " and its " : ", ") + suffix;
+  }
+  moved.insert(0, "it");
+  return aside;
+}
+
+}  // namespace
+
+void PreferenceStore::CloseDb::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+void PreferenceStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
+
+PreferenceStore::PreferenceStore(Log& log) : log_(log) {}
+
+PreferenceStore::~PreferenceStore() = default;
+
+void PreferenceStore::close() {
+  upsert_.reset();
+  db_.reset();
+  values_.clear();
+  dirty_.clear();
+  pending_writes_ = 0;
+  last_save_write_count_ = 0;
+  detached_reason_ = kNotOpen;
+}
+
+PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
+  close();
+  if (path.empty()) return detach(OpenResult::Failed, "no store path was given");
+  if (path != ":memory:") {
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (ec) {
+      return detach(OpenResult::Failed,
+                    "cannot create the folder of " + path + " (" + ec.message() + ")");
+    }
+  }
+
+  std::string error;
+  Attempt attempt = connect(path, error);
+  bool recovered = false;
+  if (attempt == Attempt::Corrupt) {
+    std::string moved, move_error;
+    const std::string aside = moveAside(path, moved, move_error);
+    if (aside.empty()) {
+      return detach(OpenResult::Failed,
+                    path + " is corrupt (" + error + ") and " + move_error);
+    }
+    log_.write("store: " + path + " is corrupt (" + error + "); moved " + moved + " to " + aside +
+               "; starting on an empty store");
+    recovered = true;
+    attempt = connect(path, error);
+  }
+
+  switch (attempt) {
+    case Attempt::Opened:
+      return recovered ? OpenResult::RecoveredFromCorrupt : OpenResult::Opened;
+    case Attempt::Created:
+      return recovered ? OpenResult::RecoveredFromCorrupt : OpenResult::Created;
+    case Attempt::Busy:
+      return detach(OpenResult::Busy, path + " is locked by another connection (" + error + ")");
+    case Attempt::Corrupt:  // a fresh file in place of the one just moved aside: give up
+    case Attempt::Failed:
+      break;
+  }
+  return detach(OpenResult::Failed, "cannot open " + path + " (" + error + ")");
+}
+
+PreferenceStore::OpenResult PreferenceStore::detach(OpenResult result, std::string reason) {
+  log_.write("store: " + reason + "; running without saving");
+  detached_reason_ = std::move(reason);
+  return result;
+}
+
+PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::string& error) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  std::unique_ptr<sqlite3, CloseDb> db(raw);
+  const auto fail = [&](int code) {
+    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
+    if (isCorrupt(code)) return Attempt::Corrupt;
+    if (isBusy(code)) return Attempt::Busy;
+    return Attempt::Failed;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  if (sqlite3_db_readonly(raw, "main") == 1) {
+    error = "the file is read-only";
+    return Attempt::Failed;
+  }
+  // Until the file has been read, closing must not checkpoint: a file that turns out corrupt
+  // goes aside exactly as it was found, its -wal included.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // Set before the first access, so the lock taken then is kept until close (a second instance
+  // finds the store busy) and the WAL index lives in this process's memory, not in a -shm file.
+  if ((rc = exec(raw, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc);
+
+  // Read everything before anything is written (switching to WAL and creating the table both
+  // write), so nothing is ever written into a file that may turn out corrupt.
+  Values values;
+  bool has_table = false;
+  size_t skipped = 0;
+  if ((rc = exec(raw, "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
+  if ((rc = readTable(raw, values, has_table, skipped)) != SQLITE_OK) return fail(rc);
+  if ((rc = exec(raw, "COMMIT")) != SQLITE_OK) return fail(rc);
+
+  const char* file = sqlite3_db_filename(raw, "main");
+  const bool on_disk = file && *file;
+  if (on_disk) {
+    FinalizeOnExit mode;
+    rc = sqlite3_prepare_v2(raw, "PRAGMA journal_mode=WAL", -1, &mode.statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(mode.statement);
+    if (rc != SQLITE_ROW) return fail(rc);
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(mode.statement, 0));
+    if (!name || std::string_view(name) != "wal") {
+      log_.write("store: " + path + " stays in journal mode " + (name ? name : "?") +
+                 " (WAL is not available)");
+    }
+  }
+  if ((rc = exec(raw, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+  if (!has_table && (rc = exec(raw, kCreateTable)) != SQLITE_OK) return fail(rc);
+
+  sqlite3_stmt* upsert = nullptr;
+  if ((rc = sqlite3_prepare_v3(raw, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr)) !=
+      SQLITE_OK) {
+    return fail(rc);
+  }
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+  if (skipped > 0) {
+    log_.write("store: ignored " + std::to_string(skipped) + " rows of unknown type in " + path);
+  }
+  db_ = std::move(db);
+  upsert_.reset(upsert);
+  values_ = std::move(values);
+  return has_table ? Attempt::Opened : Attempt::Created;
+}
+
+int PreferenceStore::getInt(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return 0;
+  const int* value = std::get_if<int>(&it->second);
+  return value ? *value : 0;
+}
+
+float PreferenceStore::getFloat(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return 0.0f;
+  const float* value = std::get_if<float>(&it->second);
+  return value ? *value : 0.0f;
+}
+
+bool PreferenceStore::hasKey(std::string_view key) const { return values_.contains(key); }
+
+void PreferenceStore::setInt(std::string_view key, int value) { set(key, value); }
+
+void PreferenceStore::setFloat(std::string_view key, float value) { set(key, value); }
+
+void PreferenceStore::set(std::string_view key, Value value) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), value);
+  } else {
+    it->second = value;
+  }
+  if (!dirty_.contains(key)) dirty_.emplace(key);
+  ++pending_writes_;
+}
+
+bool PreferenceStore::save() {
+  if (!db_) {
+    log_.write("store: save refused: " + detached_reason_);
+    return false;
+  }
+  std::string error;
+  if (!commitBuffer(error)) {
+    log_.write("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
+               " writes stay buffered for the next save");
+    return false;
+  }
+  last_save_write_count_ = pending_writes_;
+  pending_writes_ = 0;
+  dirty_.clear();
+  return true;
+}
+
+bool PreferenceStore::commitBuffer(std::string& error) {
+  if (dirty_.empty()) return true;
+  sqlite3* db = db_.get();
+  sqlite3_stmt* st = upsert_.get();
+  int rc = exec(db, "BEGIN IMMEDIATE");
+  for (auto key = dirty_.begin(); rc == SQLITE_OK && key != dirty_.end(); ++key) {
+    const Value& value = values_.find(*key)->second;
+    sqlite3_bind_text64(st, 1, key->data(), key->size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (const int* i = std::get_if<int>(&value)) {
+      sqlite3_bind_text(st, 2, "int", -1, SQLITE_STATIC);
+      sqlite3_bind_int(st, 3, *i);
+    } else {
+      sqlite3_bind_text(st, 2, "float", -1, SQLITE_STATIC);
+      sqlite3_bind_double(st, 3, double(std::get<float>(value)));
+    }
+    rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+  if (rc == SQLITE_OK) return true;
+  error = sqlite3_errmsg(db);
+  if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+  return false;
+}
+
+}  // namespace kaiwa

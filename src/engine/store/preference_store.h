@@ -1,0 +1,100 @@
+#pragma once
+// The preference store: ints and floats by key that survive quit, suspend and crash, kept in
+// one SQLite file. The table is read once at open and every read is served from memory; writes
+// are buffered and the next save commits the whole buffer as one transaction (WAL,
+// synchronous=FULL), so a crash leaves either all of a save or none of it.
+//
+// While open, the store holds an exclusive lock on its file. A second instance therefore finds
+// the store busy and runs detached (reads see only its own buffer, saves are refused) instead
+// of overwriting this one's progress with defaults. A file SQLite reports as not a database or
+// corrupt is moved aside with its -wal and -shm, never deleted; a busy file is never touched.
+// One thread only.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kaiwa {
+
+class Log;
+
+class PreferenceStore {
+ public:
+  // How long open waits for another connection's lock before it reports Busy.
+  static constexpr int kBusyTimeoutMs = 1000;
+
+  explicit PreferenceStore(Log& log);
+  // Closes the file; writes not yet saved are dropped, as after a crash.
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  enum class OpenResult {
+    Opened,                // an existing store was read
+    Created,               // there was none: no file, an empty file, or no table in it
+    RecoveredFromCorrupt,  // the bad file was moved aside; a new empty store is open
+    Busy,                  // another connection holds the file; detached, nothing touched
+    Failed,                // the file or its folder cannot be made or opened; detached
+  };
+  // Opens or creates the store at path, making missing parent folders (":memory:" gives a
+  // store that lives as long as this object). Whatever was open or buffered before is
+  // dropped first. Writes one log line for every outcome but Opened and Created.
+  OpenResult open(const std::string& path);
+  bool isOpen() const { return db_ != nullptr; }
+
+  // An int and a float are different values even under one key, as in a phone engine's
+  // prefs: a key read as the other type gives 0, and a set replaces the key's type.
+  int getInt(std::string_view key) const;
+  float getFloat(std::string_view key) const;
+  bool hasKey(std::string_view key) const;
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+
+  // Commits every buffered write in one transaction. On failure the buffer stays for the next
+  // save and one log line says why; a detached store refuses (false, one log line).
+  bool save();
+  // Set calls since the last successful save (setting one key twice counts twice).
+  size_t pendingWrites() const { return pending_writes_; }
+  // Set calls that the last successful save committed.
+  size_t lastSaveWriteCount() const { return last_save_write_count_; }
+
+ private:
+  using Value = std::variant<int, float>;
+  using Values = std::map<std::string, Value, std::less<>>;
+  enum class Attempt { Opened, Created, Corrupt, Busy, Failed };
+
+  struct CloseDb {
+    void operator()(sqlite3* db) const;
+  };
+  struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+
+  static constexpr const char* kNotOpen = "no store is open";
+
+  static int readTable(sqlite3* db, Values& values, bool& has_table, size_t& skipped);
+  Attempt connect(const std::string& path, std::string& error);
+  OpenResult detach(OpenResult result, std::string reason);
+  void close();
+  void set(std::string_view key, Value value);
+  bool commitBuffer(std::string& error);
+
+  Log& log_;
+  // Declared before the statement so that the statement is finalized first.
+  std::unique_ptr<sqlite3, CloseDb> db_;
+  std::unique_ptr<sqlite3_stmt, FinalizeStatement> upsert_;
+  std::string detached_reason_ = kNotOpen;  // why save() refuses while no store is open
+  Values values_;                // what reads see: the committed values with the buffer over them
+  std::set<std::string, std::less<>> dirty_;  // keys set since the last successful save
+  size_t pending_writes_ = 0;
+  size_t last_save_write_count_ = 0;
+};
+
+}  // namespace kaiwa
