@@ -26,26 +26,36 @@ bool AndroidImageShare::receive(std::string_view message, const MessageArg& arg)
   }
   if (message != "share") return false;
   const Services& services = world().services();
-  std::string picture = image.empty() ? std::string() : services.streaming_assets_path + "/" + image;
-  if (services.share) services.share->share(text, picture);
-  else world().log().write("share: no share sheet");
+  std::string picture =
+      image.empty() ? std::string() : services.streaming_assets_path + "/" + image;
+  if (services.share)
+    services.share->share(text, picture);
+  else
+    world().log().write("share: no share sheet");
   return true;
 }
 
 bool SimpleAndroidNotificationsCode::receive(std::string_view message, const MessageArg& arg) {
   double delay = 0.0;
-  if (message == "ScheduleNormal_short") delay = kShortDelay;
-  else if (message == "ScheduleNormal_midium") delay = kMidiumDelay;
-  else if (message == "ScheduleNormal_long") delay = kLongDelay;
-  else if (message != "CancelAll") return false;
+  if (message == "ScheduleNormal_short")
+    delay = kShortDelay;
+  else if (message == "ScheduleNormal_midium")
+    delay = kMidiumDelay;
+  else if (message == "ScheduleNormal_long")
+    delay = kLongDelay;
+  else if (message != "CancelAll")
+    return false;
 
   Notifications* notifications = world().services().notifications;
   if (!notifications) {
-    world().log().write("notifications: no notification service for '" + std::string(message) + "'");
+    world().log().write("notifications: no notification service for '" + std::string(message) +
+                        "'");
     return true;
   }
-  if (message == "CancelAll") notifications->cancelAll();
-  else notifications->schedule(delay, "", textOf(arg), std::string(kIcon));
+  if (message == "CancelAll")
+    notifications->cancelAll();
+  else
+    notifications->schedule(delay, "", textOf(arg), std::string(kIcon));
   return true;
 }
 

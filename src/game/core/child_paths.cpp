@@ -11,7 +11,8 @@ kaiwa::GameObject* childAt(kaiwa::GameObject* root, std::string_view path) {
   if (!root) return nullptr;
   kaiwa::GameObject* child = root->find(path);
   if (!child && root->world()) {
-    root->world()->log().write("content: '" + root->path() + "' has no child '" + std::string(path) + "'");
+    root->world()->log().write("content: '" + root->path() + "' has no child '" +
+                               std::string(path) + "'");
   }
   return child;
 }

@@ -45,7 +45,8 @@ void timedWaitingPanel(MainProcessCode& m, kaiwa::GameObject* panel, float& time
 
 // A result panel that shows its OK button (and a trap popup) one second after it opened.
 template <class OnOk>
-void twoStepResultPanel(MainProcessCode& m, kaiwa::GameObject* panel, float& timer, int32_t& step, OnOk on_ok) {
+void twoStepResultPanel(MainProcessCode& m, kaiwa::GameObject* panel, float& timer, int32_t& step,
+                        OnOk on_ok) {
   if (step == 0) {
     timer += m.world().clock().delta_time;
     if (timer < kResultPanelDelay) return;
@@ -63,7 +64,8 @@ void twoStepResultPanel(MainProcessCode& m, kaiwa::GameObject* panel, float& tim
 const std::array<MainProcessCode::OverlayRow, 15>& MainProcessCode::overlayTable() {
   static constexpr std::array<OverlayRow, 15> kTable{{
       {"config_flag", &MainProcessCode::config_flag, &MainProcessCode::serveConfig},
-      {"review_check_flag", &MainProcessCode::review_check_flag, &MainProcessCode::serveReviewCheck},
+      {"review_check_flag", &MainProcessCode::review_check_flag,
+       &MainProcessCode::serveReviewCheck},
       {"hint_check_flag", &MainProcessCode::hint_check_flag, &MainProcessCode::serveHintCheck},
       {"play_wait_flag", &MainProcessCode::play_wait_flag, &MainProcessCode::servePlayWait},
       {"hint_wait0_flag", &MainProcessCode::hint_wait0_flag, &MainProcessCode::serveHintWait0},
@@ -71,8 +73,10 @@ const std::array<MainProcessCode::OverlayRow, 15>& MainProcessCode::overlayTable
       {"hint_wait2_flag", &MainProcessCode::hint_wait2_flag, &MainProcessCode::serveHintWait2},
       {"hint_wait3_flag", &MainProcessCode::hint_wait3_flag, &MainProcessCode::serveHintWait3},
       {"hint_flag", &MainProcessCode::hint_flag, &MainProcessCode::serveHint},
-      {"answer_select_flag", &MainProcessCode::answer_select_flag, &MainProcessCode::serveAnswerSelect},
-      {"answer_check_flag", &MainProcessCode::answer_check_flag, &MainProcessCode::serveAnswerCheck},
+      {"answer_select_flag", &MainProcessCode::answer_select_flag,
+       &MainProcessCode::serveAnswerSelect},
+      {"answer_check_flag", &MainProcessCode::answer_check_flag,
+       &MainProcessCode::serveAnswerCheck},
       {"success_flag", &MainProcessCode::success_flag, &MainProcessCode::serveSuccess},
       {"miss_flag", &MainProcessCode::miss_flag, &MainProcessCode::serveMiss},
       {"next_flag", &MainProcessCode::next_flag, &MainProcessCode::serveNext},
@@ -199,16 +203,16 @@ void MainProcessCode::serveHintCheck() {
 }
 
 void MainProcessCode::servePlayWait() {
-  timedWaitingPanel(*this, objectPlayWaitBase.get(), play_wait_timer, kPlayWaitRate, textPlayWaitComplete,
-                    TrapAtCompletion::Yes, [this] {
+  timedWaitingPanel(*this, objectPlayWaitBase.get(), play_wait_timer, kPlayWaitRate,
+                    textPlayWaitComplete, TrapAtCompletion::Yes, [this] {
                       playClickSound();
                       hidePlayWait();
                     });
 }
 
 void MainProcessCode::serveHintWait0() {
-  timedWaitingPanel(*this, objectHintWait0Base.get(), hint_wait0_timer, kHintWaitRate, textHintWait0Complete,
-                    TrapAtCompletion::No, [this] {
+  timedWaitingPanel(*this, objectHintWait0Base.get(), hint_wait0_timer, kHintWaitRate,
+                    textHintWait0Complete, TrapAtCompletion::No, [this] {
                       playClickSound();
                       hideHintWait0();
                       showHintWait1();
@@ -223,8 +227,8 @@ void MainProcessCode::serveHintWait1() {
 }
 
 void MainProcessCode::serveHintWait2() {
-  timedWaitingPanel(*this, objectHintWait2Base.get(), hint_wait2_timer, kHintWaitRate, textHintWait2Complete,
-                    TrapAtCompletion::No, [this] {
+  timedWaitingPanel(*this, objectHintWait2Base.get(), hint_wait2_timer, kHintWaitRate,
+                    textHintWait2Complete, TrapAtCompletion::No, [this] {
                       playClickSound();
                       hideHintWait2();
                       showHintWait3();
@@ -268,8 +272,10 @@ void MainProcessCode::serveAnswerCheck() {
   if (checkInput(INPUT_BUTTON_OK)) {
     playClickSound();
     hideAnswerCheck();
-    if (success_answer_str == selected_answer_str) showSuccess();
-    else showMiss();
+    if (success_answer_str == selected_answer_str)
+      showSuccess();
+    else
+      showMiss();
   }
 }
 

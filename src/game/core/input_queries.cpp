@@ -41,7 +41,8 @@ int32_t MainProcessCode::checkCellInput() const {
   if (!input) return -1;
   int32_t cell = -1;
   for (int32_t slot : input->input_status) {
-    if (slot >= INPUT_BUTTON_CELL_ && slot <= INPUT_BUTTON_CELL_ + INPUT_BUTTON_CELL_MAX) cell = slot - INPUT_BUTTON_CELL_;
+    if (slot >= INPUT_BUTTON_CELL_ && slot <= INPUT_BUTTON_CELL_ + INPUT_BUTTON_CELL_MAX)
+      cell = slot - INPUT_BUTTON_CELL_;
   }
   return cell;
 }

@@ -32,19 +32,29 @@ struct OverlayTemplate {
 // In the order the creation hook clones them; the fade panel alone stays active.
 constexpr std::array<OverlayTemplate, 17> kOverlayTemplates{{
     {"prefabFadeBase", &MainProcessCode::prefabFadeBase, &MainProcessCode::objectFadeBase},
-    {"prefabTrapCenterBase", &MainProcessCode::prefabTrapCenterBase, &MainProcessCode::objectTrapCenterBase},
+    {"prefabTrapCenterBase", &MainProcessCode::prefabTrapCenterBase,
+     &MainProcessCode::objectTrapCenterBase},
     {"prefabNetworkBase", &MainProcessCode::prefabNetworkBase, &MainProcessCode::objectNetworkBase},
     {"prefabConfigBase", &MainProcessCode::prefabConfigBase, &MainProcessCode::objectConfigBase},
-    {"prefabReviewCheckBase", &MainProcessCode::prefabReviewCheckBase, &MainProcessCode::objectReviewCheckBase},
-    {"prefabPlayWaitBase", &MainProcessCode::prefabPlayWaitBase, &MainProcessCode::objectPlayWaitBase},
-    {"prefabHintCheckBase", &MainProcessCode::prefabHintCheckBase, &MainProcessCode::objectHintCheckBase},
-    {"prefabHintWait0Base", &MainProcessCode::prefabHintWait0Base, &MainProcessCode::objectHintWait0Base},
-    {"prefabHintWait1Base", &MainProcessCode::prefabHintWait1Base, &MainProcessCode::objectHintWait1Base},
-    {"prefabHintWait2Base", &MainProcessCode::prefabHintWait2Base, &MainProcessCode::objectHintWait2Base},
-    {"prefabHintWait3Base", &MainProcessCode::prefabHintWait3Base, &MainProcessCode::objectHintWait3Base},
+    {"prefabReviewCheckBase", &MainProcessCode::prefabReviewCheckBase,
+     &MainProcessCode::objectReviewCheckBase},
+    {"prefabPlayWaitBase", &MainProcessCode::prefabPlayWaitBase,
+     &MainProcessCode::objectPlayWaitBase},
+    {"prefabHintCheckBase", &MainProcessCode::prefabHintCheckBase,
+     &MainProcessCode::objectHintCheckBase},
+    {"prefabHintWait0Base", &MainProcessCode::prefabHintWait0Base,
+     &MainProcessCode::objectHintWait0Base},
+    {"prefabHintWait1Base", &MainProcessCode::prefabHintWait1Base,
+     &MainProcessCode::objectHintWait1Base},
+    {"prefabHintWait2Base", &MainProcessCode::prefabHintWait2Base,
+     &MainProcessCode::objectHintWait2Base},
+    {"prefabHintWait3Base", &MainProcessCode::prefabHintWait3Base,
+     &MainProcessCode::objectHintWait3Base},
     {"prefabHintBase", &MainProcessCode::prefabHintBase, &MainProcessCode::objectHintBase},
-    {"prefabAnswerSelectBase", &MainProcessCode::prefabAnswerSelectBase, &MainProcessCode::objectAnswerSelectBase},
-    {"prefabAnswerCheckBase", &MainProcessCode::prefabAnswerCheckBase, &MainProcessCode::objectAnswerCheckBase},
+    {"prefabAnswerSelectBase", &MainProcessCode::prefabAnswerSelectBase,
+     &MainProcessCode::objectAnswerSelectBase},
+    {"prefabAnswerCheckBase", &MainProcessCode::prefabAnswerCheckBase,
+     &MainProcessCode::objectAnswerCheckBase},
     {"prefabSuccessBase", &MainProcessCode::prefabSuccessBase, &MainProcessCode::objectSuccessBase},
     {"prefabMissBase", &MainProcessCode::prefabMissBase, &MainProcessCode::objectMissBase},
     {"prefabNextBase", &MainProcessCode::prefabNextBase, &MainProcessCode::objectNextBase},
@@ -71,8 +81,9 @@ constexpr std::array<TextField, 11> kTextFields{{
 
 // The scene states in registry order, and where each controller lives.
 constexpr std::array<int32_t, 6> kSceneStates{
-    MainProcessCode::STATE_RESOURCE, MainProcessCode::STATE_INTRO,  MainProcessCode::STATE_STAGE,
-    MainProcessCode::STATE_PLAY,     MainProcessCode::STATE_ENDING, MainProcessCode::STATE_GAMEOVER};
+    MainProcessCode::STATE_RESOURCE, MainProcessCode::STATE_INTRO,
+    MainProcessCode::STATE_STAGE,    MainProcessCode::STATE_PLAY,
+    MainProcessCode::STATE_ENDING,   MainProcessCode::STATE_GAMEOVER};
 
 template <class T>
 kaiwa::Handle<T> findController(kaiwa::World& world, std::string_view path) {
@@ -131,7 +142,8 @@ void MainProcessCode::createOverlays() {
       if (clone) {
         instance = clone->handle();
       } else {
-        world().log().write("MainProcessCode: no overlay from " + std::string(t.field) + " '" + prefab + "'");
+        world().log().write("MainProcessCode: no overlay from " + std::string(t.field) + " '" +
+                            prefab + "'");
         continue;
       }
     }
@@ -141,11 +153,16 @@ void MainProcessCode::createOverlays() {
 
 void MainProcessCode::findCollaborators() {
   kaiwa::World& w = world();
-  if (auto* s = w.findComponent<SoundCode>(SoundCode::kPath)) soundCode = s->handle<SoundCode>();
-  else w.log().write("MainProcessCode: no " + std::string(SoundCode::kPath));
-  if (auto* i = w.findComponent<InputCode>("System/InputCode")) inputCode = i->handle<InputCode>();
-  else w.log().write("MainProcessCode: no System/InputCode");
-  if (auto* d = w.findComponent<DataCodeComponent>(DataCodeComponent::kPath)) dataCode = d->handle<DataCodeComponent>();
+  if (auto* s = w.findComponent<SoundCode>(SoundCode::kPath))
+    soundCode = s->handle<SoundCode>();
+  else
+    w.log().write("MainProcessCode: no " + std::string(SoundCode::kPath));
+  if (auto* i = w.findComponent<InputCode>("System/InputCode"))
+    inputCode = i->handle<InputCode>();
+  else
+    w.log().write("MainProcessCode: no System/InputCode");
+  if (auto* d = w.findComponent<DataCodeComponent>(DataCodeComponent::kPath))
+    dataCode = d->handle<DataCodeComponent>();
 }
 
 void MainProcessCode::onStart() {
@@ -178,11 +195,14 @@ void MainProcessCode::onPause(bool pauseStatus) {
   const DataCode& d = data();
   w.send("SimpleAndroidNotificationsCode", "CancelAll");
   w.send("SimpleAndroidNotificationsCode", "ScheduleNormal_short", d.LOCAL_PUSH_SHORT.value_or(""));
-  w.send("SimpleAndroidNotificationsCode", "ScheduleNormal_midium", d.LOCAL_PUSH_MIDIUM.value_or(""));
+  w.send("SimpleAndroidNotificationsCode", "ScheduleNormal_midium",
+         d.LOCAL_PUSH_MIDIUM.value_or(""));
   w.send("SimpleAndroidNotificationsCode", "ScheduleNormal_long", d.LOCAL_PUSH_LONG.value_or(""));
 }
 
-void MainProcessCode::onQuit() { adgRectangleCode.onQuit(); }
+void MainProcessCode::onQuit() {
+  adgRectangleCode.onQuit();
+}
 
 bool MainProcessCode::receive(std::string_view message, const MessageArg& arg) {
   if (message != "setInterstitialClosed") return false;

@@ -14,8 +14,12 @@ namespace kaiwa::game {
 
 namespace {
 
-std::string clearKey(size_t stage) { return "data_clear[" + std::to_string(stage) + "]"; }
-std::string hintCountKey(size_t stage) { return "data_hint_count[" + std::to_string(stage) + "]"; }
+std::string clearKey(size_t stage) {
+  return "data_clear[" + std::to_string(stage) + "]";
+}
+std::string hintCountKey(size_t stage) {
+  return "data_hint_count[" + std::to_string(stage) + "]";
+}
 
 }  // namespace
 
@@ -74,6 +78,8 @@ int32_t MainProcessCode::getSubParams(int32_t index) const {
   return sub_params[static_cast<size_t>(index)];
 }
 
-void MainProcessCode::resetSubParams() { sub_params.fill(0); }
+void MainProcessCode::resetSubParams() {
+  sub_params.fill(0);
+}
 
 }  // namespace kaiwa::game

@@ -36,7 +36,8 @@ void MainProcessCode::setAnimation(kaiwa::AnimationPlayer* anim, std::string_vie
   if (anim) anim->play(anim_str, 1.0f);
 }
 
-void MainProcessCode::setAnimationWithSpeed(kaiwa::AnimationPlayer* anim, std::string_view anim_str, float speed) {
+void MainProcessCode::setAnimationWithSpeed(kaiwa::AnimationPlayer* anim, std::string_view anim_str,
+                                            float speed) {
   if (anim) anim->play(anim_str, speed);
 }
 
@@ -50,11 +51,13 @@ void MainProcessCode::stopAnimation(kaiwa::AnimationPlayer* anim, std::string_vi
   anim->stopAll();
 }
 
-bool MainProcessCode::checkIsPlayAnimation(const kaiwa::AnimationPlayer* anim, std::string_view anim_str) const {
+bool MainProcessCode::checkIsPlayAnimation(const kaiwa::AnimationPlayer* anim,
+                                           std::string_view anim_str) const {
   return anim && anim->isPlaying(anim_str);
 }
 
-void MainProcessCode::enabledAnimation(kaiwa::AnimationPlayer* anim, std::string_view anim_str, bool flag) {
+void MainProcessCode::enabledAnimation(kaiwa::AnimationPlayer* anim, std::string_view anim_str,
+                                       bool flag) {
   if (anim) anim->setEnabled(anim_str, flag);
 }
 

@@ -15,7 +15,8 @@ namespace {
 // Its late tick is registered after MainProcessCode's, so it sees each frame's final state.
 class StateTrace : public kaiwa::Component {
  public:
-  StateTrace(MainProcessCode& main, std::ostream& out) : main_(main.handle<MainProcessCode>()), out_(out) {
+  StateTrace(MainProcessCode& main, std::ostream& out)
+      : main_(main.handle<MainProcessCode>()), out_(out) {
     remember(main);
   }
   unsigned frameHooks() const override { return kLateTick; }
@@ -24,19 +25,26 @@ class StateTrace : public kaiwa::Component {
     MainProcessCode* m = main_.get();
     if (!m) return;
     const long long frame = world().clock().frame;
+    wrote_ = false;
     if (m->main_state != main_state_ || m->sub_state != sub_state_) {
-      out_ << "trace frame=" << frame << " main_state=" << m->main_state << " sub_state=" << m->sub_state << '\n';
+      wrote_ = true;
+      out_ << "trace frame=" << frame << " main_state=" << m->main_state
+           << " sub_state=" << m->sub_state << '\n';
     }
     const auto& table = MainProcessCode::overlayTable();
-    for (size_t i = 0; i < table.size(); ++i) report(frame, table[i].flag_name, flags_[i], m->*table[i].flag);
+    for (size_t i = 0; i < table.size(); ++i)
+      report(frame, table[i].flag_name, flags_[i], m->*table[i].flag);
     report(frame, "trap_center_flag", trap_center_, m->trap_center_flag);
     remember(*m);
-    out_.flush();
+    // Whoever follows the run reads it as it happens, not when the buffer fills.
+    if (wrote_) out_.flush();
   }
 
  private:
   void report(long long frame, std::string_view name, bool before, bool now) {
-    if (before != now) out_ << "trace frame=" << frame << (now ? " open=" : " close=") << name << '\n';
+    if (before == now) return;
+    wrote_ = true;
+    out_ << "trace frame=" << frame << (now ? " open=" : " close=") << name << '\n';
   }
   void remember(const MainProcessCode& m) {
     main_state_ = m.main_state;
@@ -52,6 +60,7 @@ class StateTrace : public kaiwa::Component {
   int32_t sub_state_ = 0;
   std::array<bool, 15> flags_{};
   bool trap_center_ = false;
+  bool wrote_ = false;
 };
 
 }  // namespace

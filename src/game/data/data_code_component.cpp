@@ -4,6 +4,8 @@
 
 namespace kaiwa::game {
 
-void DataCodeComponent::onCreate() { data_.setLog(&world().log()); }
+void DataCodeComponent::onCreate() {
+  data_.setLog(&world().log());
+}
 
 }  // namespace kaiwa::game

@@ -36,13 +36,16 @@ int cellNumber(std::string_view name) {
 
 void InputCode::onStart() {
   input_type = INPUT_TYPE_TOUCH;
-  if (auto* camera = world().findComponent<kaiwa::Camera>(kCameraPath)) Camera = camera->handle<kaiwa::Camera>();
+  if (auto* camera = world().findComponent<kaiwa::Camera>(kCameraPath))
+    Camera = camera->handle<kaiwa::Camera>();
   setMode(MODE_SINGLE);
 }
 
 void InputCode::setMode(int32_t mode_param) {
-  if (mode_param == MODE_DOUBLE) multi_touch_enabled_ = true;
-  else if (mode_param == MODE_SINGLE) multi_touch_enabled_ = false;
+  if (mode_param == MODE_DOUBLE)
+    multi_touch_enabled_ = true;
+  else if (mode_param == MODE_SINGLE)
+    multi_touch_enabled_ = false;
   mode = mode_param;
 }
 
@@ -62,18 +65,32 @@ void InputCode::tick() {
     if (pointer.touchCount() == 0) return;
     Touch touch = pointer.touch();
     switch (touch.phase) {
-      case TouchPhase::Began: track(Phase::Began, touch.position); break;
-      case TouchPhase::Moved: track(Phase::Moved, touch.position); break;
-      case TouchPhase::Ended: track(Phase::Ended, touch.position); break;
-      case TouchPhase::Cancelled: track(Phase::Cancelled, touch.position); break;
-      case TouchPhase::Stationary: track(Phase::Other, touch.position); break;
+      case TouchPhase::Began:
+        track(Phase::Began, touch.position);
+        break;
+      case TouchPhase::Moved:
+        track(Phase::Moved, touch.position);
+        break;
+      case TouchPhase::Ended:
+        track(Phase::Ended, touch.position);
+        break;
+      case TouchPhase::Cancelled:
+        track(Phase::Cancelled, touch.position);
+        break;
+      case TouchPhase::Stationary:
+        track(Phase::Other, touch.position);
+        break;
     }
   } else if (input_type == INPUT_TYPE_MOUSE) {
     Vec2 position = pointer.mousePosition();
-    if (pointer.mouseButtonDown()) track(Phase::Began, position);
-    else if (pointer.mouseButton()) track(Phase::Moved, position);
-    else if (pointer.mouseButtonUp()) track(Phase::Ended, position);
-    else track(Phase::Other, position);
+    if (pointer.mouseButtonDown())
+      track(Phase::Began, position);
+    else if (pointer.mouseButton())
+      track(Phase::Moved, position);
+    else if (pointer.mouseButtonUp())
+      track(Phase::Ended, position);
+    else
+      track(Phase::Other, position);
   } else {
     return;
   }
@@ -82,16 +99,24 @@ void InputCode::tick() {
 
 void InputCode::track(Phase phase, Vec2 screen) {
   switch (phase) {
-    case Phase::Began: began(screen); break;
-    case Phase::Moved: moved(screen); break;
-    case Phase::Ended: ended(screen); break;
+    case Phase::Began:
+      began(screen);
+      break;
+    case Phase::Moved:
+      moved(screen);
+      break;
+    case Phase::Ended:
+      ended(screen);
+      break;
     case Phase::Cancelled:
       // A touch the system took away ends no press: the button it began on must not stay
       // tinted, nor give its code to a later release.
       input_status[0] = INPUT_NULL;
       untintHitObject();
       break;
-    case Phase::Other: input_status[0] = INPUT_NULL; break;
+    case Phase::Other:
+      input_status[0] = INPUT_NULL;
+      break;
   }
 }
 
@@ -161,7 +186,8 @@ void InputCode::checkInputUp(int i) {
       input_status[i] = INPUT_BUTTON_CELL_ + n;
     } else {
       world().log().write("input: cell '" + released_name + "' has no cell number 0 to " +
-                          std::to_string(INPUT_BUTTON_CELL_MAX) + "; the release gives no cell code");
+                          std::to_string(INPUT_BUTTON_CELL_MAX) +
+                          "; the release gives no cell code");
     }
   }
 }
@@ -170,7 +196,8 @@ bool InputCode::hitTest(Vec2 screen) {
   kaiwa::Camera* camera = Camera.get();
   if (!camera) {
     if (!warned_no_camera_) {
-      world().log().write("input: no camera at '" + std::string(kCameraPath) + "'; presses find no button");
+      world().log().write("input: no camera at '" + std::string(kCameraPath) +
+                          "'; presses find no button");
       warned_no_camera_ = true;
     }
     tapPoint2D = {};
@@ -185,7 +212,8 @@ bool InputCode::hitTest(Vec2 screen) {
 
 GameObject* InputCode::castRay() {
   RayHit hit = world().physics().raycastDown(tapPoint2D);
-  hit2D.collider = hit.collider ? hit.collider->handle<BoxCollider>() : kaiwa::Handle<BoxCollider>();
+  hit2D.collider =
+      hit.collider ? hit.collider->handle<BoxCollider>() : kaiwa::Handle<BoxCollider>();
   hit2D.distance = hit.distance;
   hit2D.point = hit.point;
   return hit.collider ? &hit.collider->object() : nullptr;

@@ -9,9 +9,13 @@
 
 namespace kaiwa::game {
 
-void UIButtonInputListenerCode::setFields(const FieldReader& f) { f.read("code", code); }
+void UIButtonInputListenerCode::setFields(const FieldReader& f) {
+  f.read("code", code);
+}
 
-void UIButtonInputListenerCode::onStart() { mainProcess(); }
+void UIButtonInputListenerCode::onStart() {
+  mainProcess();
+}
 
 MainProcessCode* UIButtonInputListenerCode::mainProcess() {
   // A click may arrive before this component's start hook, so the look-up is also lazy.

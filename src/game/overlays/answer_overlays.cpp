@@ -45,13 +45,16 @@ void MainProcessCode::showAnswerSelect() {
     if (layout.count != answer_strs_len) continue;
     setChildLocalY(panel, "anim/base/cells", layout.y);
     for (int32_t i = 0; i < kAnswerSlots; ++i)
-      setChildActive(panel, "anim/base/cells/INPUT_BUTTON_CELL_" + std::to_string(i), i < layout.count);
+      setChildActive(panel, "anim/base/cells/INPUT_BUTTON_CELL_" + std::to_string(i),
+                     i < layout.count);
   }
   setActive(panel, true);
   showTrap();
 }
 
-void MainProcessCode::hideAnswerSelect() { hideOverlay(answer_select_flag, objectAnswerSelectBase); }
+void MainProcessCode::hideAnswerSelect() {
+  hideOverlay(answer_select_flag, objectAnswerSelectBase);
+}
 
 void MainProcessCode::showAnswerCheck() {
   answer_check_flag = true;
@@ -60,7 +63,9 @@ void MainProcessCode::showAnswerCheck() {
   showTrap();
 }
 
-void MainProcessCode::hideAnswerCheck() { hideOverlay(answer_check_flag, objectAnswerCheckBase); }
+void MainProcessCode::hideAnswerCheck() {
+  hideOverlay(answer_check_flag, objectAnswerCheckBase);
+}
 
 void MainProcessCode::showSuccess() {
   success_flag = true;
@@ -70,7 +75,9 @@ void MainProcessCode::showSuccess() {
   setChildActive(objectSuccessBase.get(), "anim/base/INPUT_BUTTON_OK", false);
 }
 
-void MainProcessCode::hideSuccess() { hideOverlay(success_flag, objectSuccessBase); }
+void MainProcessCode::hideSuccess() {
+  hideOverlay(success_flag, objectSuccessBase);
+}
 
 void MainProcessCode::showMiss() {
   miss_flag = true;
@@ -80,7 +87,9 @@ void MainProcessCode::showMiss() {
   setChildActive(objectMissBase.get(), "anim/base/INPUT_BUTTON_OK", false);
 }
 
-void MainProcessCode::hideMiss() { hideOverlay(miss_flag, objectMissBase); }
+void MainProcessCode::hideMiss() {
+  hideOverlay(miss_flag, objectMissBase);
+}
 
 void MainProcessCode::showNext() {
   next_flag = true;
@@ -102,11 +111,14 @@ void MainProcessCode::showNext() {
     world().log().write("###:" + std::to_string(misses));
     world().log().write(std::string("###:") + (gameover ? "True" : "False"));
     for (int32_t i = 0; i < 3; ++i)
-      setChildActive(panel, "anim/base/miss_set/mark" + std::to_string(i) + "/miss_face_on", i < misses);
+      setChildActive(panel, "anim/base/miss_set/mark" + std::to_string(i) + "/miss_face_on",
+                     i < misses);
   }
   showTrap();
 }
 
-void MainProcessCode::hideNext() { hideOverlay(next_flag, objectNextBase); }
+void MainProcessCode::hideNext() {
+  hideOverlay(next_flag, objectNextBase);
+}
 
 }  // namespace kaiwa::game

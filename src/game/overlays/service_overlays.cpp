@@ -19,7 +19,9 @@ void MainProcessCode::showConfig() {
   showTrap();
 }
 
-void MainProcessCode::hideConfig() { hideOverlay(config_flag, objectConfigBase); }
+void MainProcessCode::hideConfig() {
+  hideOverlay(config_flag, objectConfigBase);
+}
 
 void MainProcessCode::updateConfig() {
   setChildActive(objectConfigBase.get(), "anim/base/INPUT_BUTTON_SOUND_ON", data_volume == 1.0f);
@@ -47,8 +49,10 @@ void MainProcessCode::reviewCall() {
   data_is_review = 1;
   saveData();
   std::string url = data().ANDROID_STORE_URL.value_or("");
-  if (kaiwa::LinkOpener* links = world().services().links) links->openURL(url);
-  else world().log().write("MainProcessCode: no link opener for '" + url + "'");
+  if (kaiwa::LinkOpener* links = world().services().links)
+    links->openURL(url);
+  else
+    world().log().write("MainProcessCode: no link opener for '" + url + "'");
 }
 
 void MainProcessCode::shareCall(const std::string& str, const std::string& texture_str) {

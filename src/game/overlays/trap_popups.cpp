@@ -21,14 +21,18 @@ void MainProcessCode::showTrap() {
   trap_flag = true;
 }
 
-void MainProcessCode::invokeShowTrap() { setActive(objectTrapCenterBase.get(), true); }
+void MainProcessCode::invokeShowTrap() {
+  setActive(objectTrapCenterBase.get(), true);
+}
 
 void MainProcessCode::hideTrap() {
   if (!trap_flag) return;
   trap_flag = false;
 }
 
-void MainProcessCode::setInterstitialClosed(bool flag) { interstitial_closed = flag; }
+void MainProcessCode::setInterstitialClosed(bool flag) {
+  interstitial_closed = flag;
+}
 
 void MainProcessCode::reloadInterstitial() {
   if (!interstitial_closed) return;

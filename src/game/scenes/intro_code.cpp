@@ -16,14 +16,17 @@ void IntroCode::init() {
   applyMusicRule();
 }
 
-void IntroCode::destroy() { destroyClone(objectIntroBase); }
+void IntroCode::destroy() {
+  destroyClone(objectIntroBase);
+}
 
 void IntroCode::setStatus() {
   MainProcessCode* m = main();
   if (!m) return;
   kaiwa::GameObject* screen = objectIntroBase.get();
   bool osusume = m->data().OSUSUME != 0;
-  for (int i = 0; i < 5; ++i) setChildActive(screen, "anim/base/INPUT_BUTTON_OSUSUME" + std::to_string(i), osusume);
+  for (int i = 0; i < 5; ++i)
+    setChildActive(screen, "anim/base/INPUT_BUTTON_OSUSUME" + std::to_string(i), osusume);
   setChildActive(screen, "anim/base/INPUT_BUTTON_SOUND_ON", m->data_volume == 1.0f);
   setChildActive(screen, "anim/base/INPUT_BUTTON_SOUND_OFF", m->data_volume != 1.0f);
 }

@@ -17,7 +17,9 @@ void PlayCode::init() {
   if (MainProcessCode* m = main()) m->showPlayWait();
 }
 
-void PlayCode::destroy() { destroyClone(objectPlayBase); }
+void PlayCode::destroy() {
+  destroyClone(objectPlayBase);
+}
 
 void PlayCode::setStatus() {}
 
@@ -52,7 +54,9 @@ void PlayCode::missCount() {
   if (miss_count > 2) gameover = true;
 }
 
-void PlayCode::successTo() { setMode(0); }
+void PlayCode::successTo() {
+  setMode(0);
+}
 
 void PlayCode::gameoverTo() {
   if (MainProcessCode* m = main()) m->setChangeState(MainProcessCode::STATE_GAMEOVER, 0);

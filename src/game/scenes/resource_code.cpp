@@ -34,7 +34,9 @@ void ResourceCode::init() {
   m->wait_timer = 0.0f;
 }
 
-void ResourceCode::destroy() { destroyClone(objectResourceBase); }
+void ResourceCode::destroy() {
+  destroyClone(objectResourceBase);
+}
 
 void ResourceCode::process() {
   MainProcessCode* m = main();
@@ -42,8 +44,11 @@ void ResourceCode::process() {
   if (!m) return;
   switch (m->sub_state) {
     case 0:
-      if (c) startRoutine(c->connectionDataTable());
-      else world().log().write("scene: no '" + std::string(ConnectionCode::kPath) + "'; nothing to load");
+      if (c)
+        startRoutine(c->connectionDataTable());
+      else
+        world().log().write("scene: no '" + std::string(ConnectionCode::kPath) +
+                            "'; nothing to load");
       m->sub_state = 1;
       break;
     case 1:
@@ -65,7 +70,8 @@ void ResourceCode::process() {
     case 3:
       if (m->checkInput(INPUT_BUTTON_CLOSE)) world().quit();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

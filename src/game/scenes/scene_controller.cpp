@@ -10,7 +10,9 @@
 
 namespace kaiwa::game {
 
-void SceneController::onStart() { main(); }
+void SceneController::onStart() {
+  main();
+}
 
 MainProcessCode* SceneController::main() {
   if (!mainProcessCode) {
@@ -29,7 +31,8 @@ void SceneController::enterScene(int32_t state, std::string_view prefab,
                                  kaiwa::Handle<kaiwa::GameObject>& clone) {
   MainProcessCode* m = main();
   if (!m) {
-    world().log().write("scene: " + path() + " finds no '" + std::string(MainProcessCode::kPath) + "'");
+    world().log().write("scene: " + path() + " finds no '" + std::string(MainProcessCode::kPath) +
+                        "'");
     return;
   }
   m->destroyAll();

@@ -21,7 +21,9 @@ void StageCode::init() {
   setPage(m->selected_page);
 }
 
-void StageCode::destroy() { destroyClone(objectStageBase); }
+void StageCode::destroy() {
+  destroyClone(objectStageBase);
+}
 
 void StageCode::setStatus() {
   MainProcessCode* m = main();
@@ -29,8 +31,10 @@ void StageCode::setStatus() {
   kaiwa::GameObject* screen = objectStageBase.get();
   for (int i = 0; i < MainProcessCode::kStageCount; ++i) {
     std::string page = i < 4 ? "anim/base/anim_page/page0/" : "anim/base/anim_page/page1/";
-    setChildText(screen, page + "text" + std::to_string(i), m->data().DATA_TITLES[static_cast<size_t>(i)].value_or(""));
-    setChildActive(screen, page + "clear_ribon" + std::to_string(i), m->data_clear[static_cast<size_t>(i)] != 0);
+    setChildText(screen, page + "text" + std::to_string(i),
+                 m->data().DATA_TITLES[static_cast<size_t>(i)].value_or(""));
+    setChildActive(screen, page + "clear_ribon" + std::to_string(i),
+                   m->data_clear[static_cast<size_t>(i)] != 0);
   }
 }
 

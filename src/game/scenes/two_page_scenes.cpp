@@ -26,9 +26,13 @@ void EndingCode::init() {
   applyMusicRule();
 }
 
-void EndingCode::destroy() { destroyClone(objectEndingBase); }
+void EndingCode::destroy() {
+  destroyClone(objectEndingBase);
+}
 
-void EndingCode::setStatus() { showPage(objectEndingBase.get(), page); }
+void EndingCode::setStatus() {
+  showPage(objectEndingBase.get(), page);
+}
 
 void EndingCode::process() {
   MainProcessCode* m = main();
@@ -39,7 +43,8 @@ void EndingCode::process() {
     setStatus();
     return;
   }
-  m->selected_stage = m->selected_stage + 1 >= MainProcessCode::kStageCount ? 0 : m->selected_stage + 1;
+  m->selected_stage =
+      m->selected_stage + 1 >= MainProcessCode::kStageCount ? 0 : m->selected_stage + 1;
   m->setChangeState(MainProcessCode::STATE_PLAY, 0);
 }
 
@@ -50,9 +55,13 @@ void GameoverCode::init() {
   applyMusicRule();
 }
 
-void GameoverCode::destroy() { destroyClone(objectGameoverBase); }
+void GameoverCode::destroy() {
+  destroyClone(objectGameoverBase);
+}
 
-void GameoverCode::setStatus() { showPage(objectGameoverBase.get(), page); }
+void GameoverCode::setStatus() {
+  showPage(objectGameoverBase.get(), page);
+}
 
 void GameoverCode::process() {
   MainProcessCode* m = main();

@@ -40,8 +40,8 @@ void SoundCode::findChannels() {
 }
 
 kaiwa::AudioSource* SoundCode::channel(int index) const {
-  const kaiwa::Handle<kaiwa::GameObject>* fields[] = {&objectSoundBGM, &objectSoundSE0, &objectSoundSE1,
-                                                      &objectSoundSE2, &objectSoundSE3};
+  const kaiwa::Handle<kaiwa::GameObject>* fields[] = {
+      &objectSoundBGM, &objectSoundSE0, &objectSoundSE1, &objectSoundSE2, &objectSoundSE3};
   if (index < 0 || index >= 5) return nullptr;
   GameObject* o = fields[index]->get();
   return o ? o->getComponent<AudioSource>() : nullptr;

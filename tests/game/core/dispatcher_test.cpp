@@ -220,16 +220,23 @@ INSTANTIATE_TEST_SUITE_P(
     EveryPlainPanel, OverlayChains,
     ::testing::Values(
         OverlayStep{"config_close", &M::showConfig, INPUT_BUTTON_CLOSE, &M::config_flag, nullptr},
-        OverlayStep{"review_close", &M::showReviewCheck, INPUT_BUTTON_CLOSE, &M::review_check_flag, nullptr},
-        OverlayStep{"review_ok", &M::showReviewCheck, INPUT_BUTTON_OK, &M::review_check_flag, &M::hint_flag},
-        OverlayStep{"hint_check_close", &M::showHintCheck, INPUT_BUTTON_CLOSE, &M::hint_check_flag, nullptr},
-        OverlayStep{"hint_check_ok", &M::showHintCheck, INPUT_BUTTON_OK, &M::hint_check_flag, &M::hint_wait0_flag},
-        OverlayStep{"hint_wait1_ok", &M::showHintWait1, INPUT_BUTTON_OK, &M::hint_wait1_flag, &M::hint_wait2_flag},
-        OverlayStep{"hint_wait3_ok", &M::showHintWait3, INPUT_BUTTON_OK, &M::hint_wait3_flag, &M::hint_flag},
+        OverlayStep{"review_close", &M::showReviewCheck, INPUT_BUTTON_CLOSE, &M::review_check_flag,
+                    nullptr},
+        OverlayStep{"review_ok", &M::showReviewCheck, INPUT_BUTTON_OK, &M::review_check_flag,
+                    &M::hint_flag},
+        OverlayStep{"hint_check_close", &M::showHintCheck, INPUT_BUTTON_CLOSE, &M::hint_check_flag,
+                    nullptr},
+        OverlayStep{"hint_check_ok", &M::showHintCheck, INPUT_BUTTON_OK, &M::hint_check_flag,
+                    &M::hint_wait0_flag},
+        OverlayStep{"hint_wait1_ok", &M::showHintWait1, INPUT_BUTTON_OK, &M::hint_wait1_flag,
+                    &M::hint_wait2_flag},
+        OverlayStep{"hint_wait3_ok", &M::showHintWait3, INPUT_BUTTON_OK, &M::hint_wait3_flag,
+                    &M::hint_flag},
         OverlayStep{"hint_close", &M::showHint, INPUT_BUTTON_CLOSE, &M::hint_flag, nullptr},
-        OverlayStep{"answer_select_close", &M::showAnswerSelect, INPUT_BUTTON_CLOSE, &M::answer_select_flag, nullptr},
-        OverlayStep{"answer_check_back", &M::showAnswerCheck, INPUT_BUTTON_BACK, &M::answer_check_flag,
-                    &M::answer_select_flag},
+        OverlayStep{"answer_select_close", &M::showAnswerSelect, INPUT_BUTTON_CLOSE,
+                    &M::answer_select_flag, nullptr},
+        OverlayStep{"answer_check_back", &M::showAnswerCheck, INPUT_BUTTON_BACK,
+                    &M::answer_check_flag, &M::answer_select_flag},
         OverlayStep{"answer_check_ok", &M::showAnswerCheck, INPUT_BUTTON_OK, &M::answer_check_flag,
                     &M::success_flag}),
     [](const ::testing::TestParamInfo<OverlayStep>& row) { return std::string(row.param.name); });
@@ -272,8 +279,9 @@ TEST_F(Dispatcher, AWaitingPanelServesItsOkOnlyOnceItsTimerIsExactlyOne) {
   g.start();
   main().showPlayWait();
   const std::string panel = "prefabPlayWaitBase/anim/base/";
-  EXPECT_EQ(text(panel + "text"), "\u30ed\u30fc\u30c9\u3057\u3066\u3044\u307e\u3059\u3002\n"
-                                  "\u3057\u3070\u3089\u304f\u304a\u5f85\u3061\u304f\u3060\u3055\u3044\u2026\u3002");
+  EXPECT_EQ(text(panel + "text"),
+            "\u30ed\u30fc\u30c9\u3057\u3066\u3044\u307e\u3059\u3002\n"
+            "\u3057\u3070\u3089\u304f\u304a\u5f85\u3061\u304f\u3060\u3055\u3044\u2026\u3002");
   EXPECT_FALSE(active(panel + "INPUT_BUTTON_OK"));
   g.putCode(INPUT_BUTTON_OK);
   const double opened_at = g.world().clock().time;
@@ -288,8 +296,9 @@ TEST_F(Dispatcher, AWaitingPanelServesItsOkOnlyOnceItsTimerIsExactlyOne) {
   EXPECT_TRUE(main().play_wait_flag);
   EXPECT_EQ(slot0(), INPUT_BUTTON_OK);
   EXPECT_TRUE(active(panel + "INPUT_BUTTON_OK"));
-  EXPECT_EQ(text(panel + "text"), "\u30ed\u30fc\u30c9\u304c\u5b8c\u4e86\u3057\u307e\u3057\u305f\u3002\n"
-                                  "\u76f8\u8ac7\u3092\u958b\u59cb\u3057\u3066\u304f\u3060\u3055\u3044\uff01");
+  EXPECT_EQ(text(panel + "text"),
+            "\u30ed\u30fc\u30c9\u304c\u5b8c\u4e86\u3057\u307e\u3057\u305f\u3002\n"
+            "\u76f8\u8ac7\u3092\u958b\u59cb\u3057\u3066\u304f\u3060\u3055\u3044\uff01");
   EXPECT_EQ(fill(panel + "Canvas/Image"), 1.0f);
   EXPECT_TRUE(main().trap_flag) << "the play wait asks for a popup when full";
   g.run().frame();
@@ -339,7 +348,9 @@ TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses
     ASSERT_TRUE(main().next_flag);
     EXPECT_EQ(play->miss_count, miss);
     for (int mark = 0; mark < 3; ++mark)
-      EXPECT_EQ(active("prefabNextBase/anim/base/miss_set/mark" + std::to_string(mark) + "/miss_face_on"), mark < miss);
+      EXPECT_EQ(
+          active("prefabNextBase/anim/base/miss_set/mark" + std::to_string(mark) + "/miss_face_on"),
+          mark < miss);
     EXPECT_EQ(active("prefabNextBase/anim/base/text_miss_gameover"), miss == 3);
     g.putCode(INPUT_BUTTON_CLOSE);
     g.run().frame();

@@ -20,7 +20,8 @@ using testing::GameWorld;
 class TempStoreFile {
  public:
   TempStoreFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kaiwa-progress-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kaiwa-progress-XXXXXX").string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
     dir_ = pattern;
   }
@@ -42,7 +43,8 @@ std::vector<std::string> saveLines(const kaiwa::Log& log) {
 }
 
 std::vector<std::string> allKeys() {
-  std::vector<std::string> keys{"check", "data_volume", "data_is_review", "data_hint_look_count", "data_send_cpe"};
+  std::vector<std::string> keys{"check", "data_volume", "data_is_review", "data_hint_look_count",
+                                "data_send_cpe"};
   for (int i = 0; i < 8; ++i) {
     keys.push_back("data_clear[" + std::to_string(i) + "]");
     keys.push_back("data_hint_count[" + std::to_string(i) + "]");
@@ -52,7 +54,8 @@ std::vector<std::string> allKeys() {
 
 TEST(SavedProgress, AFirstRunResetsAndSavesTheDefaultsInOneCommit) {
   GameWorld g;
-  EXPECT_EQ(saveLines(g.log()), (std::vector<std::string>{"=== RESET DATA ===", "=== SAVE DATA ==="}));
+  EXPECT_EQ(saveLines(g.log()),
+            (std::vector<std::string>{"=== RESET DATA ===", "=== SAVE DATA ==="}));
   // The load's "check" and the save's 21 values reach the store together.
   EXPECT_EQ(g.store().pendingWrites(), 0u);
   EXPECT_EQ(g.store().lastSaveWriteCount(), 22u);
@@ -86,7 +89,8 @@ TEST(SavedProgress, ALaterRunContinuesWithEveryValueAsLastSaved) {
     EXPECT_EQ(first.store().lastSaveWriteCount(), 21u) << "each save writes every value once";
   }
   GameWorld second({.store_path = file.path()});
-  EXPECT_EQ(saveLines(second.log()), (std::vector<std::string>{"=== CONTINUE DATA ===", "=== SAVE DATA ==="}));
+  EXPECT_EQ(saveLines(second.log()),
+            (std::vector<std::string>{"=== CONTINUE DATA ===", "=== SAVE DATA ==="}));
   EXPECT_EQ(second.store().lastSaveWriteCount(), 21u);
   const MainProcessCode& m = second.main();
   EXPECT_EQ(m.data_volume, 0.0f);
@@ -104,7 +108,8 @@ TEST(SavedProgress, AStoreWithOnlyTheMarkerStartsMutedWithEverythingZero) {
   g.store().setInt("check", 1);
   ASSERT_TRUE(g.store().save());
   ASSERT_TRUE(g.world().loadScene("Scenes/Main"));
-  EXPECT_EQ(saveLines(g.log()), (std::vector<std::string>{"=== CONTINUE DATA ===", "=== SAVE DATA ==="}));
+  EXPECT_EQ(saveLines(g.log()),
+            (std::vector<std::string>{"=== CONTINUE DATA ===", "=== SAVE DATA ==="}));
   const MainProcessCode& m = g.main();
   EXPECT_EQ(m.data_volume, 0.0f);
   EXPECT_EQ(m.data_is_review + m.data_hint_look_count + m.data_send_cpe, 0);

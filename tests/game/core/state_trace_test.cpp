@@ -25,7 +25,8 @@ TEST(StateTrace, WritesEachStateChangeAndEachOverlayFlagChangeWithItsFrame) {
   GameWorld g;
   std::ostringstream out;
   ASSERT_TRUE(attachStateTrace(g.world(), out));
-  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
+  ASSERT_TRUE(
+      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
   const long long intro_frame = g.world().clock().frame;
   g.main().showConfig();
   g.main().trap_center_flag = true;

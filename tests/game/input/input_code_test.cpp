@@ -1,12 +1,13 @@
 // The pointer tracking on a small hand-built world: a camera, InputCode, and a few buttons
 // laid out so a finger can slide from one onto the next without leaving the colliders.
 
+#include "game/input/input_code.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/drawables.h"
-#include "game/input/input_code.h"
 #include "game/input/input_codes.h"
 #include "game/register_components.h"
 #include "support/test_world.h"
@@ -40,7 +41,9 @@ class Tracking : public ::testing::Test {
     b.addComponent<kaiwa::Sprite>();
     b.addComponent<kaiwa::BoxCollider>();
   }
-  kaiwa::Vec2 screen(float x, float y) { return camera->worldToScreen({x, y}, tw.world().screenSize()); }
+  kaiwa::Vec2 screen(float x, float y) {
+    return camera->worldToScreen({x, y}, tw.world().screenSize());
+  }
   kaiwa::Color tintOf(const std::string& name) {
     kaiwa::GameObject* o = tw.world().find(name);
     auto* sprite = o ? o->getComponent<kaiwa::Sprite>() : nullptr;
@@ -184,10 +187,11 @@ TEST_P(CodePersistence, AnUnconsumedCodeStaysWithTouchAndGoesWithTheMouse) {
   EXPECT_EQ(slot0(), INPUT_DOWN);
 }
 
-INSTANTIATE_TEST_SUITE_P(BySource, CodePersistence,
-                         ::testing::Values(Persistence{"touch", InputCode::INPUT_TYPE_TOUCH, INPUT_BUTTON_OK},
-                                           Persistence{"mouse", InputCode::INPUT_TYPE_MOUSE, INPUT_NULL}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BySource, CodePersistence,
+    ::testing::Values(Persistence{"touch", InputCode::INPUT_TYPE_TOUCH, INPUT_BUTTON_OK},
+                      Persistence{"mouse", InputCode::INPUT_TYPE_MOUSE, INPUT_NULL}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Tracking, AnUnknownInputTypeTracksNothing) {
   input->input_type = 7;

@@ -51,10 +51,12 @@ TEST_F(Queries, CheckCellInputGivesTheCellNumberWithinRangeWithoutClearing) {
   struct Case {
     int32_t slot0, slot1, cell;
   };
-  for (const Case& c : {Case{INPUT_BUTTON_CELL_ + 64, INPUT_NULL, 64}, Case{INPUT_BUTTON_CELL_ + 65, INPUT_NULL, -1},
-                        Case{INPUT_BUTTON_CELL_ - 1, INPUT_NULL, -1}, Case{INPUT_BUTTON_CELL_, INPUT_NULL, 0},
-                        Case{INPUT_BUTTON_CELL_ + 1, INPUT_BUTTON_CELL_ + 3, 3},
-                        Case{INPUT_BUTTON_CELL_ + 1, INPUT_BUTTON_OK, 1}}) {
+  for (const Case& c :
+       {Case{INPUT_BUTTON_CELL_ + 64, INPUT_NULL, 64},
+        Case{INPUT_BUTTON_CELL_ + 65, INPUT_NULL, -1}, Case{INPUT_BUTTON_CELL_ - 1, INPUT_NULL, -1},
+        Case{INPUT_BUTTON_CELL_, INPUT_NULL, 0},
+        Case{INPUT_BUTTON_CELL_ + 1, INPUT_BUTTON_CELL_ + 3, 3},
+        Case{INPUT_BUTTON_CELL_ + 1, INPUT_BUTTON_OK, 1}}) {
     slots(c.slot0, c.slot1);
     EXPECT_EQ(g.main().checkCellInput(), c.cell) << c.slot0 << " " << c.slot1;
     EXPECT_EQ(slots(), (std::array<int32_t, 2>{c.slot0, c.slot1}));

@@ -1,11 +1,12 @@
 // The sound player on the real main scene's five channels.
 
+#include "game/sound/sound_code.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_codes.h"
-#include "game/sound/sound_code.h"
 #include "game/support/game_world.h"
 
 namespace kaiwa::game {
@@ -18,7 +19,8 @@ class Sound : public ::testing::Test {
   Sound() { g.start(); }
   std::vector<unsigned> effectPlays() {
     std::vector<unsigned> plays;
-    for (const char* c : {"AudioSE0", "AudioSE1", "AudioSE2", "AudioSE3"}) plays.push_back(g.channel(c).playCount());
+    for (const char* c : {"AudioSE0", "AudioSE1", "AudioSE2", "AudioSE3"})
+      plays.push_back(g.channel(c).playCount());
     return plays;
   }
   GameWorld g;
@@ -33,7 +35,8 @@ TEST_F(Sound, CountedEffectsRotateOverThreeChannelsAndUncountedOnesUseTheFourth)
   EXPECT_EQ(effectPlays(), (std::vector<unsigned>{1, 1, 0, 1}));
   s.playSE(0, true);
   s.playSE(0, true);
-  EXPECT_EQ(effectPlays(), (std::vector<unsigned>{2, 1, 1, 1})) << "the fourth counted effect restarts channel 0";
+  EXPECT_EQ(effectPlays(), (std::vector<unsigned>{2, 1, 1, 1}))
+      << "the fourth counted effect restarts channel 0";
   EXPECT_EQ(s.se_count, 1);
   EXPECT_EQ(g.channel("AudioSE0").clip(), "Sounds/se_click.wav");
   EXPECT_FALSE(g.channel("AudioSE0").loop());
@@ -57,7 +60,8 @@ TEST_F(Sound, VolumesGoToMusicAndToAllFourEffectChannels) {
   EXPECT_EQ(g.channel("AudioBGM").volume(), 0.0f);
   EXPECT_EQ(g.channel("AudioSE2").volume(), 1.0f);
   s.setSEVolume(0.0f);
-  for (const char* c : {"AudioSE0", "AudioSE1", "AudioSE2", "AudioSE3"}) EXPECT_EQ(g.channel(c).volume(), 0.0f) << c;
+  for (const char* c : {"AudioSE0", "AudioSE1", "AudioSE2", "AudioSE3"})
+    EXPECT_EQ(g.channel(c).volume(), 0.0f) << c;
   s.setBGMPitch(1.5f);
   EXPECT_EQ(g.channel("AudioBGM").pitch(), 1.5f);
 }
@@ -65,7 +69,8 @@ TEST_F(Sound, VolumesGoToMusicAndToAllFourEffectChannels) {
 TEST_F(Sound, TheFirstSceneAfterLoadingStartsTheMusicAndLaterScenesKeepIt) {
   SoundCode& s = g.sound();
   EXPECT_EQ(s.checkBGM(), -1) << "the loading scene starts no music";
-  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
+  ASSERT_TRUE(
+      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
   EXPECT_EQ(s.checkBGM(), 0);
   kaiwa::AudioSource& music = g.channel("AudioBGM");
   EXPECT_EQ(music.playCount(), 1u);

@@ -12,7 +12,9 @@
 
 namespace kaiwa::game::testing {
 
-std::string contentResources() { return std::string(KAIWA_SOURCE_DIR) + "/content/Resources"; }
+std::string contentResources() {
+  return std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
+}
 
 GameWorld::GameWorld(GameWorldOptions options) : store_(store_log_) {
   store_log_.setEcho(false);
@@ -48,7 +50,9 @@ SoundCode& GameWorld::sound() {
   return *s;
 }
 
-DataCode& GameWorld::data() { return main().data(); }
+DataCode& GameWorld::data() {
+  return main().data();
+}
 
 kaiwa::AudioSource& GameWorld::channel(const std::string& name) {
   auto* a = world().findComponent<kaiwa::AudioSource>("System/" + name);
@@ -65,8 +69,12 @@ bool GameWorld::settle(int max_frames) {
   return run().until([this] { return main().change_state == 0; }, max_frames);
 }
 
-void GameWorld::putCode(int32_t code) { input().input_status[0] = code; }
+void GameWorld::putCode(int32_t code) {
+  input().input_status[0] = code;
+}
 
-bool GameWorld::tap(const std::string& path) { return run().tapObject(path); }
+bool GameWorld::tap(const std::string& path) {
+  return run().tapObject(path);
+}
 
 }  // namespace kaiwa::game::testing
