@@ -404,6 +404,23 @@ TEST_F(Dispatcher, TheSettingsSoundSwitchMutesBeforeItsClickAndUnmutesBeforeItsC
   EXPECT_TRUE(main().config_flag);
 }
 
+TEST_F(Dispatcher, AClosedInterstitialIsReplacedInTheFirstTickNoPanelHolds) {
+  g.start();
+  main().showHint();
+  EXPECT_TRUE(g.world().send("System/MainProcessCode", "setInterstitialClosed", true));
+  g.log().clear();
+  g.run().frame();
+  EXPECT_FALSE(g.log().contains("### interstitial"));
+  main().hideHint();
+  g.run().frame();
+  std::vector<std::string> interstitial;
+  for (const auto& line : g.log().lines())
+    if (line.rfind("### interstitial", 0) == 0) interstitial.push_back(line);
+  EXPECT_EQ(interstitial,
+            (std::vector<std::string>{"### interstitial destroy", "### interstitial init"}));
+  EXPECT_FALSE(main().interstitial_closed) << "the bridge's init answered false";
+}
+
 TEST(HitCheck, CirclesOverlapOnlyWhenCloserThanTheirRadii) {
   struct Case {
     float ax, ay, ar, bx, by, br;
