@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// value has no declared type, so SQLite keeps what is bound: INTEGER for an int, REAL for a
-// float. SQLite stores a NaN as NULL, which a float row reads back as NaN.
+// The value column has no declared type, so SQLite keeps what is bound: INTEGER for an int,
+// REAL for a float. SQLite stores a NaN as NULL, which a float row reads back as NaN.
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs ("
     "key TEXT PRIMARY KEY NOT NULL, "
@@ -28,7 +28,8 @@ constexpr const char* kCreateTable =
 constexpr const char* kHasTable =
     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
-constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
+constexpr const char* kUpsert =
+    "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
 
 // The files SQLite may keep beside a database; all of them go aside with a corrupt one.
 constexpr const char* kCompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
@@ -43,7 +44,9 @@ bool isBusy(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 struct FinalizeOnExit {
   sqlite3_stmt* statement = nullptr;
@@ -60,6 +63,51 @@ float narrowToFloat(double value) {
   if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
   if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
+}
+
+std::string timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool anyCompanionExists(const std::string& base) {
+  for (const char* suffix : kCompanionSuffixes) {
+    std::error_code ec;
+    if (fs::exists(base + suffix, ec)) return true;
+  }
+  return false;
+}
+
+// Renames path and its companions to "<path>.corrupt-<time>[-n]" (the first name none of them
+// takes yet) and returns that name, or an empty string with `error` set. `moved` says which
+// files went, for the log.
+std::string moveAside(const std::string& path, std::string& moved, std::string& error) {
+  const std::string base = path + ".corrupt-" + timestamp();
+  std::string aside = base;
+  for (int n = 1; anyCompanionExists(aside); ++n) aside = base + "-" + std::to_string(n);
+
+  std::string companions;
+  for (const char* suffix : kCompanionSuffixes) {
+    const std::string from = path + suffix;
+    std::error_code ec;
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, aside + suffix, ec);
+    if (ec) {
+      error = "cannot move " + from + ": " + ec.message();
+      return {};
+    }
+    if (*suffix) {
+      companions += std::string(companions.empty() ? "" : ", ") + suffix;
+    } else {
+      moved = "it";
+    }
+  }
+  if (!companions.empty()) moved += (moved.empty() ? "its " : " and its ") + companions;
+  return aside;
 }
 
 }  // namespace
@@ -96,51 +144,9 @@ int PreferenceStore::readTable(sqlite3* db, Values& values, bool& has_table, siz
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-namespace {
-
-std::string timestamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
+void PreferenceStore::CloseDb::operator()(sqlite3* db) const {
+  sqlite3_close(db);
 }
-
-bool anyCompanionExists(const std::string& base) {
-  for (const char* suffix : kCompanionSuffixes) {
-    std::error_code ec;
-    if (fs::exists(base + suffix, ec)) return true;
-  }
-  return false;
-}
-
-// Renames path and its companions to "<path>.corrupt-<time>[-n]" (the first name none of them
-// takes yet) and returns that name, or an empty string with `error` set. `moved` says which
-// files went, for the log.
-std::string moveAside(const std::string& path, std::string& moved, std::string& error) {
-  const std::string base = path + ".corrupt-" + timestamp();
-  std::string aside = base;
-  for (int n = 1; anyCompanionExists(aside); ++n) aside = base + "-" + std::to_string(n);
-
-  for (const char* suffix : kCompanionSuffixes) {
-    const std::string from = path + suffix;
-    std::error_code ec;
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, aside + suffix, ec);
-    if (ec) {
-      error = "cannot move " + from + ": " + ec.message();
-      return {};
-    }
-    if (*suffix) moved += std::string(moved.empty() ? " and its " : ", ") + suffix;
-  }
-  moved.insert(0, "it");
-  return aside;
-}
-
-}  // namespace
-
-void PreferenceStore::CloseDb::operator()(sqlite3* db) const { sqlite3_close(db); }
 
 void PreferenceStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
   sqlite3_finalize(statement);
@@ -180,8 +186,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
     std::string moved, move_error;
     const std::string aside = moveAside(path, moved, move_error);
     if (aside.empty()) {
-      return detach(OpenResult::Failed,
-                    path + " is corrupt (" + error + ") and " + move_error);
+      return detach(OpenResult::Failed, path + " is corrupt (" + error + ") and " + move_error);
     }
     log_.write("store: " + path + " is corrupt (" + error + "); moved " + moved + " to " + aside +
                "; starting on an empty store");
@@ -211,9 +216,9 @@ PreferenceStore::OpenResult PreferenceStore::detach(OpenResult result, std::stri
 
 PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::string& error) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, CloseDb> db(raw);
   const auto fail = [&](int code) {
     error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
@@ -267,7 +272,7 @@ PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   if (skipped > 0) {
-    log_.write("store: ignored " + std::to_string(skipped) + " rows of unknown type in " + path);
+    log_.write("store: ignored rows of unknown type in " + path + ": " + std::to_string(skipped));
   }
   db_ = std::move(db);
   upsert_.reset(upsert);
@@ -289,11 +294,17 @@ float PreferenceStore::getFloat(std::string_view key) const {
   return value ? *value : 0.0f;
 }
 
-bool PreferenceStore::hasKey(std::string_view key) const { return values_.contains(key); }
+bool PreferenceStore::hasKey(std::string_view key) const {
+  return values_.contains(key);
+}
 
-void PreferenceStore::setInt(std::string_view key, int value) { set(key, value); }
+void PreferenceStore::setInt(std::string_view key, int value) {
+  set(key, value);
+}
 
-void PreferenceStore::setFloat(std::string_view key, float value) { set(key, value); }
+void PreferenceStore::setFloat(std::string_view key, float value) {
+  set(key, value);
+}
 
 void PreferenceStore::set(std::string_view key, Value value) {
   const auto it = values_.find(key);

@@ -45,7 +45,7 @@ class PreferenceStore {
   };
   // Opens or creates the store at path, making missing parent folders (":memory:" gives a
   // store that lives as long as this object). Whatever was open or buffered before is
-  // dropped first. Writes one log line for every outcome but Opened and Created.
+  // dropped first. RecoveredFromCorrupt, Busy and Failed each write one log line.
   OpenResult open(const std::string& path);
   bool isOpen() const { return db_ != nullptr; }
 
@@ -91,7 +91,7 @@ class PreferenceStore {
   std::unique_ptr<sqlite3, CloseDb> db_;
   std::unique_ptr<sqlite3_stmt, FinalizeStatement> upsert_;
   std::string detached_reason_ = kNotOpen;  // why save() refuses while no store is open
-  Values values_;                // what reads see: the committed values with the buffer over them
+  Values values_;  // what reads see: the committed values with the buffer over them
   std::set<std::string, std::less<>> dirty_;  // keys set since the last successful save
   size_t pending_writes_ = 0;
   size_t last_save_write_count_ = 0;

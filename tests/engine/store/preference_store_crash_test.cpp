@@ -19,7 +19,9 @@ using OpenResult = PreferenceStore::OpenResult;
 
 constexpr int kKeys = 21;  // as many as the game writes in one save; the last one a float
 
-std::string counterKey(int i) { return "counter[" + std::to_string(i) + "]"; }
+std::string counterKey(int i) {
+  return "counter[" + std::to_string(i) + "]";
+}
 
 // Saves forever, each save putting the next counter value into every key, and writes each
 // value to report_fd once save() has returned true. Ends by SIGKILL (or SIGPIPE, should the
@@ -63,9 +65,7 @@ class SavingChild {
 
   bool started() const { return pid_ > 0 && reports_ >= 0; }
   // The next committed value; false once the child is gone and every report was read.
-  bool nextReport(int& value) const {
-    return read(reports_, &value, sizeof value) == sizeof value;
-  }
+  bool nextReport(int& value) const { return read(reports_, &value, sizeof value) == sizeof value; }
   // Kills the child and gives its wait status (0 when it was already reaped).
   int kill() {
     if (pid_ <= 0) return 0;

@@ -231,11 +231,13 @@ TEST_F(StoreTest, WhereNoStoreCanBeMadeOpenFailsAndTheStoreRunsDetached) {
 TEST_F(StoreTest, RowsEditedByHandAreReadAsWellAsTheyCanBe) {
   {
     RawDb raw(path);
-    raw.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
-             "WITHOUT ROWID");
-    raw.exec("INSERT INTO prefs VALUES ('as text', 'int', '12'), ('too big', 'int', 1e12), "
-             "('too far', 'float', -1e300), ('null float', 'float', NULL), "
-             "('unknown', 'bool', 1)");
+    raw.exec(
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
+        "WITHOUT ROWID");
+    raw.exec(
+        "INSERT INTO prefs VALUES ('as text', 'int', '12'), ('too big', 'int', 1e12), "
+        "('too far', 'float', -1e300), ('null float', 'float', NULL), "
+        "('unknown', 'bool', 1)");
   }
   PreferenceStore store(log);
   ASSERT_EQ(store.open(path), OpenResult::Opened);
