@@ -1,4 +1,6 @@
 #pragma once
+// The game's component types by the names the main scene and the templates use. The engine's
+// own types (Sprite, Camera, ...) are registered separately by registerEngineComponents.
 
 namespace kaiwa {
 class ComponentRegistry;
@@ -6,7 +8,6 @@ class ComponentRegistry;
 
 namespace kaiwa::game {
 
-// Every game component, under the type names the main scene and the templates use.
-void registerGameComponents(ComponentRegistry& registry);
+void registerGameComponents(kaiwa::ComponentRegistry& registry);
 
 }  // namespace kaiwa::game

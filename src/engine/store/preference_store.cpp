@@ -272,7 +272,7 @@ PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   if (skipped > 0) {
-    log_.write("store: ignored " + std::to_string(skipped) + " rows of unknown type in " + path);
+    log_.write("store: ignored rows of unknown type in " + path + ": " + std::to_string(skipped));
   }
   db_ = std::move(db);
   upsert_.reset(upsert);

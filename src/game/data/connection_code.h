@@ -15,6 +15,7 @@ class DataCode;
 
 class ConnectionCode : public Component {
  public:
+  static constexpr std::string_view kPath = "System/ConnectionCode";
   static constexpr bool USE_SERVER = true;
   static constexpr int CONNECTION_NULL = 0;
   static constexpr int CONNECTION_START = 1000;

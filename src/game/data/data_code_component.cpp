@@ -4,10 +4,12 @@
 
 namespace kaiwa::game {
 
-void DataCodeComponent::onCreate() { data_.setLog(&world().log()); }
+void DataCodeComponent::onCreate() {
+  data_.setLog(&world().log());
+}
 
-DataCode* findDataCode(World& world) {
-  auto* c = world.findComponent<DataCodeComponent>("System/DataCode");
+DataCode* findDataCode(kaiwa::World& world) {
+  auto* c = world.findComponent<DataCodeComponent>(DataCodeComponent::kPath);
   return c ? &c->data() : nullptr;
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The game-over scene: two pages turned with the next button, then the same stage again.
+
+#include <cstdint>
+
+#include "engine/core/handle.h"
+#include "game/scenes/scene_controller.h"
+
+namespace kaiwa::game {
+
+class GameoverCode : public SceneController {
+ public:
+  static constexpr std::string_view kPath = "System/GameoverCode";
+  static constexpr std::string_view kPrefab = "Prefabs/prefabGameoverBase";
+
+  void init() override;
+  void destroy() override;
+  void process() override;
+  void setStatus();
+
+  kaiwa::Handle<kaiwa::GameObject> objectGameoverBase;
+  int32_t page = 0;
+};
+
+}  // namespace kaiwa::game

@@ -1,0 +1,29 @@
+#pragma once
+// The loading scene: starts the data download, waits for its outcome, and then fades to the
+// title, or shows the error popup whose close button quits.
+
+#include "engine/core/handle.h"
+#include "game/scenes/scene_controller.h"
+
+namespace kaiwa::game {
+
+class ConnectionCode;
+
+class ResourceCode : public SceneController {
+ public:
+  static constexpr std::string_view kPath = "System/ResourceCode";
+  static constexpr std::string_view kPrefab = "Prefabs/prefabResourceBase";
+
+  void onStart() override;
+  void init() override;
+  void destroy() override;
+  void process() override;
+
+  kaiwa::Handle<ConnectionCode> connectionCode;
+  kaiwa::Handle<kaiwa::GameObject> objectResourceBase;
+
+ private:
+  ConnectionCode* connection();
+};
+
+}  // namespace kaiwa::game

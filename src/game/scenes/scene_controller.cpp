@@ -1,0 +1,63 @@
+#include "game/scenes/scene_controller.h"
+
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "game/core/main_process_code.h"
+#include "game/sound/sound_code.h"
+
+namespace kaiwa::game {
+
+void SceneController::onStart() {
+  main();
+}
+
+MainProcessCode* SceneController::main() {
+  if (!mainProcessCode) {
+    if (auto* m = world().findComponent<MainProcessCode>(MainProcessCode::kPath))
+      mainProcessCode = m->handle<MainProcessCode>();
+  }
+  return mainProcessCode.get();
+}
+
+SoundCode* SceneController::sound() {
+  MainProcessCode* m = main();
+  return m ? m->soundCode.get() : nullptr;
+}
+
+void SceneController::enterScene(int32_t state, std::string_view prefab,
+                                 kaiwa::Handle<kaiwa::GameObject>& clone) {
+  MainProcessCode* m = main();
+  if (!m) {
+    world().log().write("scene: " + path() + " finds no '" + std::string(MainProcessCode::kPath) +
+                        "'");
+    return;
+  }
+  m->destroyAll();
+  m->main_state = state;
+  m->sub_state = 0;
+  m->wait_timer = 0.0f;
+  if (kaiwa::GameObject* o = world().instantiate(prefab)) {
+    clone = o->handle();
+  } else {
+    clone.reset();
+    world().log().write("scene: cannot clone '" + std::string(prefab) + "'");
+  }
+}
+
+void SceneController::destroyClone(kaiwa::Handle<kaiwa::GameObject>& clone) {
+  if (kaiwa::GameObject* o = clone.get()) world().destroy(*o);
+  clone.reset();
+}
+
+void SceneController::applyMusicRule() {
+  if (SoundCode* s = sound(); s && s->checkBGM() != 0) s->playBGM(0, true);
+}
+
+void SceneController::click() {
+  if (MainProcessCode* m = main()) m->playClickSound();
+}
+
+}  // namespace kaiwa::game

@@ -1,0 +1,46 @@
+#pragma once
+// What the six scene controllers share. MainProcessCode reaches each one through this
+// interface: `init` when a change to its state completes, `process` once per free late tick
+// while its state runs, `destroy` from `destroyAll`. Each controller owns the clone of its
+// screen from its `init` to the next scene's `init`.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+namespace kaiwa {
+class GameObject;
+}
+
+namespace kaiwa::game {
+
+class MainProcessCode;
+class SoundCode;
+
+class SceneController : public kaiwa::Component {
+ public:
+  void onStart() override;
+
+  virtual void init() = 0;
+  virtual void destroy() = 0;
+  virtual void process() = 0;
+
+  kaiwa::Handle<MainProcessCode> mainProcessCode;
+
+ protected:
+  // The steps every `init` takes first: `destroyAll`, the scene state (`main_state`, `sub_state`
+  // 0, `wait_timer` 0), and the clone of the scene's template, kept in `clone`.
+  void enterScene(int32_t state, std::string_view prefab, kaiwa::Handle<kaiwa::GameObject>& clone);
+  // Destroys the clone, if any, and forgets it.
+  void destroyClone(kaiwa::Handle<kaiwa::GameObject>& clone);
+  // Music 0, looped, unless it is already the piece that plays.
+  void applyMusicRule();
+  void click();
+  // The central controller, looked up on first use when the start hook has not run yet.
+  MainProcessCode* main();
+  SoundCode* sound();
+};
+
+}  // namespace kaiwa::game
