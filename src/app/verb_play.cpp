@@ -5,6 +5,7 @@
 #include "engine/headless/headless_platform.h"
 #include "engine/net/content_server.h"
 #include "engine/net/web_url.h"
+#include "game/core/state_trace.h"
 
 namespace kaiwa::app {
 
@@ -39,6 +40,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   }
   auto world = host->makeWorld({450.0f, 800.0f});
   if (!world->loadScene(options.demo ? "Scenes/Demo" : "Scenes/Main")) return 1;
+  if (options.trace_state && !options.demo && !game::attachStateTrace(*world, std::cout)) return 1;
   HeadlessRunner runner(*world);
   for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f) runner.frame();
   return 0;
