@@ -250,4 +250,10 @@ kaiwa::AnimationPlayer* MainProcessCode::fadeAnimation() const {
   return anim ? anim->getComponent<kaiwa::AnimationPlayer>() : nullptr;
 }
 
+const std::string& MainProcessCode::faceTexture(int32_t face) const {
+  static const std::string none;
+  if (face < 0 || static_cast<size_t>(face) >= textureFace.size()) return none;
+  return textureFace[static_cast<size_t>(face)];
+}
+
 }  // namespace kaiwa::game

@@ -216,6 +216,9 @@ class MainProcessCode : public kaiwa::Component {
   std::string prefabLeftUIText;
   std::string prefabRightUIText;
   std::vector<std::string> textureFace = std::vector<std::string>(32);
+  // The face picture of a story row's FACE number; empty (no picture) for a number the list
+  // does not hold, so a broken data file shows a bubble without a face instead of failing.
+  const std::string& faceTexture(int32_t face) const;
 
   // The texts of the three timed waiting panels, while filling and once full.
   std::string textPlayWait;

@@ -234,3 +234,19 @@ TEST(BrokenScene, AControllerWithoutItsSceneLogsWhatIsMissingAndRunsOn) {
 
 }  // namespace
 }  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+TEST(FaceTexture, AFaceNumberOutsideTheListShowsNoPicture) {
+  testing::GameWorld g;
+  g.start();
+  EXPECT_EQ(g.main().faceTexture(0), "Faces/face_00.png");
+  EXPECT_EQ(g.main().faceTexture(9), "Faces/face_09.png");
+  EXPECT_EQ(g.main().faceTexture(10), "");
+  EXPECT_EQ(g.main().faceTexture(-1), "");
+  EXPECT_EQ(g.main().faceTexture(1 << 30), "");
+}
+
+}  // namespace
+}  // namespace kaiwa::game
