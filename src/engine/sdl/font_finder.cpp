@@ -1,0 +1,160 @@
+#include "engine/sdl/font_finder.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <utility>
+
+namespace kaiwa::sdl {
+
+namespace {
+
+// Hiragana "a": a font that draws it is taken to cover Japanese.
+constexpr FcChar32 kProbe = 0x3042;
+
+struct PatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+
+const FcChar8* fcText(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
+
+std::string stringOf(const FcPattern* pattern, const char* object) {
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value) return {};
+  return reinterpret_cast<const char*>(value);
+}
+
+bool coversJapanese(const FcPattern* match) {
+  FcCharSet* charset = nullptr;
+  return FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch && charset &&
+         FcCharSetHasChar(charset, kProbe);
+}
+
+// What fontconfig makes of `query` once its configured substitutions have run.
+Pattern bestMatch(FcConfig* config, Pattern query) {
+  if (!query) return nullptr;
+  if (!FcConfigSubstitute(config, query.get(), FcMatchPattern)) return nullptr;
+  FcDefaultSubstitute(query.get());
+  FcResult result = FcResultNoMatch;
+  return Pattern(FcFontMatch(config, query.get(), &result));
+}
+
+Pattern familyQuery(const std::string& family) {
+  Pattern query(FcPatternCreate());
+  if (query && !FcPatternAddString(query.get(), FC_FAMILY, fcText(family.c_str()))) return nullptr;
+  return query;
+}
+
+// No family: the family is weighed above the language, so a family that lacks Japanese
+// would win again.
+Pattern japaneseQuery() {
+  Pattern query(FcPatternCreate());
+  FcLangSet* languages = FcLangSetCreate();
+  bool ok = query && languages && FcLangSetAdd(languages, fcText("ja")) &&
+            FcPatternAddLangSet(query.get(), FC_LANG, languages);
+  if (languages) FcLangSetDestroy(languages);
+  return ok ? std::move(query) : nullptr;
+}
+
+FontMatch describe(const FcPattern* match) {
+  FontMatch font;
+  font.file = stringOf(match, FC_FILE);
+  font.family = stringOf(match, FC_FAMILY);
+  int index = 0;
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) font.index = index;
+  return font;
+}
+
+int widthIn(TTF_Font* font, std::string_view utf8) {
+  if (!font || utf8.empty()) return 0;
+  // SDL_ttf wants a terminated string; a view into a longer text is not one.
+  const std::string line(utf8);
+  int w = 0;
+  int h = 0;
+  if (TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+std::string where(const FontMatch& font) {
+  return font.file + " (face " + std::to_string(font.index) + ", \"" + font.family + "\")";
+}
+
+}  // namespace
+
+std::optional<FontMatch> findJapaneseFont(const std::string& family, Log& log) {
+  // A configuration of our own rather than fontconfig's global one: it is freed when the
+  // look-up is done (the global one never is), at the cost of a few milliseconds once a run.
+  const Config config(FcInitLoadConfigAndFonts());
+  if (!config) {
+    log.write("font: fontconfig could not load its configuration; no font for Japanese text");
+    return std::nullopt;
+  }
+
+  std::string missed;
+  if (Pattern match = bestMatch(config.get(), familyQuery(family))) {
+    FontMatch font = describe(match.get());
+    if (coversJapanese(match.get()) && !font.file.empty()) {
+      log.write("font: \"" + family + "\" is " + where(font));
+      return font;
+    }
+    missed = "; \"" + family + "\" matched " + where(font) + ", which lacks Japanese";
+  }
+
+  if (Pattern match = bestMatch(config.get(), japaneseQuery())) {
+    FontMatch font = describe(match.get());
+    if (coversJapanese(match.get()) && !font.file.empty()) {
+      log.write("font: using " + where(font) + " for Japanese" + missed);
+      return font;
+    }
+  }
+  log.write("font: no installed font covers Japanese (asked for \"" + family + "\")" + missed);
+  return std::nullopt;
+}
+
+std::optional<Font> Font::open(const std::string& file, int point_size, int index, Log& log) {
+  const std::string what = "font: cannot open " + file + " face " + std::to_string(index) +
+                           " at " + std::to_string(point_size) + " pt: ";
+  if (point_size <= 0 || index < 0) {
+    log.write(what + "the size must be positive and the face not negative");
+    return std::nullopt;
+  }
+  TTF_Font* font = TTF_OpenFontIndex(file.c_str(), point_size, index);
+  if (!font) {
+    log.write(what + TTF_GetError());
+    return std::nullopt;
+  }
+  return Font(font, point_size);
+}
+
+Font::Font(Font&& other) noexcept
+    : font_(std::exchange(other.font_, nullptr)), point_size_(other.point_size_) {}
+
+Font& Font::operator=(Font&& other) noexcept {
+  if (this != &other) {
+    if (font_) TTF_CloseFont(font_);
+    font_ = std::exchange(other.font_, nullptr);
+    point_size_ = other.point_size_;
+  }
+  return *this;
+}
+
+Font::~Font() {
+  if (font_) TTF_CloseFont(font_);
+}
+
+int Font::lineSkip() const { return font_ ? TTF_FontLineSkip(font_) : 0; }
+
+int Font::width(std::string_view utf8) const { return widthIn(font_, utf8); }
+
+TextMeasure Font::measure() const {
+  TTF_Font* font = font_;
+  return [font](std::string_view utf8) { return static_cast<float>(widthIn(font, utf8)); };
+}
+
+}  // namespace kaiwa::sdl

@@ -1,0 +1,193 @@
+#include "engine/text/line_break.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/text/utf8.h"
+
+namespace kaiwa {
+namespace {
+
+bool isCombining(char32_t c) { return (c >= 0x0300 && c <= 0x036F) || c == 0x3099 || c == 0x309A; }
+
+// A monospaced stand-in for a font: ASCII is half as wide as everything else, marks take no
+// room. Counts its calls.
+struct FakeMeasure {
+  int calls = 0;
+  float operator()(std::string_view run) {
+    ++calls;
+    float width = 0;
+    for (const CodePointSpan& cp : decodeUtf8(run))
+      width += isCombining(cp.code_point) ? 0.0f : cp.code_point < 0x80 ? 0.5f : 1.0f;
+    return width;
+  }
+};
+
+std::vector<std::string> brokenWithFake(const std::string& text, float max_width) {
+  FakeMeasure fake;
+  return breakLines(text, max_width, [&](std::string_view run) { return fake(run); });
+}
+
+struct BreakCase {
+  const char* name;
+  std::string text;
+  float max_width;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class BreakLines : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakLines, GivesTheExpectedLines) {
+  const BreakCase& c = GetParam();
+  EXPECT_EQ(brokenWithFake(c.text, c.max_width), c.lines);
+}
+
+// Widths: each Japanese or full-width character 1, each ASCII character 0.5.
+INSTANTIATE_TEST_SUITE_P(
+    Table, BreakLines,
+    ::testing::Values(
+        BreakCase{"FullStopStaysWithTheCharacterBeforeIt", "あいう。えお", 3,
+                  {"あい", "う。え", "お"}},
+        BreakCase{"CommaStaysWithTheCharacterBeforeIt", "あいう、えお", 3,
+                  {"あい", "う、え", "お"}},
+        BreakCase{"ExclamationAndQuestionMarksStayTogetherOffTheStart", "あいう！？えお", 3,
+                  {"あい", "う！？", "えお"}},
+        BreakCase{"ClosingBracketNeverStartsALine", "「あい」です", 3, {"「あ", "い」で", "す"}},
+        BreakCase{"ClosingParenthesisNeverStartsALine", "（あい）です", 3,
+                  {"（あ", "い）で", "す"}},
+        BreakCase{"OpeningBracketNeverEndsALine", "あい「うえ」", 3, {"あい", "「う", "え」"}},
+        BreakCase{"SmallHiraganaNeverStartsALine", "あいっぱい", 2, {"あ", "いっ", "ぱい"}},
+        BreakCase{"SmallKatakanaAndLongVowelMarkNeverStartALine", "チョコレート", 2,
+                  {"チョ", "コ", "レー", "ト"}},
+        BreakCase{"FullWidthColonAndEllipsisNeverStartALine", "あい：うえ…お", 2,
+                  {"あ", "い：", "う", "え…", "お"}},
+        BreakCase{"LatinWordsAreNotSplitWhenTheyFit", "Hello world", 3, {"Hello", "world"}},
+        BreakCase{"LatinWordsInsideJapaneseStayWhole", "今日はGoogle Testで", 4,
+                  {"今日は", "Google", "Testで"}},
+        BreakCase{"ExplicitBreaksAndBlankLinesAreKept", "あい\n\nうえ\r\nお", 0,
+                  {"あい", "", "うえ", "お"}},
+        BreakCase{"ExplicitBreaksAreKeptWhileWrapping", "あいう\n\nえ", 2,
+                  {"あい", "う", "", "え"}},
+        BreakCase{"LoneCarriageReturnBreaks", "a\rb", 0, {"a", "b"}},
+        BreakCase{"UnicodeLineSeparatorBreaks", "a\xE2\x80\xA8" "b", 0, {"a", "b"}},
+        BreakCase{"TrailingBreakOpensAnEmptyLastLine", "あ\n", 0, {"あ", ""}},
+        BreakCase{"OnlyABreakGivesTwoEmptyLines", "\n", 5, {"", ""}},
+        BreakCase{"WordLongerThanTheLineIsCut", "abcdefghij", 2, {"abcd", "efgh", "ij"}},
+        BreakCase{"LongWordAfterAShortOneStartsItsOwnLine", "ab abcdefgh", 2,
+                  {"ab", "abcd", "efgh"}},
+        BreakCase{"LineExactlyFillingTheWidth", "あいうえ", 2, {"あい", "うえ"}},
+        BreakCase{"SpaceAfterAnExactlyFullLineIsDropped", "abcd efgh", 2, {"abcd", "efgh"}},
+        BreakCase{"TrailingSpacesAtABreakAreDropped", "ab   cd  ", 1.5, {"ab", "cd"}},
+        BreakCase{"IdeographicSpaceAtABreakIsDropped", "あ\xE3\x80\x80い", 1.5, {"あ", "い"}},
+        BreakCase{"LeadingSpacesAreKept", "  あい", 0, {"  あい"}},
+        BreakCase{"CharacterWiderThanTheLineGetsALineOfItsOwn", "あい", 0.5, {"あ", "い"}},
+        BreakCase{"RunOfUnbreakablePunctuationIsCutAnyway", "。。。。", 2, {"。。", "。。"}},
+        BreakCase{"CombiningMarkStaysWithItsBase", "e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 0.5,
+                  {"e\xCC\x81", "e\xCC\x81", "e\xCC\x81"}},
+        BreakCase{"NoWrappingWhenTheWidthIsZero", "あいうえお かきくけこ", 0,
+                  {"あいうえお かきくけこ"}},
+        BreakCase{"InvalidUtf8IsReplaced", "a\xFF" "b\xE3\x81", 0,
+                  {"a\xEF\xBF\xBD" "b\xEF\xBF\xBD"}},
+        BreakCase{"EmptyTextGivesNoLines", "", 3, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BreakLinesMeasure, IsCalledOncePerDistinctCharacterAndOncePerLine) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "あいうえお、";
+  FakeMeasure fake;
+  const auto lines = breakLines(text, 10, [&](std::string_view run) { return fake(run); });
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LE(fake.calls, 6 + static_cast<int>(lines.size()));
+}
+
+// Widths of runs that disagree with the sum of their characters, as kerning and tracking make
+// them: each character after the first adds a quarter.
+float trackedWidth(std::string_view run) {
+  const auto n = static_cast<float>(decodeUtf8(run).size());
+  return n > 1 ? n + 0.25f * (n - 1) : n;
+}
+
+TEST(BreakLinesMeasure, BacksOffWhenTheRealLineIsWiderThanItsCharacters) {
+  const auto words = breakLines("あいうえおかきくけこ", 3, trackedWidth);
+  EXPECT_EQ(words, (std::vector<std::string>{"あい", "うえ", "おか", "きく", "けこ"}));
+  EXPECT_EQ(breakLines("abc abc", 3, trackedWidth),
+            (std::vector<std::string>{"ab", "c", "ab", "c"}));
+}
+
+TEST(BreakLinesMeasure, SurvivesAMeasureThatReturnsNonsense) {
+  const TextMeasure nan = [](std::string_view) { return std::numeric_limits<float>::quiet_NaN(); };
+  const TextMeasure infinite = [](std::string_view) {
+    return std::numeric_limits<float>::infinity();
+  };
+  EXPECT_EQ(breakLines("ab cd", 1, nan), (std::vector<std::string>{"ab cd"}));
+  EXPECT_EQ(breakLines("ab cd", 1, infinite), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(breakLines("ab cd", 1, TextMeasure()), (std::vector<std::string>{"ab cd"}));
+}
+
+bool isDropped(char32_t c) {
+  return c == ' ' || c == '\t' || c == 0x3000 || c == '\n' || c == '\r' || c == 0x0B ||
+         c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+std::u32string withoutDropped(std::string_view text) {
+  std::u32string out;
+  for (const CodePointSpan& cp : decodeUtf8(text))
+    if (!isDropped(cp.code_point)) out += cp.code_point;
+  return out;
+}
+
+// Characters that take room of their own, not counting spaces.
+size_t baseCount(std::string_view line) {
+  size_t n = 0;
+  for (const CodePointSpan& cp : decodeUtf8(line))
+    n += isCombining(cp.code_point) || isDropped(cp.code_point) ? 0 : 1;
+  return n;
+}
+
+// Random texts, half of them raw bytes and half of them made of the pieces that matter to the
+// rules. Every line must be valid, fit (or hold one character), and together they must hold
+// every character of the text but the spaces and breaks.
+TEST(BreakLinesFuzz, RandomTextsNeverCrashLoseTextOrOverflow) {
+  const std::vector<std::string> pieces = {
+      "あ", "っ", "ー", "。", "、", "「", "」", "！", "漢", "a", "W", " ", "  ", "\n",
+      "\r\n", "\r", "\xCC\x81", "\xE3\x80\x80", "\xFF", "\xE3\x81", "\xED\xA0\x80", "\t", "-"};
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, 40)(random);
+    for (int i = 0; i < length; ++i) {
+      if (round % 2 == 0) {
+        text += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+      } else {
+        text += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+      }
+    }
+    const float max_width =
+        static_cast<float>(std::uniform_int_distribution<int>(-1, 12)(random)) * 0.5f;
+    SCOPED_TRACE(::testing::Message() << "round " << round << " width " << max_width);
+
+    FakeMeasure fake;
+    const auto lines = breakLines(text, max_width, [&](std::string_view run) { return fake(run); });
+    std::string joined;
+    for (const auto& line : lines) {
+      ASSERT_TRUE(isValidUtf8(line));
+      ASSERT_EQ(line.find_first_of("\r\n"), std::string::npos);
+      if (max_width > 0) {
+        ASSERT_TRUE(fake(line) <= max_width || baseCount(line) <= 1) << line;
+      }
+      joined += line;
+    }
+    ASSERT_EQ(withoutDropped(joined), withoutDropped(sanitizeUtf8(text)));
+    ASSERT_EQ(lines.empty(), text.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa
