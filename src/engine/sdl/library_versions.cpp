@@ -21,4 +21,8 @@ std::string libraryVersions() {
          text("SDL2_image", *IMG_Linked_Version()) + ", " + text("SDL2_mixer", *Mix_Linked_Version());
 }
 
+std::string libraryVersions(const std::optional<FontMatch>& font) {
+  return libraryVersions() + ", font " + (font ? font->file + " face " + std::to_string(font->index) : "none");
+}
+
 }  // namespace kaiwa::sdl
