@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,23 @@ std::vector<AudioSource*> sourcesOf(World& world) {
   return out;
 }
 
+// alsa-lib prints its own complaints about a missing sound card straight to stderr, around
+// our one log line. SDL loads the library at run time; loading it first lets us hand it a
+// handler that says nothing. Without the library there is nothing to quieten.
+void sayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa() {
+  using SetHandler = int (*)(decltype(&sayNothing));
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!lib) return false;  // kept loaded on purpose: the handler must stay installed
+    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(&sayNothing);
+    return true;
+  }();
+  (void)done;
+}
+
 bool safePath(const std::string& path) {
   return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos &&
          path.find('\0') == std::string::npos;
@@ -40,6 +58,7 @@ AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device) : roo
     log_.write("audio: off; the game runs silent");
     return;
   }
+  quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_.write(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
     return;
