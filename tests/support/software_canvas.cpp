@@ -23,7 +23,8 @@ SoftwareCanvas::SoftwareCanvas(int width, int height, std::string resource_root)
   EXPECT_NE(surface_, nullptr) << SDL_GetError();
   renderer_ = SDL_CreateSoftwareRenderer(surface_);
   EXPECT_NE(renderer_, nullptr) << SDL_GetError();
-  scene_ = std::make_unique<sdl::SceneRenderer>(renderer_, std::move(resource_root), testFont(), log_);
+  scene_ =
+      std::make_unique<sdl::SceneRenderer>(renderer_, std::move(resource_root), testFont(), log_);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {
@@ -45,7 +46,8 @@ void SoftwareCanvas::drawList(const std::vector<DrawCommand>& commands) {
 }
 
 uint32_t SoftwareCanvas::pixel(int x, int y) const {
-  const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+  const auto* row = reinterpret_cast<const uint32_t*>(
+      static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
   return row[x];
 }
 
@@ -57,6 +59,8 @@ std::vector<uint32_t> SoftwareCanvas::pixels() const {
   return out;
 }
 
-bool SoftwareCanvas::savePng(const std::string& path) const { return IMG_SavePNG(surface_, path.c_str()) == 0; }
+bool SoftwareCanvas::savePng(const std::string& path) const {
+  return IMG_SavePNG(surface_, path.c_str()) == 0;
+}
 
 }  // namespace kaiwa::testing

@@ -51,8 +51,14 @@ class SoftwareCanvas {
 };
 
 // Channels of a 0xAARRGGBB pixel.
-inline int red(uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
-inline int green(uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
-inline int blue(uint32_t p) { return static_cast<int>(p & 0xFF); }
+inline int red(uint32_t p) {
+  return static_cast<int>((p >> 16) & 0xFF);
+}
+inline int green(uint32_t p) {
+  return static_cast<int>((p >> 8) & 0xFF);
+}
+inline int blue(uint32_t p) {
+  return static_cast<int>(p & 0xFF);
+}
 
 }  // namespace kaiwa::testing

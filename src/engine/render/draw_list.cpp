@@ -16,7 +16,8 @@ namespace {
 constexpr float kPixelLimit = 1.0e7f;
 
 int edge(float v) {
-  if (!std::isfinite(v)) return v > 0.0f ? static_cast<int>(kPixelLimit) : -static_cast<int>(kPixelLimit);
+  if (!std::isfinite(v))
+    return v > 0.0f ? static_cast<int>(kPixelLimit) : -static_cast<int>(kPixelLimit);
   return static_cast<int>(std::lround(std::clamp(v, -kPixelLimit, kPixelLimit)));
 }
 
@@ -50,13 +51,14 @@ struct Walk {
     if (o.ownSortingOrder()) sorting = *o.ownSortingOrder();
     alpha *= o.alpha();
     for (auto& c : o.components())
-      if (auto* v = dynamic_cast<const ClipViewport*>(c.get()); v && v->alive()) clip = intersect(clip, v->worldBox());
+      if (auto* v = dynamic_cast<const ClipViewport*>(c.get()); v && v->alive())
+        clip = intersect(clip, v->worldBox());
     for (auto& c : o.components()) {
       if (!c->alive()) continue;
       const Component* p = c.get();
       if (auto* cam = dynamic_cast<const Camera*>(p)) cameras.push_back(cam);
-      if (dynamic_cast<const Sprite*>(p) || dynamic_cast<const TextLabel*>(p) || dynamic_cast<const UIImage*>(p) ||
-          dynamic_cast<const RawImage*>(p)) {
+      if (dynamic_cast<const Sprite*>(p) || dynamic_cast<const TextLabel*>(p) ||
+          dynamic_cast<const UIImage*>(p) || dynamic_cast<const RawImage*>(p)) {
         items.push_back({&o, p, layer, sorting, alpha, clip});
       }
     }
@@ -86,7 +88,8 @@ class Builder {
     if (auto* s = dynamic_cast<const Sprite*>(c)) {
       box(item, clip, s->size, s->color, s->texture, s->corner_radius, 1.0f);
     } else if (auto* u = dynamic_cast<const UIImage*>(c)) {
-      box(item, clip, u->size, u->color, u->texture, u->corner_radius, std::clamp(u->fill_amount, 0.0f, 1.0f));
+      box(item, clip, u->size, u->color, u->texture, u->corner_radius,
+          std::clamp(u->fill_amount, 0.0f, 1.0f));
     } else if (auto* r = dynamic_cast<const RawImage*>(c)) {
       box(item, clip, r->size, r->color, r->texture, 0.0f, 1.0f);
     } else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
@@ -95,8 +98,8 @@ class Builder {
   }
 
  private:
-  void box(const Item& item, PixelRect clip, Vec2 size, Color color, const std::string& texture, float radius,
-           float fill) {
+  void box(const Item& item, PixelRect clip, Vec2 size, Color color, const std::string& texture,
+           float radius, float fill) {
     DrawCommand d;
     d.color = withAlpha(color, item.alpha);
     if (!(d.color.a > 0.0f) || !(fill > 0.0f)) return;
@@ -130,18 +133,23 @@ class Builder {
     Vec2 scale = item.object->worldScale();
     Vec2 anchor = view_.toScreen(item.object->worldPosition());
     float px = t.font_size * std::abs(scale.y) * view_.pixels_per_unit;
-    if (!std::isfinite(px) || px < 1.0f || !std::isfinite(anchor.x) || !std::isfinite(anchor.y)) return;
+    if (!std::isfinite(px) || px < 1.0f || !std::isfinite(anchor.x) || !std::isfinite(anchor.y))
+      return;
     d.x = anchor.x;
     d.y = anchor.y;
     d.text.text = t.text;
-    d.text.font_px = static_cast<int>(std::lround(std::min(px, static_cast<float>(kMaxFontPixels))));
+    d.text.font_px =
+        static_cast<int>(std::lround(std::min(px, static_cast<float>(kMaxFontPixels))));
     d.text.color = d.color;
     d.text.outline_color = outline;
     float outline_px = t.outline_width * std::abs(scale.y) * view_.pixels_per_unit;
-    d.text.outline_px = std::isfinite(outline_px) ? static_cast<int>(std::lround(std::clamp(outline_px, 0.0f, 64.0f))) : 0;
+    d.text.outline_px = std::isfinite(outline_px)
+                            ? static_cast<int>(std::lround(std::clamp(outline_px, 0.0f, 64.0f)))
+                            : 0;
     float wrap = t.wrap_width * std::abs(scale.x) * view_.pixels_per_unit;
     d.text.wrap_px = std::isfinite(wrap) && wrap > 0.0f ? std::min(wrap, kPixelLimit) : 0.0f;
-    d.text.line_spacing = std::isfinite(t.line_spacing) ? std::clamp(t.line_spacing, 0.0f, 100.0f) : 1.0f;
+    d.text.line_spacing =
+        std::isfinite(t.line_spacing) ? std::clamp(t.line_spacing, 0.0f, 100.0f) : 1.0f;
     d.text.align = t.align;
     d.text.valign = t.valign;
     d.clip = clip;
@@ -177,12 +185,14 @@ CameraView CameraView::of(const Camera& camera, Vec2 screen_size) {
   CameraView v;
   camera.viewportPixels(screen_size, v.x, v.y, v.w, v.h);
   v.centre = camera.object().worldPosition();
-  v.pixels_per_unit = camera.orthographic_size > 0.0f ? v.h / (2.0f * camera.orthographic_size) : 0.0f;
+  v.pixels_per_unit =
+      camera.orthographic_size > 0.0f ? v.h / (2.0f * camera.orthographic_size) : 0.0f;
   return v;
 }
 
 Vec2 CameraView::toScreen(Vec2 world) const {
-  return {x + w * 0.5f + (world.x - centre.x) * pixels_per_unit, y + h * 0.5f - (world.y - centre.y) * pixels_per_unit};
+  return {x + w * 0.5f + (world.x - centre.x) * pixels_per_unit,
+          y + h * 0.5f - (world.y - centre.y) * pixels_per_unit};
 }
 
 std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size) {
@@ -198,7 +208,8 @@ std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size) {
   for (const Camera* camera : walk.cameras) {
     CameraView view = CameraView::of(*camera, screen_size);
     PixelRect viewport = pixelRect(view.x, view.y, view.w, view.h).intersect(screen);
-    if (viewport.empty() || !(view.pixels_per_unit > 0.0f) || !std::isfinite(view.pixels_per_unit)) continue;
+    if (viewport.empty() || !(view.pixels_per_unit > 0.0f) || !std::isfinite(view.pixels_per_unit))
+      continue;
     DrawCommand clear;
     clear.kind = DrawKind::Clear;
     clear.x = static_cast<float>(viewport.x);

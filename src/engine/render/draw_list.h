@@ -74,7 +74,7 @@ struct DrawCommand {
   bool flip_y = false;
   std::string texture;  // resource path (images)
   TextStyle text;
-  PixelRect clip;       // nothing outside it is drawn
+  PixelRect clip;  // nothing outside it is drawn
 
   friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };

@@ -38,7 +38,9 @@ void ScrollView::onCreate() {
   if (GameObject* c = content()) rest_y_ = c->localPosition().y;
 }
 
-GameObject* ScrollView::content() const { return object().find(content_path); }
+GameObject* ScrollView::content() const {
+  return object().find(content_path);
+}
 
 const ClipViewport* ScrollView::viewport() const {
   if (auto* v = object().getComponent<ClipViewport>()) return v;
@@ -78,7 +80,9 @@ float ScrollView::maxScroll() const {
   return std::isfinite(m) && m > 0.0f ? m : 0.0f;
 }
 
-float ScrollView::clamp(float position) const { return std::clamp(position, 0.0f, maxScroll()); }
+float ScrollView::clamp(float position) const {
+  return std::clamp(position, 0.0f, maxScroll());
+}
 
 bool ScrollView::localY(Vec2 screen, float& out) const {
   const Camera* cam = camera();
@@ -104,7 +108,8 @@ void ScrollView::tick() {
         pressed_ = false;
         const ClipViewport* v = viewport();
         const Camera* cam = camera();
-        if (draggable && v && cam && v->worldBox().contains(cam->screenToWorld(t.position, world().screenSize()))) {
+        if (draggable && v && cam &&
+            v->worldBox().contains(cam->screenToWorld(t.position, world().screenSize()))) {
           pressed_ = true;
           press_screen_ = t.position;
           velocity_ = 0.0f;  // a touch stops a glide
@@ -144,7 +149,9 @@ void ScrollView::tick() {
   float clamped = clamp(position);
   setScrollPosition(clamped);
   velocity_ *= std::pow(std::clamp(deceleration, 0.0f, 1.0f), dt);
-  if (clamped != position || std::abs(velocity_) < visibleHeight() * 0.01f || !std::isfinite(velocity_)) velocity_ = 0.0f;
+  if (clamped != position || std::abs(velocity_) < visibleHeight() * 0.01f ||
+      !std::isfinite(velocity_))
+    velocity_ = 0.0f;
 }
 
 void ScrollView::onPause(bool) {

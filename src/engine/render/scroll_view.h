@@ -59,7 +59,7 @@ class ScrollView : public Component {
   bool localY(Vec2 screen, float& out) const;
 
   float rest_y_ = 0.0f;
-  bool pressed_ = false;      // a touch began inside the viewport
+  bool pressed_ = false;  // a touch began inside the viewport
   bool dragging_ = false;
   bool touch_dragged_ = false;
   Vec2 press_screen_;

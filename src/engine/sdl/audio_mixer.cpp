@@ -53,18 +53,21 @@ bool safePath(const std::string& path) {
 
 }  // namespace
 
-AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device) : root_(std::move(resource_root)), log_(log) {
+AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device)
+    : root_(std::move(resource_root)), log_(log) {
   if (device == Device::None) {
     log_.write("audio: off; the game runs silent");
     return;
   }
   quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log_.write(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
+    log_.write(std::string("audio: no audio device (") + SDL_GetError() +
+               "); the game runs silent");
     return;
   }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log_.write(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs silent");
+    log_.write(std::string("audio: no audio device (") + Mix_GetError() +
+               "); the game runs silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
@@ -119,9 +122,11 @@ void AudioMixer::sync(World& world) {
     }
   }
   for (AudioSource* s : sources) {
-    auto it = std::find_if(channels_.begin(), channels_.end(), [s](const Channel& c) { return c.source.refersTo(s); });
+    auto it = std::find_if(channels_.begin(), channels_.end(),
+                           [s](const Channel& c) { return c.source.refersTo(s); });
     if (it == channels_.end()) {
-      it = std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return !c.source; });
+      it = std::find_if(channels_.begin(), channels_.end(),
+                        [](const Channel& c) { return !c.source; });
       if (it == channels_.end()) {
         channels_.emplace_back();
         Mix_AllocateChannels(static_cast<int>(channels_.size()));
@@ -165,8 +170,10 @@ void AudioMixer::sync(World& world) {
 void AudioMixer::setPaused(bool paused) {
   if (!open_ || paused == paused_) return;
   paused_ = paused;
-  if (paused) Mix_Pause(-1);
-  else Mix_Resume(-1);
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
 }
 
 void AudioMixer::reclaim(World& world) {

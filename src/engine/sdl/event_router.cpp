@@ -6,7 +6,8 @@ namespace kaiwa::sdl {
 
 void EventRouter::setSizes(Vec2 window, Vec2 output) {
   output_ = output;
-  scale_ = {window.x > 0.0f ? output.x / window.x : 1.0f, window.y > 0.0f ? output.y / window.y : 1.0f};
+  scale_ = {window.x > 0.0f ? output.x / window.x : 1.0f,
+            window.y > 0.0f ? output.y / window.y : 1.0f};
 }
 
 bool EventRouter::takeScreenshotRequest() {
@@ -84,16 +85,20 @@ void EventRouter::handle(const SDL_Event& e, World& world) {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       if (mouse_down_ || finger_) break;  // the first finger only
       mouse_down_ = true;
-      world.pointer().press(toOutput(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      world.pointer().press(
+          toOutput(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
-      world.pointer().move(toOutput(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      world.pointer().move(
+          toOutput(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_)
+        break;
       mouse_down_ = false;
-      world.pointer().release(toOutput(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      world.pointer().release(
+          toOutput(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
     case SDL_FINGERDOWN:
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || mouse_down_ || finger_) break;
@@ -101,11 +106,13 @@ void EventRouter::handle(const SDL_Event& e, World& world) {
       world.pointer().press({e.tfinger.x * output_.x, e.tfinger.y * output_.y});
       break;
     case SDL_FINGERMOTION:
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !finger_ || *finger_ != e.tfinger.fingerId) break;
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !finger_ || *finger_ != e.tfinger.fingerId)
+        break;
       world.pointer().move({e.tfinger.x * output_.x, e.tfinger.y * output_.y});
       break;
     case SDL_FINGERUP:
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !finger_ || *finger_ != e.tfinger.fingerId) break;
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !finger_ || *finger_ != e.tfinger.fingerId)
+        break;
       finger_.reset();
       world.pointer().release({e.tfinger.x * output_.x, e.tfinger.y * output_.y});
       break;

@@ -7,9 +7,13 @@
 
 namespace kaiwa::sdl {
 
-uint64_t SdlPacerClock::now() { return SDL_GetPerformanceCounter(); }
+uint64_t SdlPacerClock::now() {
+  return SDL_GetPerformanceCounter();
+}
 
-uint64_t SdlPacerClock::frequency() { return SDL_GetPerformanceFrequency(); }
+uint64_t SdlPacerClock::frequency() {
+  return SDL_GetPerformanceFrequency();
+}
 
 void SdlPacerClock::sleep(double seconds) {
   // SDL_Delay has whole milliseconds only; the standard sleep reaches the deadline closer.

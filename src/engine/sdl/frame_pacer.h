@@ -30,8 +30,9 @@ class SdlPacerClock : public PacerClock {
 
 class FramePacer {
  public:
-  // The spin covers the sleep's wake-up lateness; it is the most a wait spends busy.
-  static constexpr double kSpinSeconds = 0.00025;
+  // The spin covers the sleep's usual wake-up lateness (tens of microseconds on Linux); it
+  // is the most a wait spends busy, a small share of an idle frame.
+  static constexpr double kSpinSeconds = 0.00015;
 
   explicit FramePacer(PacerClock& clock) : clock_(clock) {}
 

@@ -16,9 +16,13 @@ namespace {
 // costs no more memory than a large one.
 constexpr int kMaxCornerTexture = 256;
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Rect sdlRect(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_Rect sdlRect(const PixelRect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
 
 bool safePath(const std::string& path) {
   return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos &&
@@ -74,8 +78,8 @@ void TextureCache::reclaim(const std::vector<DrawCommand>& in_use) {
 
 // --- the scene --------------------------------------------------------------------------
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root, std::optional<FontMatch> font,
-                             Log& log)
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
+                             std::optional<FontMatch> font, Log& log)
     : renderer_(renderer),
       log_(log),
       textures_(renderer, std::move(resource_root), log),
@@ -135,7 +139,10 @@ void SceneRenderer::shape(const DrawCommand& c) {
   const Uint8 red = channel(c.color.r), green = channel(c.color.g), blue = channel(c.color.b);
   const Uint8 alpha = channel(c.color.a);
   SDL_SetRenderDrawColor(renderer_, red, green, blue, alpha);
-  const int radius = std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))), std::min(r.w, r.h) / 2);
+  // An opaque fill replaces what is below; without blending a software renderer fills rows.
+  SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const int radius =
+      std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))), std::min(r.w, r.h) / 2);
   if (radius <= 0) {
     SDL_Rect all = sdlRect(r);
     SDL_RenderFillRect(renderer_, &all);
@@ -162,7 +169,8 @@ void SceneRenderer::shape(const DrawCommand& c) {
                  {r.x + r.w - radius, r.y + r.h - radius, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}};
   for (const Corner& k : corners) {
     SDL_Rect dst{k.x, k.y, radius, radius};
-    SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(k.flip));
+    SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr,
+                     static_cast<SDL_RendererFlip>(k.flip));
   }
 }
 
@@ -208,21 +216,27 @@ std::optional<PixelRect> SceneRenderer::textBounds(const DrawCommand& c) {
 void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The letterbox; a camera that fills the whole output clears it anyway.
+  if (commands.empty() || commands.front().kind != DrawKind::Clear ||
+      commands.front().clip != PixelRect{0, 0, w, h}) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   for (const DrawCommand& c : commands) {
     if (c.clip.empty()) continue;  // an empty SDL clip rectangle would mean "no clip"
     switch (c.kind) {
       case DrawKind::Clear: {
         clip(c.clip);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b), 255);
+        SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g),
+                               channel(c.color.b), 255);
         SDL_Rect all = sdlRect(c.clip);
         SDL_RenderFillRect(renderer_, &all);
         break;
       }
       case DrawKind::Shape:
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         shape(c);
         break;
       case DrawKind::Image:

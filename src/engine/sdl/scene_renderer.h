@@ -52,7 +52,8 @@ class TextureCache {
 
 class SceneRenderer {
  public:
-  SceneRenderer(SDL_Renderer* renderer, std::string resource_root, std::optional<FontMatch> font, Log& log);
+  SceneRenderer(SDL_Renderer* renderer, std::string resource_root, std::optional<FontMatch> font,
+                Log& log);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;

@@ -16,7 +16,8 @@ constexpr int kIdleFramesPerSecond = 10;
 
 }  // namespace
 
-bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out, std::string* error) {
+bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out,
+                         std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = "screenshot '" + spec + "': " + why;
     return false;
@@ -45,7 +46,8 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
     if (error) *error = SDL_GetError();
     return false;
   }
-  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  bool ok =
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
   if (ok) {
     // A window's frame buffer may carry any alpha; the picture on screen is opaque.
     for (int y = 0; y < h; ++y) {
@@ -61,7 +63,8 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
   return ok;
 }
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, const std::string& resource_root, Log& log,
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
+                                                 const std::string& resource_root, Log& log,
                                                  std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<SdlPlatform> {
     if (error) *error = what + ": " + SDL_GetError();
@@ -72,31 +75,36 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, cons
   // The router drops SDL's copies of touches anyway; asking for none saves the work.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return fail("SDL cannot start");
+  const bool software = options.renderer == SdlOptions::Renderer::Software;
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // keeps GL unloaded
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    return fail("SDL cannot start");
   p->sdl_ = true;
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   p->ttf_ = true;
   p->img_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   if (!p->img_) log.write(std::string("sdl: SDL_image has no PNG support: ") + IMG_GetError());
 
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   const int w = options.width > 0 ? options.width : 450;
   const int h = options.height > 0 ? options.height : 800;
-  p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!p->window_) return fail("no window");
-  p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail("no renderer");
 
-  p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root, findJapaneseFont(options.font_family, log),
-                                              log);
-  p->audio_ = std::make_unique<AudioMixer>(resource_root, log,
-                                           options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
+  p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
+                                              findJapaneseFont(options.font_family, log), log);
+  p->audio_ = std::make_unique<AudioMixer>(
+      resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
   p->updateSizes();
   Vec2 out = p->outputSize();
   log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
-            std::to_string(static_cast<int>(out.x)) + "x" + std::to_string(static_cast<int>(out.y)) +
-            " pixels, renderer " + p->rendererName());
+            std::to_string(static_cast<int>(out.x)) + "x" +
+            std::to_string(static_cast<int>(out.y)) + " pixels, renderer " + p->rendererName());
   return p;
 }
 
@@ -169,8 +177,11 @@ void SdlPlatform::present(World& world) {
     scene_->draw(list);
     for (const std::string& path : shots) {
       std::string error;
-      if (saveScreenshot(renderer_, path, &error)) log_.write("sdl: frame " + std::to_string(frames_) + " saved to " + path);
-      else log_.write("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " + error);
+      if (saveScreenshot(renderer_, path, &error))
+        log_.write("sdl: frame " + std::to_string(frames_) + " saved to " + path);
+      else
+        log_.write("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
+                   error);
     }
     SDL_RenderPresent(renderer_);
     if (++frames_drawn_ == 1) log_.write("sdl: first frame presented");

@@ -41,14 +41,19 @@ struct SdlOptions {
   std::string font_family = "Noto Sans CJK JP";
   // (frame, PNG path): written when that frame has been drawn.
   std::vector<std::pair<long long, std::string>> screenshots;
-  long long max_frames = -1;           // quit after this many frames; -1: never
-  std::string screenshot_dir = ".";    // where F12 writes kaiwa-<frame>.png
-  bool hidden = false;                 // no visible window (the picture is still drawn)
-  bool audio = true;                   // false: never open an audio device
+  long long max_frames = -1;         // quit after this many frames; -1: never
+  std::string screenshot_dir = ".";  // where F12 writes kaiwa-<frame>.png
+  bool hidden = false;               // no visible window (the picture is still drawn)
+  bool audio = true;                 // false: never open an audio device
+  // Accelerated: the GPU's renderer when there is one (SDL falls back to software).
+  // Software: SDL's own software renderer, and no GL loaded at all; where GL itself is a
+  // software rasteriser (Xvfb, no GPU driver) this draws as fast at a third of the memory.
+  enum class Renderer { Accelerated, Software } renderer = Renderer::Accelerated;
 };
 
 // "120:shot.png" to (120, "shot.png"); false, with a reason, on anything else.
-bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out, std::string* error);
+bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out,
+                         std::string* error);
 
 // Reads what the renderer has drawn so far (call before presenting) and writes it as PNG.
 bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error);
@@ -57,7 +62,8 @@ class SdlPlatform : public Platform {
  public:
   // Null, with `error` set, when SDL, the window or the renderer cannot start. No audio
   // device and no Japanese font are not errors: the game runs silent, or without text.
-  static std::unique_ptr<SdlPlatform> create(const SdlOptions& options, const std::string& resource_root, Log& log,
+  static std::unique_ptr<SdlPlatform> create(const SdlOptions& options,
+                                             const std::string& resource_root, Log& log,
                                              std::string* error);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;

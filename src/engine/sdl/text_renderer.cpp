@@ -21,9 +21,13 @@ constexpr int kMaxBlockPixels = 16384;
 // Fonts kept open at once; a window being resized asks for a new size every frame.
 constexpr size_t kMaxFonts = 12;
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Color opaque(const Color& c) { return {channel(c.r), channel(c.g), channel(c.b), 255}; }
+SDL_Color opaque(const Color& c) {
+  return {channel(c.r), channel(c.g), channel(c.b), 255};
+}
 
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -36,7 +40,8 @@ void over(SDL_Surface* top, SDL_Surface* bottom, int dx, int dy) {
   for (int y = 0; y < top->h; ++y) {
     int by = y + dy;
     if (by < 0 || by >= bottom->h) continue;
-    auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(top->pixels) + y * top->pitch);
+    auto* src =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(top->pixels) + y * top->pitch);
     auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(bottom->pixels) + by * bottom->pitch);
     for (int x = 0; x < top->w; ++x) {
       int bx = x + dx;
@@ -74,7 +79,8 @@ bool blank(const std::string& line) {
 
 TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
   TextPlacement p;
-  const int block_w = c.text.wrap_px > 0.0f ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
+  const int block_w =
+      c.text.wrap_px > 0.0f ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
   const long ax = std::lround(c.x);
   const long ay = std::lround(c.y);
   long x = ax;
@@ -96,7 +102,8 @@ TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
   return p;
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, std::optional<FontMatch> font, Log& log, size_t budget_bytes)
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::optional<FontMatch> font, Log& log,
+                           size_t budget_bytes)
     : renderer_(renderer), font_(std::move(font)), log_(log), budget_(budget_bytes) {}
 
 TextRenderer::~TextRenderer() {
@@ -129,12 +136,15 @@ Font* TextRenderer::fontAt(int pixels) {
   auto it = fonts_.find(pixels);
   if (it == fonts_.end()) {
     while (fonts_.size() >= kMaxFonts) {
-      auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
-                                     [](auto& a, auto& b) { return a.second.frame < b.second.frame; });
+      auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](auto& a, auto& b) {
+        return a.second.frame < b.second.frame;
+      });
       if (oldest->second.frame == frame_) break;
       fonts_.erase(oldest);
     }
-    it = fonts_.emplace(pixels, OpenFont{Font::open(font_->file, pixels, font_->index, log_), frame_}).first;
+    it = fonts_
+             .emplace(pixels, OpenFont{Font::open(font_->file, pixels, font_->index, log_), frame_})
+             .first;
   }
   it->second.frame = frame_;
   return it->second.font ? &*it->second.font : nullptr;
@@ -170,7 +180,8 @@ RenderedText TextRenderer::render(const TextStyle& style, Font& font, size_t& by
   const float wrap = std::floor(std::min(style.wrap_px, kMaxLinePixels));
   std::vector<std::string> lines = breakLines(text, wrap, font.measure());
 
-  const int skip = static_cast<int>(std::lround(static_cast<float>(font.lineSkip()) * style.line_spacing));
+  const int skip =
+      static_cast<int>(std::lround(static_cast<float>(font.lineSkip()) * style.line_spacing));
   const int font_height = TTF_FontHeight(ttf);
   const bool outlined = style.outline_px > 0 && style.outline_color.a > 0.0f;
   RenderedText out;
@@ -233,7 +244,8 @@ void TextRenderer::drop(Entries::iterator it) {
 }
 
 void TextRenderer::endFrame() {
-  while (bytes_ > budget_ && !entries_.empty() && entries_.back().frame != frame_) drop(std::prev(entries_.end()));
+  while (bytes_ > budget_ && !entries_.empty() && entries_.back().frame != frame_)
+    drop(std::prev(entries_.end()));
   ++frame_;
 }
 

@@ -36,7 +36,8 @@ class DrawListTest : public ::testing::Test {
   std::vector<DrawCommand> build() { return buildDrawList(world(), kScreen); }
   static std::vector<DrawCommand> of(const std::vector<DrawCommand>& list, DrawKind kind) {
     std::vector<DrawCommand> out;
-    std::copy_if(list.begin(), list.end(), std::back_inserter(out), [kind](auto& c) { return c.kind == kind; });
+    std::copy_if(list.begin(), list.end(), std::back_inserter(out),
+                 [kind](auto& c) { return c.kind == kind; });
     return out;
   }
 
@@ -66,14 +67,16 @@ TEST_F(DrawListTest, DrawsInTheOrderTheCollidersUseLayerThenSortingThenTree) {
   std::vector<GameObject*> objects;
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Row& r = rows[i];
-    GameObject& o = r.parent < 0 ? world().createRoot(r.name) : objects[static_cast<size_t>(r.parent)]->createChild(r.name);
+    GameObject& o = r.parent < 0 ? world().createRoot(r.name)
+                                 : objects[static_cast<size_t>(r.parent)]->createChild(r.name);
     if (r.layer) o.setLayer(*r.layer);
     if (r.sorting) o.setSortingOrder(*r.sorting);
     sprite(o, static_cast<float>(i) / 16.0f);
     objects.push_back(&o);
   }
   std::vector<GameObject*> expected = objects;
-  std::stable_sort(expected.begin(), expected.end(), [](GameObject* a, GameObject* b) { return drawnAfter(*b, *a); });
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](GameObject* a, GameObject* b) { return drawnAfter(*b, *a); });
 
   std::vector<DrawCommand> shapes = of(build(), DrawKind::Shape);
   ASSERT_EQ(shapes.size(), objects.size());
@@ -233,7 +236,9 @@ TEST_F(DrawListTest, NoValueInContentOrCodeBreaksTheList) {
     t.wrap_width = v;
     t.line_spacing = v;
     for (const DrawCommand& c : build()) {
-      EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.w) && std::isfinite(c.h)) << v;
+      EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.w) &&
+                  std::isfinite(c.h))
+          << v;
       EXPECT_FALSE(c.clip.empty()) << v;
       if (c.kind == DrawKind::Text) {
         EXPECT_GT(c.text.font_px, 0);

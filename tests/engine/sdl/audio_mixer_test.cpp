@@ -28,8 +28,10 @@ class ScopedEnv {
     SDL_setenv(name, value, 1);
   }
   ~ScopedEnv() {
-    if (old_) SDL_setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      SDL_setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -46,7 +48,8 @@ class AudioMixerTest : public ::testing::Test {
     bgm->setClip("Sounds/bgm_0.wav");
     bgm->setLoop(true);
     for (int i = 0; i < 4; ++i) {
-      AudioSource& s = system.createChild("AudioSE" + std::to_string(i)).addComponent<AudioSource>();
+      AudioSource& s =
+          system.createChild("AudioSE" + std::to_string(i)).addComponent<AudioSource>();
       s.setClip("Sounds/se_click.wav");
       se.push_back(&s);
     }
@@ -161,11 +164,13 @@ TEST(GeneratedSounds, AreSmallMono16BitFilesAndTheMusicLoopsWithoutAJump) {
     const char* path;
     double min_seconds, max_seconds;
   };
-  for (const Case& c : {Case{"Sounds/bgm_0.wav", 8.0, 16.0}, Case{"Sounds/se_click.wav", 0.02, 0.3}}) {
+  for (const Case& c :
+       {Case{"Sounds/bgm_0.wav", 8.0, 16.0}, Case{"Sounds/se_click.wav", 0.02, 0.3}}) {
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    ASSERT_NE(SDL_LoadWAV((kResources + "/" + c.path).c_str(), &spec, &data, &bytes), nullptr) << SDL_GetError();
+    ASSERT_NE(SDL_LoadWAV((kResources + "/" + c.path).c_str(), &spec, &data, &bytes), nullptr)
+        << SDL_GetError();
     EXPECT_EQ(spec.freq, 22050);
     EXPECT_EQ(spec.channels, 1);
     EXPECT_EQ(spec.format, AUDIO_S16LSB);

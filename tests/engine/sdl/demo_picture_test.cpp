@@ -21,7 +21,8 @@ using testing::TestWorld;
 const std::string kResources = std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
 
 void keep(const SoftwareCanvas& canvas, const std::string& name) {
-  if (const char* dir = std::getenv("KAIWA_TEST_PICTURES")) canvas.savePng(std::string(dir) + "/" + name + ".png");
+  if (const char* dir = std::getenv("KAIWA_TEST_PICTURES"))
+    canvas.savePng(std::string(dir) + "/" + name + ".png");
 }
 
 // The screen rectangle of the object's sprite or clip, through the demo's camera.
@@ -41,14 +42,16 @@ struct Difference {
   int count = 0;
   int outside = 0;
 };
-Difference compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, PixelRect inside) {
+Difference compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width,
+                   PixelRect inside) {
   Difference d;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] == b[i]) continue;
     ++d.count;
     int x = static_cast<int>(i % static_cast<size_t>(width));
     int y = static_cast<int>(i / static_cast<size_t>(width));
-    if (x < inside.x || y < inside.y || x >= inside.x + inside.w || y >= inside.y + inside.h) ++d.outside;
+    if (x < inside.x || y < inside.y || x >= inside.x + inside.w || y >= inside.y + inside.h)
+      ++d.outside;
   }
   return d;
 }

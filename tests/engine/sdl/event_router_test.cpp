@@ -102,10 +102,12 @@ TEST_F(EventRouterTest, SdlsCopiesOfTouchesAreDropped) {
   deliver({finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)});
   EXPECT_EQ(touches(), 0);
   // A real touch with its mouse copy reaches the game once.
-  Touch t = deliver({finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), mouseButton(SDL_MOUSEBUTTONDOWN, 225, 200, SDL_TOUCH_MOUSEID)});
+  Touch t = deliver({finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f),
+                     mouseButton(SDL_MOUSEBUTTONDOWN, 225, 200, SDL_TOUCH_MOUSEID)});
   EXPECT_EQ(t.phase, TouchPhase::Began);
   EXPECT_EQ(t.position, (Vec2{225, 200}));
-  t = deliver({finger(SDL_FINGERUP, 7, 0.5f, 0.25f), mouseButton(SDL_MOUSEBUTTONUP, 225, 200, SDL_TOUCH_MOUSEID)});
+  t = deliver({finger(SDL_FINGERUP, 7, 0.5f, 0.25f),
+               mouseButton(SDL_MOUSEBUTTONUP, 225, 200, SDL_TOUCH_MOUSEID)});
   EXPECT_EQ(t.phase, TouchPhase::Ended);
   deliver({});
   EXPECT_EQ(touches(), 0);

@@ -77,7 +77,8 @@ TEST(FramePacer, AFrameThatOverranAWholeSlotStartsANewSchedule) {
   pacer.wait(60);
   EXPECT_EQ(pacer.restarts(), 1u);
   // One slot after the stall (the clock's own reading costs a few ticks), no burst.
-  EXPECT_NEAR(static_cast<double>(pacer.deadline()), static_cast<double>(resumed + 1000000000ull / 60ull), 100.0);
+  EXPECT_NEAR(static_cast<double>(pacer.deadline()),
+              static_cast<double>(resumed + 1000000000ull / 60ull), 100.0);
 }
 
 TEST(FramePacer, ASlightlyLateFrameCatchesUpWithoutMovingTheSchedule) {
@@ -101,7 +102,8 @@ TEST(FramePacer, ANewRateStartsANewSchedule) {
   EXPECT_NEAR(static_cast<double>(pacer.deadline()), static_cast<double>(t + 100000000ull), 100.0);
   const uint64_t t2 = clock.t;
   pacer.wait(0);  // not positive: 60 again, a new schedule
-  EXPECT_NEAR(static_cast<double>(pacer.deadline()), static_cast<double>(t2 + 1000000000ull / 60ull), 100.0);
+  EXPECT_NEAR(static_cast<double>(pacer.deadline()),
+              static_cast<double>(t2 + 1000000000ull / 60ull), 100.0);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,7 +32,8 @@ DrawCommand shape(float x, float y, float w, float h, Color color, float radius 
   return c;
 }
 
-DrawCommand text(std::string s, float x, float y, int px = 20, HAlign align = HAlign::Left, float wrap = 0.0f) {
+DrawCommand text(std::string s, float x, float y, int px = 20, HAlign align = HAlign::Left,
+                 float wrap = 0.0f) {
   DrawCommand c;
   c.kind = DrawKind::Text;
   c.x = x, c.y = y;
@@ -69,8 +69,9 @@ Lit lit(const SoftwareCanvas& canvas, int threshold = 40) {
 
 class SceneRendererTest : public ::testing::Test {
  protected:
-  SceneRendererTest() : dir(std::filesystem::temp_directory_path() / ("kaiwa-scene-" + std::to_string(::getpid()))),
-                        canvas(200, 200, dir.string()) {
+  SceneRendererTest()
+      : dir(std::filesystem::temp_directory_path() / ("kaiwa-scene-" + std::to_string(::getpid()))),
+        canvas(200, 200, dir.string()) {
     std::filesystem::create_directories(dir);
   }
   ~SceneRendererTest() override { std::filesystem::remove_all(dir); }
@@ -80,7 +81,9 @@ class SceneRendererTest : public ::testing::Test {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 4; ++x)
-        static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = !halves ? 0xFFFFFFFFu : x < 2 ? 0xFFFF0000u : 0xFF0000FFu;
+        static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = !halves ? 0xFFFFFFFFu
+                                                                : x < 2 ? 0xFFFF0000u
+                                                                        : 0xFF0000FFu;
     ASSERT_EQ(IMG_SavePNG(s, (dir / name).string().c_str()), 0) << IMG_GetError();
     SDL_FreeSurface(s);
   }
@@ -171,7 +174,8 @@ TEST_F(SceneRendererTest, TexturesAreTintedFlippedAndLoadedOnce) {
 }
 
 TEST_F(SceneRendererTest, AMissingOrRefusedTextureIsLoggedOnceAndDrawsNothing) {
-  for (int frame = 0; frame < 3; ++frame) canvas.drawList({image("nope.png"), image("../outside.png")});
+  for (int frame = 0; frame < 3; ++frame)
+    canvas.drawList({image("nope.png"), image("../outside.png")});
   EXPECT_EQ(lit(canvas).count, 0);
   EXPECT_EQ(canvas.log().count("texture: cannot load nope.png"), 1u);
   EXPECT_EQ(canvas.log().count("texture: refused path '../outside.png'"), 1u);
@@ -245,8 +249,8 @@ TEST_F(SceneRendererTest, ExplicitBreaksAndTheWrapWidthMakeLinesThatStayInside) 
   const RenderedText* blank = canvas.scene().text().get(text("上\n\n下", 0, 0).text);
   EXPECT_EQ(blank->lines.size(), 3u);
 
-  DrawCommand wrapped = text("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。", 20, 10, 18,
-                             HAlign::Left, 120);
+  DrawCommand wrapped = text("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。",
+                             20, 10, 18, HAlign::Left, 120);
   const RenderedText* many = canvas.scene().text().get(wrapped.text);
   ASSERT_NE(many, nullptr);
   EXPECT_GE(many->lines.size(), 4u);
@@ -260,12 +264,12 @@ TEST_F(SceneRendererTest, ExplicitBreaksAndTheWrapWidthMakeLinesThatStayInside) 
 TEST_F(SceneRendererTest, BadBytesAndCharactersTheFontLacksStillDrawSomething) {
   needFont();
   const std::string cases[] = {
-      "\xE3\x81",                  // a cut-off hiragana
-      "ok\xFF\xFEok",              // bytes no UTF-8 has
-      "\xED\xA0\x80",              // a surrogate
-      "\xF0\x93\x80\x80",          // an Egyptian hieroglyph: not in the font
-      std::string("a\0b", 3),      // an embedded NUL
-      "\t\t",                      // only tabs: a blank line
+      "\xE3\x81",              // a cut-off hiragana
+      "ok\xFF\xFEok",          // bytes no UTF-8 has
+      "\xED\xA0\x80",          // a surrogate
+      "\xF0\x93\x80\x80",      // an Egyptian hieroglyph: not in the font
+      std::string("a\0b", 3),  // an embedded NUL
+      "\t\t",                  // only tabs: a blank line
   };
   for (const std::string& s : cases) {
     canvas.drawList({text(s, 10, 10)});
@@ -300,7 +304,8 @@ TEST_F(SceneRendererTest, HostileTextsAreDrawnWithBoundedWork) {
 TEST_F(SceneRendererTest, TheTextCacheKeepsToItsBudgetButSparesThisFrame) {
   needFont();
   sdl::TextRenderer small(canvas.renderer(), testing::testFont(), canvas.log(), 1);
-  for (int i = 0; i < 5; ++i) ASSERT_NE(small.get(text("テキスト" + std::to_string(i), 0, 0).text), nullptr);
+  for (int i = 0; i < 5; ++i)
+    ASSERT_NE(small.get(text("テキスト" + std::to_string(i), 0, 0).text), nullptr);
   small.endFrame();
   EXPECT_EQ(small.entries(), 5u) << "all were used in the frame that ended";
   small.get(text("テキスト0", 0, 0).text);
