@@ -11,7 +11,7 @@ namespace kaiwa::sdl {
 std::string libraryVersions();
 
 // The same, then the font file matched for Japanese text and its face:
-// "..., font /usr/share/fonts/.../NotoSansCJK-Regular.ttc face 0" (or "font none").
+// "..., font <path>/NotoSansCJK-Regular.ttc face 0" (or "font none").
 std::string libraryVersions(const std::optional<FontMatch>& font);
 
 }  // namespace kaiwa::sdl

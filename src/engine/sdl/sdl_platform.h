@@ -34,6 +34,10 @@ class Log;
 
 namespace kaiwa::sdl {
 
+// The back end's demo scene in content/Resources: every kind of drawing, a wrapped Japanese
+// paragraph, a filled bar and a scroll view of 50 rows, with "System/Main Camera".
+inline constexpr const char* kDemoScene = "Scenes/Demo";
+
 struct SdlOptions {
   int width = 450;  // window size in SDL's window coordinates
   int height = 800;

@@ -301,6 +301,39 @@ TEST_F(SceneRendererTest, HostileTextsAreDrawnWithBoundedWork) {
   }
 }
 
+TEST_F(SceneRendererTest, AnOutlineRingsTheGlyphsInItsOwnColour) {
+  needFont();
+  DrawCommand plain = text("輪郭", 40, 40, 40);
+  canvas.drawList({plain});
+  const Lit inner = lit(canvas);
+  DrawCommand ringed = plain;
+  ringed.text.outline_px = 3;
+  ringed.text.outline_color = {1.0f, 0.0f, 0.0f, 1.0f};
+  canvas.drawList({ringed});
+  int red_only = 0;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) {
+      uint32_t p = canvas.pixel(x, y);
+      red_only += red(p) > 200 && green(p) < 60;
+    }
+  EXPECT_GT(red_only, 200);
+  const Lit outer = lit(canvas);
+  EXPECT_LE(outer.min_x, inner.min_x - 2);
+  EXPECT_GE(outer.max_x, inner.max_x + 2);
+  EXPECT_EQ(canvas.scene().text().renders(), 2u);
+}
+
+TEST_F(SceneRendererTest, ReclaimingDropsTextsNoCommandUses) {
+  needFont();
+  DrawCommand kept = text("残る", 0, 0);
+  canvas.drawList({kept, text("消える", 0, 40), text("大きい", 0, 80, 60)});
+  EXPECT_EQ(canvas.scene().text().entries(), 3u);
+  canvas.scene().reclaim({kept});
+  EXPECT_EQ(canvas.scene().text().entries(), 1u);
+  canvas.drawList({kept});
+  EXPECT_EQ(canvas.scene().text().renders(), 3u) << "the kept text is not rendered again";
+}
+
 TEST_F(SceneRendererTest, TheTextCacheKeepsToItsBudgetButSparesThisFrame) {
   needFont();
   sdl::TextRenderer small(canvas.renderer(), testing::testFont(), canvas.log(), 1);
