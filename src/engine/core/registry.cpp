@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/drawables.h"
+#include "engine/render/scroll_view.h"
 
 namespace kaiwa {
 
@@ -23,6 +24,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<BoxCollider>("BoxCollider");
   r.add<AnimationPlayer>("AnimationPlayer");
   r.add<AudioSource>("AudioSource");
+  r.add<ScrollView>("ScrollView");
 }
 
 }  // namespace kaiwa

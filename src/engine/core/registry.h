@@ -29,7 +29,7 @@ class ComponentRegistry {
 };
 
 // The engine's own data components: Sprite, TextLabel, UIImage, RawImage, Canvas,
-// ClipViewport, Camera, BoxCollider, AnimationPlayer, AudioSource.
+// ClipViewport, Camera, BoxCollider, AnimationPlayer, AudioSource, ScrollView.
 void registerEngineComponents(ComponentRegistry& registry);
 
 }  // namespace kaiwa

@@ -18,7 +18,13 @@ std::string libraryVersions() {
   SDL_version sdl;
   SDL_GetVersion(&sdl);
   return text("SDL2", sdl) + ", " + text("SDL2_ttf", *TTF_Linked_Version()) + ", " +
-         text("SDL2_image", *IMG_Linked_Version()) + ", " + text("SDL2_mixer", *Mix_Linked_Version());
+         text("SDL2_image", *IMG_Linked_Version()) + ", " +
+         text("SDL2_mixer", *Mix_Linked_Version());
+}
+
+std::string libraryVersions(const std::optional<FontMatch>& font) {
+  return libraryVersions() + ", font " +
+         (font ? font->file + " face " + std::to_string(font->index) : "none");
 }
 
 }  // namespace kaiwa::sdl

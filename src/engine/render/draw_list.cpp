@@ -1,0 +1,228 @@
+#include "engine/render/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+namespace kaiwa {
+
+namespace {
+
+// Beyond this many pixels nothing can be on screen; clamping keeps float-to-int conversions
+// defined for any value content or code may produce.
+constexpr float kPixelLimit = 1.0e7f;
+
+int edge(float v) {
+  if (!std::isfinite(v))
+    return v > 0.0f ? static_cast<int>(kPixelLimit) : -static_cast<int>(kPixelLimit);
+  return static_cast<int>(std::lround(std::clamp(v, -kPixelLimit, kPixelLimit)));
+}
+
+bool finite(float a, float b, float c, float d) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+std::optional<Box> intersect(const std::optional<Box>& a, const Box& b) {
+  if (!a) return b;
+  return Box{{std::max(a->min.x, b.min.x), std::max(a->min.y, b.min.y)},
+             {std::min(a->max.x, b.max.x), std::min(a->max.y, b.max.y)}};
+}
+
+// One drawable component with what it inherits from the tree.
+struct Item {
+  const GameObject* object;
+  const Component* component;
+  Layer layer;
+  int sorting;
+  float alpha;
+  std::optional<Box> clip;  // world units
+};
+
+struct Walk {
+  std::vector<Item> items;
+  std::vector<const Camera*> cameras;
+
+  void visit(const GameObject& o, Layer layer, int sorting, float alpha, std::optional<Box> clip) {
+    if (!o.alive() || !o.activeInHierarchy()) return;  // an inactive object hides its subtree
+    if (o.ownLayer()) layer = *o.ownLayer();
+    if (o.ownSortingOrder()) sorting = *o.ownSortingOrder();
+    alpha *= o.alpha();
+    for (auto& c : o.components())
+      if (auto* v = dynamic_cast<const ClipViewport*>(c.get()); v && v->alive())
+        clip = intersect(clip, v->worldBox());
+    for (auto& c : o.components()) {
+      if (!c->alive()) continue;
+      const Component* p = c.get();
+      if (auto* cam = dynamic_cast<const Camera*>(p)) cameras.push_back(cam);
+      if (dynamic_cast<const Sprite*>(p) || dynamic_cast<const TextLabel*>(p) ||
+          dynamic_cast<const UIImage*>(p) || dynamic_cast<const RawImage*>(p)) {
+        items.push_back({&o, p, layer, sorting, alpha, clip});
+      }
+    }
+    for (auto& child : o.children()) visit(*child, layer, sorting, alpha, clip);
+  }
+};
+
+Color withAlpha(Color c, float alpha) {
+  c.a *= alpha;
+  return c;
+}
+
+class Builder {
+ public:
+  Builder(const CameraView& view, PixelRect viewport, std::vector<DrawCommand>& out)
+      : view_(view), viewport_(viewport), out_(out) {}
+
+  void add(const Item& item) {
+    PixelRect clip = viewport_;
+    if (item.clip) {
+      Vec2 tl = view_.toScreen({item.clip->min.x, item.clip->max.y});
+      Vec2 br = view_.toScreen({item.clip->max.x, item.clip->min.y});
+      clip = clip.intersect(pixelRect(tl.x, tl.y, br.x - tl.x, br.y - tl.y));
+    }
+    if (clip.empty()) return;
+    const Component* c = item.component;
+    if (auto* s = dynamic_cast<const Sprite*>(c)) {
+      box(item, clip, s->size, s->color, s->texture, s->corner_radius, 1.0f);
+    } else if (auto* u = dynamic_cast<const UIImage*>(c)) {
+      box(item, clip, u->size, u->color, u->texture, u->corner_radius,
+          std::clamp(u->fill_amount, 0.0f, 1.0f));
+    } else if (auto* r = dynamic_cast<const RawImage*>(c)) {
+      box(item, clip, r->size, r->color, r->texture, 0.0f, 1.0f);
+    } else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
+      text(item, clip, *t);
+    }
+  }
+
+ private:
+  void box(const Item& item, PixelRect clip, Vec2 size, Color color, const std::string& texture,
+           float radius, float fill) {
+    DrawCommand d;
+    d.color = withAlpha(color, item.alpha);
+    if (!(d.color.a > 0.0f) || !(fill > 0.0f)) return;
+    Vec2 scale = item.object->worldScale();
+    Vec2 centre = view_.toScreen(item.object->worldPosition());
+    d.w = std::abs(size.x * scale.x) * view_.pixels_per_unit;
+    d.h = std::abs(size.y * scale.y) * view_.pixels_per_unit;
+    d.x = centre.x - d.w * 0.5f;
+    d.y = centre.y - d.h * 0.5f;
+    if (!finite(d.x, d.y, d.w, d.h) || !(d.w > 0.0f) || !(d.h > 0.0f)) return;
+    if (pixelRect(d.x, d.y, d.w * fill, d.h).intersect(clip).empty()) return;
+    d.kind = texture.empty() ? DrawKind::Shape : DrawKind::Image;
+    d.texture = texture;
+    d.flip_x = size.x * scale.x < 0.0f;
+    d.flip_y = size.y * scale.y < 0.0f;
+    float min_scale = std::min(std::abs(scale.x), std::abs(scale.y));
+    d.radius = texture.empty() ? std::max(0.0f, radius * min_scale * view_.pixels_per_unit) : 0.0f;
+    if (!std::isfinite(d.radius)) d.radius = 0.0f;
+    d.fill = fill;
+    d.clip = clip;
+    out_.push_back(std::move(d));
+  }
+
+  void text(const Item& item, PixelRect clip, const TextLabel& t) {
+    if (t.text.empty()) return;
+    DrawCommand d;
+    d.kind = DrawKind::Text;
+    d.color = withAlpha(t.color, item.alpha);
+    Color outline = withAlpha(t.outline_color, item.alpha);
+    if (!(d.color.a > 0.0f) && !(outline.a > 0.0f)) return;
+    Vec2 scale = item.object->worldScale();
+    Vec2 anchor = view_.toScreen(item.object->worldPosition());
+    float px = t.font_size * std::abs(scale.y) * view_.pixels_per_unit;
+    if (!std::isfinite(px) || px < 1.0f || !std::isfinite(anchor.x) || !std::isfinite(anchor.y))
+      return;
+    d.x = anchor.x;
+    d.y = anchor.y;
+    d.text.text = t.text;
+    d.text.font_px =
+        static_cast<int>(std::lround(std::min(px, static_cast<float>(kMaxFontPixels))));
+    d.text.color = d.color;
+    d.text.outline_color = outline;
+    float outline_px = t.outline_width * std::abs(scale.y) * view_.pixels_per_unit;
+    d.text.outline_px = std::isfinite(outline_px)
+                            ? static_cast<int>(std::lround(std::clamp(outline_px, 0.0f, 64.0f)))
+                            : 0;
+    float wrap = t.wrap_width * std::abs(scale.x) * view_.pixels_per_unit;
+    d.text.wrap_px = std::isfinite(wrap) && wrap > 0.0f ? std::min(wrap, kPixelLimit) : 0.0f;
+    d.text.line_spacing =
+        std::isfinite(t.line_spacing) ? std::clamp(t.line_spacing, 0.0f, 100.0f) : 1.0f;
+    d.text.align = t.align;
+    d.text.valign = t.valign;
+    d.clip = clip;
+    out_.push_back(std::move(d));
+  }
+
+  const CameraView& view_;
+  PixelRect viewport_;
+  std::vector<DrawCommand>& out_;
+};
+
+}  // namespace
+
+PixelRect PixelRect::intersect(const PixelRect& o) const {
+  int x0 = std::max(x, o.x);
+  int y0 = std::max(y, o.y);
+  int x1 = std::min(x + w, o.x + o.w);
+  int y1 = std::min(y + h, o.y + o.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+PixelRect pixelRect(float x, float y, float w, float h) {
+  int x0 = edge(x);
+  int y0 = edge(y);
+  int x1 = edge(x + w);
+  int y1 = edge(y + h);
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+CameraView CameraView::of(const Camera& camera, Vec2 screen_size) {
+  CameraView v;
+  camera.viewportPixels(screen_size, v.x, v.y, v.w, v.h);
+  v.centre = camera.object().worldPosition();
+  v.pixels_per_unit =
+      camera.orthographic_size > 0.0f ? v.h / (2.0f * camera.orthographic_size) : 0.0f;
+  return v;
+}
+
+Vec2 CameraView::toScreen(Vec2 world) const {
+  return {x + w * 0.5f + (world.x - centre.x) * pixels_per_unit,
+          y + h * 0.5f - (world.y - centre.y) * pixels_per_unit};
+}
+
+std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size) {
+  Walk walk;
+  for (auto& root : world.roots()) walk.visit(*root, Layer::Screen, 0, 1.0f, std::nullopt);
+  // The walk is in tree order; a stable sort by layer and sorting order keeps it within ties.
+  std::stable_sort(walk.items.begin(), walk.items.end(), [](const Item& a, const Item& b) {
+    return a.layer != b.layer ? a.layer < b.layer : a.sorting < b.sorting;
+  });
+
+  std::vector<DrawCommand> out;
+  const PixelRect screen = pixelRect(0.0f, 0.0f, screen_size.x, screen_size.y);
+  for (const Camera* camera : walk.cameras) {
+    CameraView view = CameraView::of(*camera, screen_size);
+    PixelRect viewport = pixelRect(view.x, view.y, view.w, view.h).intersect(screen);
+    if (viewport.empty() || !(view.pixels_per_unit > 0.0f) || !std::isfinite(view.pixels_per_unit))
+      continue;
+    DrawCommand clear;
+    clear.kind = DrawKind::Clear;
+    clear.x = static_cast<float>(viewport.x);
+    clear.y = static_cast<float>(viewport.y);
+    clear.w = static_cast<float>(viewport.w);
+    clear.h = static_cast<float>(viewport.h);
+    clear.color = camera->background;
+    clear.clip = viewport;
+    out.push_back(std::move(clear));
+    Builder builder(view, viewport, out);
+    for (const Item& item : walk.items) builder.add(item);
+  }
+  return out;
+}
+
+}  // namespace kaiwa

@@ -1,0 +1,72 @@
+#pragma once
+// A vertical scroll view: the player drags the content child up and down with the pointer,
+// within the content's height, and a flick glides on and slows down. It sits on the object
+// whose ClipViewport (on the same object, or else on the content's parent) is the visible
+// window, and finds the content by a relative path.
+//
+// The scroll position is the content's local y minus its local y at creation, in the units
+// of the content's parent: 0 shows the content as laid out in the template, larger values
+// move it up to reveal what lies below. Drags and glides stay within 0 and
+// content_height - viewport height; a position set by code is left alone, so game code may
+// scroll the content itself.
+//
+// A drag only begins once the pointer has moved `drag_threshold` pixels from where it
+// pressed, so a tap on a row is still a tap; `touchBecameDrag()` tells input code that the
+// current (or just ended) touch was a drag and is no tap.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/types.h"
+
+namespace kaiwa {
+
+class Camera;
+class ClipViewport;
+class GameObject;
+
+class ScrollView : public Component {
+ public:
+  void setFields(const FieldReader& f) override;
+  void onCreate() override;
+  void tick() override;
+  void onPause(bool paused) override;
+  unsigned frameHooks() const override { return kTick; }
+
+  std::string content_path = "Content";
+  std::string camera_path = "System/Main Camera";
+  float content_height = 0.0f;  // in the units of the content's parent
+  bool draggable = true;
+  float drag_threshold = 8.0f;  // pixels
+  float deceleration = 0.135f;  // share of the glide speed left after one second
+
+  float scrollPosition() const;
+  void setScrollPosition(float position);
+  // The largest position a drag reaches.
+  float maxScroll() const;
+  bool dragging() const { return dragging_; }
+  bool touchBecameDrag() const { return touch_dragged_; }
+
+ private:
+  GameObject* content() const;
+  const ClipViewport* viewport() const;
+  const Camera* camera() const;
+  float clamp(float position) const;
+  // The viewport's height in the units of the content's parent.
+  float visibleHeight() const;
+  // World y of a screen point under the camera, in the content parent's units.
+  bool localY(Vec2 screen, float& out) const;
+
+  float rest_y_ = 0.0f;
+  bool pressed_ = false;  // a touch began inside the viewport
+  bool dragging_ = false;
+  bool touch_dragged_ = false;
+  Vec2 press_screen_;
+  float drag_start_pointer_ = 0.0f;
+  float drag_start_position_ = 0.0f;
+  float velocity_ = 0.0f;  // units per second, for the glide
+  float last_position_ = 0.0f;
+};
+
+}  // namespace kaiwa

@@ -1,0 +1,199 @@
+#include "engine/sdl/audio_mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+
+namespace kaiwa::sdl {
+
+namespace {
+
+void collect(GameObject& o, std::vector<AudioSource*>& out) {
+  if (!o.alive()) return;
+  for (auto& c : o.components())
+    if (auto* s = dynamic_cast<AudioSource*>(c.get()); s && s->alive()) out.push_back(s);
+  for (auto& child : o.children()) collect(*child, out);
+}
+
+std::vector<AudioSource*> sourcesOf(World& world) {
+  std::vector<AudioSource*> out;
+  for (auto& root : world.roots()) collect(*root, out);
+  return out;
+}
+
+// alsa-lib prints its own complaints about a missing sound card straight to stderr, around
+// our one log line. SDL loads the library at run time; loading it first lets us hand it a
+// handler that says nothing. Without the library there is nothing to quieten.
+void sayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa() {
+  using SetHandler = int (*)(decltype(&sayNothing));
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!lib) return false;  // kept loaded on purpose: the handler must stay installed
+    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(&sayNothing);
+    return true;
+  }();
+  (void)done;
+}
+
+bool safePath(const std::string& path) {
+  return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos &&
+         path.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device)
+    : root_(std::move(resource_root)), log_(log) {
+  if (device == Device::None) {
+    log_.write("audio: off; the game runs silent");
+    return;
+  }
+  quietenAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log_.write(std::string("audio: no audio device (") + SDL_GetError() +
+               "); the game runs silent");
+    return;
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log_.write(std::string("audio: no audio device (") + Mix_GetError() +
+               "); the game runs silent");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  open_ = true;
+  Mix_AllocateChannels(0);
+}
+
+AudioMixer::~AudioMixer() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [path, chunk] : chunks_)
+    if (chunk) Mix_FreeChunk(chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* AudioMixer::clip(const std::string& path) {
+  auto it = chunks_.find(path);
+  if (it != chunks_.end()) return it->second;
+  Mix_Chunk* chunk = nullptr;
+  if (!safePath(path)) {
+    log_.write("audio: refused clip path '" + path + "'");
+  } else {
+    const std::string file = root_ + "/" + path;
+    chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) log_.write("audio: cannot load " + path + ": " + Mix_GetError());
+  }
+  chunks_.emplace(path, chunk);
+  return chunk;
+}
+
+void AudioMixer::play(int index, AudioSource& source) {
+  Channel& ch = channels_[static_cast<size_t>(index)];
+  Mix_HaltChannel(index);
+  ch.started = false;
+  if (source.clip().empty()) return;  // an empty slot plays nothing
+  Mix_Chunk* chunk = clip(source.clip());
+  if (!chunk) return;
+  if (Mix_PlayChannel(index, chunk, source.loop() ? -1 : 0) == index) ch.started = true;
+}
+
+void AudioMixer::sync(World& world) {
+  if (!open_) return;
+  std::vector<AudioSource*> sources = sourcesOf(world);
+  // Channels of sources that are gone are freed for new ones.
+  for (size_t i = 0; i < channels_.size(); ++i) {
+    Channel& ch = channels_[i];
+    if (!ch.source) continue;
+    if (std::find(sources.begin(), sources.end(), ch.source.get()) == sources.end()) {
+      Mix_HaltChannel(static_cast<int>(i));
+      ch = Channel{};
+    }
+  }
+  for (AudioSource* s : sources) {
+    auto it = std::find_if(channels_.begin(), channels_.end(),
+                           [s](const Channel& c) { return c.source.refersTo(s); });
+    if (it == channels_.end()) {
+      it = std::find_if(channels_.begin(), channels_.end(),
+                        [](const Channel& c) { return !c.source; });
+      if (it == channels_.end()) {
+        channels_.emplace_back();
+        Mix_AllocateChannels(static_cast<int>(channels_.size()));
+        it = std::prev(channels_.end());
+      }
+      *it = Channel{};
+      it->source = s->handle<AudioSource>();
+    }
+    const int index = static_cast<int>(it - channels_.begin());
+    Channel& ch = *it;
+    if (!s->activeAndAlive()) {
+      // A source on a hidden object is silent, as a disabled player is.
+      if (ch.started) Mix_HaltChannel(index);
+      ch.started = false;
+      ch.plays = s->playCount();
+      ch.stops = s->stopCount();
+      continue;
+    }
+    const int volume = static_cast<int>(std::lround(s->volume() * MIX_MAX_VOLUME));
+    if (volume != ch.volume) {
+      Mix_Volume(index, volume);
+      ch.volume = volume;
+    }
+    if (s->playCount() != ch.plays || s->stopCount() != ch.stops) {
+      // Whatever happened since the last frame, the source's state says how it ended.
+      ch.plays = s->playCount();
+      ch.stops = s->stopCount();
+      if (s->isPlaying()) {
+        play(index, *s);
+      } else {
+        Mix_HaltChannel(index);
+        ch.started = false;
+      }
+    } else if (ch.started && !paused_ && !Mix_Playing(index)) {
+      ch.started = false;
+      if (s->isPlaying()) s->finished();
+    }
+  }
+}
+
+void AudioMixer::setPaused(bool paused) {
+  if (!open_ || paused == paused_) return;
+  paused_ = paused;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
+void AudioMixer::reclaim(World& world) {
+  if (!open_) return;
+  std::set<std::string> used;
+  for (AudioSource* s : sourcesOf(world)) used.insert(s->clip());
+  // A clip still sounding on a channel stays, whatever its source names now.
+  for (size_t i = 0; i < channels_.size(); ++i)
+    if (Mix_Playing(static_cast<int>(i)))
+      if (Mix_Chunk* c = Mix_GetChunk(static_cast<int>(i)))
+        for (auto& [path, chunk] : chunks_)
+          if (chunk == c) used.insert(path);
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    if (used.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second) Mix_FreeChunk(it->second);
+    it = chunks_.erase(it);
+  }
+}
+
+}  // namespace kaiwa::sdl

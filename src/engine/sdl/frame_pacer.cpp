@@ -1,0 +1,54 @@
+#include "engine/sdl/frame_pacer.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+namespace kaiwa::sdl {
+
+uint64_t SdlPacerClock::now() {
+  return SDL_GetPerformanceCounter();
+}
+
+uint64_t SdlPacerClock::frequency() {
+  return SDL_GetPerformanceFrequency();
+}
+
+void SdlPacerClock::sleep(double seconds) {
+  // SDL_Delay has whole milliseconds only; the standard sleep reaches the deadline closer.
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void FramePacer::wait(int frames_per_second) {
+  const int rate = frames_per_second > 0 ? frames_per_second : 60;
+  const uint64_t frequency = clock_.frequency();
+  const uint64_t now = clock_.now();
+  auto due = [&](uint64_t slot) {
+    // Whole seconds and the rest apart, so the product cannot overflow on long runs.
+    return base_ + slot / rate * frequency + slot % rate * frequency / rate;
+  };
+  if (!started_ || rate != rate_) {
+    started_ = true;
+    rate_ = rate;
+    base_ = now;
+    slot_ = 0;
+  } else if (now > due(slot_ + 2)) {
+    // More than a whole slot late: begin again rather than catch up in a burst.
+    ++restarts_;
+    base_ = now;
+    slot_ = 0;
+  }
+  ++slot_;
+  deadline_ = due(slot_);
+
+  const double spin = kSpinSeconds;
+  for (;;) {
+    const uint64_t t = clock_.now();
+    if (t >= deadline_) return;
+    const double left = static_cast<double>(deadline_ - t) / static_cast<double>(frequency);
+    if (left > spin) clock_.sleep(left - spin);
+  }
+}
+
+}  // namespace kaiwa::sdl

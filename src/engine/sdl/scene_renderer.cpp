@@ -1,0 +1,262 @@
+#include "engine/sdl/scene_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/log/log.h"
+
+namespace kaiwa::sdl {
+
+namespace {
+
+// Corner textures are made at most this large and scaled up beyond it, so a huge radius
+// costs no more memory than a large one.
+constexpr int kMaxCornerTexture = 256;
+
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Rect sdlRect(const PixelRect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
+
+bool safePath(const std::string& path) {
+  return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos &&
+         path.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+// --- textures ---------------------------------------------------------------------------
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string resource_root, Log& log)
+    : renderer_(renderer), root_(std::move(resource_root)), log_(log) {}
+
+TextureCache::~TextureCache() {
+  for (auto& [path, texture] : textures_)
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+SDL_Texture* TextureCache::get(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  ++loads_;
+  SDL_Texture* texture = nullptr;
+  if (!safePath(path)) {
+    log_.write("texture: refused path '" + path + "'");
+  } else {
+    const std::string file = root_ + "/" + path;
+    texture = IMG_LoadTexture(renderer_, file.c_str());
+    if (!texture) {
+      log_.write("texture: cannot load " + path + ": " + IMG_GetError());
+    } else {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
+  }
+  textures_.emplace(path, texture);
+  return texture;
+}
+
+void TextureCache::reclaim(const std::vector<DrawCommand>& in_use) {
+  std::set<std::string, std::less<>> used;
+  for (const DrawCommand& c : in_use)
+    if (c.kind == DrawKind::Image) used.insert(c.texture);
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (used.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second) SDL_DestroyTexture(it->second);
+    it = textures_.erase(it);
+  }
+}
+
+// --- the scene --------------------------------------------------------------------------
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
+                             std::optional<FontMatch> font, Log& log)
+    : renderer_(renderer),
+      log_(log),
+      textures_(renderer, std::move(resource_root), log),
+      text_(renderer, std::move(font), log) {}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [radius, texture] : corners_)
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+SDL_Texture* SceneRenderer::corner(int radius) {
+  const int r = std::min(radius, kMaxCornerTexture);
+  auto it = corners_.find(r);
+  if (it != corners_.end()) return it->second;
+  SDL_Texture* texture = nullptr;
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, r, r, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    // Coverage of each pixel by the disc around the corner's inner point, from the distance
+    // of the pixel's centre to the circle: one pixel of smooth edge.
+    const float fr = static_cast<float>(r);
+    for (int y = 0; y < r; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < r; ++x) {
+        float dx = fr - (static_cast<float>(x) + 0.5f);
+        float dy = fr - (static_cast<float>(y) + 0.5f);
+        float coverage = std::clamp(fr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+        row[x] = (static_cast<Uint32>(channel(coverage)) << 24) | 0x00FFFFFFu;
+      }
+    }
+    texture = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+  }
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  } else {
+    log_.write(std::string("render: cannot make a corner texture: ") + SDL_GetError());
+  }
+  corners_.emplace(r, texture);
+  return texture;
+}
+
+void SceneRenderer::clip(const PixelRect& r) {
+  SDL_Rect rect = sdlRect(r);
+  SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+PixelRect SceneRenderer::fillClip(const DrawCommand& c) const {
+  if (c.fill >= 1.0f) return c.clip;
+  return c.clip.intersect(pixelRect(c.x, c.y, c.w * c.fill, c.h));
+}
+
+void SceneRenderer::shape(const DrawCommand& c) {
+  const PixelRect area = fillClip(c);
+  if (area.empty()) return;
+  clip(area);
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  const Uint8 red = channel(c.color.r), green = channel(c.color.g), blue = channel(c.color.b);
+  const Uint8 alpha = channel(c.color.a);
+  SDL_SetRenderDrawColor(renderer_, red, green, blue, alpha);
+  // An opaque fill replaces what is below; without blending a software renderer fills rows.
+  SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const int radius =
+      std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))), std::min(r.w, r.h) / 2);
+  if (radius <= 0) {
+    SDL_Rect all = sdlRect(r);
+    SDL_RenderFillRect(renderer_, &all);
+    return;
+  }
+  auto fill = [&](int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    SDL_Rect part{x, y, w, h};
+    SDL_RenderFillRect(renderer_, &part);
+  };
+  fill(r.x + radius, r.y, r.w - 2 * radius, radius);
+  fill(r.x, r.y + radius, r.w, r.h - 2 * radius);
+  fill(r.x + radius, r.y + r.h - radius, r.w - 2 * radius, radius);
+  SDL_Texture* t = corner(radius);
+  if (!t) return;
+  SDL_SetTextureColorMod(t, red, green, blue);
+  SDL_SetTextureAlphaMod(t, alpha);
+  struct Corner {
+    int x, y;
+    int flip;
+  } corners[] = {{r.x, r.y, SDL_FLIP_NONE},
+                 {r.x + r.w - radius, r.y, SDL_FLIP_HORIZONTAL},
+                 {r.x, r.y + r.h - radius, SDL_FLIP_VERTICAL},
+                 {r.x + r.w - radius, r.y + r.h - radius, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}};
+  for (const Corner& k : corners) {
+    SDL_Rect dst{k.x, k.y, radius, radius};
+    SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr,
+                     static_cast<SDL_RendererFlip>(k.flip));
+  }
+}
+
+void SceneRenderer::image(const DrawCommand& c) {
+  SDL_Texture* t = textures_.get(c.texture);
+  if (!t) return;
+  const PixelRect area = fillClip(c);
+  if (area.empty()) return;
+  clip(area);
+  SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
+  SDL_SetTextureAlphaMod(t, channel(c.color.a));
+  SDL_Rect dst = sdlRect(pixelRect(c.x, c.y, c.w, c.h));
+  int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SceneRenderer::drawText(const DrawCommand& c) {
+  const RenderedText* text = text_.get(c.text);
+  if (!text) return;
+  const TextPlacement p = placeText(c, *text);
+  // Colours are in the texture; the alpha comes here, so a fade renders nothing anew.
+  const float a = c.text.color.a > 0.0f ? c.text.color.a : c.text.outline_color.a;
+  const Uint8 alpha = channel(a);
+  clip(c.clip);
+  for (size_t i = 0; i < text->lines.size(); ++i) {
+    const TextLine& line = text->lines[i];
+    if (!line.texture) continue;
+    SDL_Rect dst{p.x + p.line_x[i] + line.x, p.y + line.y, line.texture_w, line.texture_h};
+    if (PixelRect{dst.x, dst.y, dst.w, dst.h}.intersect(c.clip).empty()) continue;
+    SDL_SetTextureAlphaMod(line.texture, alpha);
+    SDL_RenderCopy(renderer_, line.texture, nullptr, &dst);
+  }
+}
+
+std::optional<PixelRect> SceneRenderer::textBounds(const DrawCommand& c) {
+  if (c.kind != DrawKind::Text) return std::nullopt;
+  const RenderedText* text = text_.get(c.text);
+  if (!text || text->lines.empty()) return std::nullopt;
+  const TextPlacement p = placeText(c, *text);
+  return PixelRect{p.x, p.y, p.w, p.h};
+}
+
+void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The letterbox; a camera that fills the whole output clears it anyway.
+  if (commands.empty() || commands.front().kind != DrawKind::Clear ||
+      commands.front().clip != PixelRect{0, 0, w, h}) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  for (const DrawCommand& c : commands) {
+    if (c.clip.empty()) continue;  // an empty SDL clip rectangle would mean "no clip"
+    switch (c.kind) {
+      case DrawKind::Clear: {
+        clip(c.clip);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g),
+                               channel(c.color.b), 255);
+        SDL_Rect all = sdlRect(c.clip);
+        SDL_RenderFillRect(renderer_, &all);
+        break;
+      }
+      case DrawKind::Shape:
+        shape(c);
+        break;
+      case DrawKind::Image:
+        image(c);
+        break;
+      case DrawKind::Text:
+        drawText(c);
+        break;
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  text_.endFrame();
+}
+
+void SceneRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
+  textures_.reclaim(in_use);
+  text_.reclaim(in_use);
+  for (auto& [radius, texture] : corners_)
+    if (texture) SDL_DestroyTexture(texture);
+  corners_.clear();
+}
+
+}  // namespace kaiwa::sdl

@@ -1,0 +1,90 @@
+#pragma once
+// Draws a frame's draw list (engine/render/draw_list.h) with an SDL_Renderer. The window
+// uses it with whatever renderer SDL gives it; tests and benchmarks use it with a software
+// renderer on a plain SDL_Surface, with no window and no display, so what they check is what
+// the window shows.
+//
+// It owns the frame's shared resources: textures loaded once per resource path (PNG through
+// SDL2_image), anti-aliased quarter-circle textures for rounded corners (one per radius), and
+// the text renderer. Everything here belongs to the SDL_Renderer, which must outlive it.
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/draw_list.h"
+#include "engine/sdl/font_finder.h"
+#include "engine/sdl/text_renderer.h"
+
+namespace kaiwa {
+class Log;
+}
+
+namespace kaiwa::sdl {
+
+// Textures by resource path ("Faces/face_00.png"), each loaded once; a path that cannot be
+// loaded is logged once and then drawn as nothing.
+class TextureCache {
+ public:
+  TextureCache(SDL_Renderer* renderer, std::string resource_root, Log& log);
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  SDL_Texture* get(const std::string& path);
+  // Drops every texture the given commands do not use.
+  void reclaim(const std::vector<DrawCommand>& in_use);
+  size_t size() const { return textures_.size(); }
+  // How many loads were attempted (a cache hit loads nothing).
+  size_t loads() const { return loads_; }
+
+ private:
+  SDL_Renderer* renderer_;
+  std::string root_;
+  Log& log_;
+  std::map<std::string, SDL_Texture*, std::less<>> textures_;  // null: failed
+  size_t loads_ = 0;
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer(SDL_Renderer* renderer, std::string resource_root, std::optional<FontMatch> font,
+                Log& log);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Clears the whole output to black (the letterbox) and draws the commands.
+  void draw(const std::vector<DrawCommand>& commands);
+  // Drops textures and rendered texts the given commands do not use.
+  void reclaim(const std::vector<DrawCommand>& in_use);
+
+  // The pixels a text command covers, or nothing when it draws nothing.
+  std::optional<PixelRect> textBounds(const DrawCommand& command);
+
+  TextureCache& textures() { return textures_; }
+  TextRenderer& text() { return text_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+
+ private:
+  void clip(const PixelRect& r);
+  void shape(const DrawCommand& c);
+  void image(const DrawCommand& c);
+  void drawText(const DrawCommand& c);
+  // White quarter disc of radius r (top-left corner), alpha = coverage.
+  SDL_Texture* corner(int radius);
+  // The fill amount's cut, within the command's clip.
+  PixelRect fillClip(const DrawCommand& c) const;
+
+  SDL_Renderer* renderer_;
+  Log& log_;
+  TextureCache textures_;
+  TextRenderer text_;
+  std::map<int, SDL_Texture*> corners_;
+};
+
+}  // namespace kaiwa::sdl

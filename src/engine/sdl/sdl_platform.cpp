@@ -1,0 +1,211 @@
+#include "engine/sdl/sdl_platform.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <charconv>
+
+#include "engine/log/log.h"
+
+namespace kaiwa::sdl {
+
+namespace {
+
+// While suspended or minimised the loop only waits for the window to come back.
+constexpr int kIdleFramesPerSecond = 10;
+
+}  // namespace
+
+bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out,
+                         std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "screenshot '" + spec + "': " + why;
+    return false;
+  };
+  const size_t colon = spec.find(':');
+  if (colon == std::string::npos) return fail("expected FRAME:FILE");
+  long long frame = 0;
+  const char* begin = spec.data();
+  const char* end = begin + colon;
+  auto [ptr, ec] = std::from_chars(begin, end, frame);
+  if (colon == 0 || ec != std::errc() || ptr != end) return fail("the frame is not a whole number");
+  if (frame < 1) return fail("frames count from 1");
+  if (colon + 1 >= spec.size()) return fail("no file name");
+  out = {frame, spec.substr(colon + 1)};
+  return true;
+}
+
+bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+    if (error) *error = std::string("no output size: ") + SDL_GetError();
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  bool ok =
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  if (ok) {
+    // A window's frame buffer may carry any alpha; the picture on screen is opaque.
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+    }
+    ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok && error) *error = IMG_GetError();
+  } else if (error) {
+    *error = SDL_GetError();
+  }
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
+                                                 const std::string& resource_root, Log& log,
+                                                 std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<SdlPlatform> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform(options, log));
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The router drops SDL's copies of touches anyway; asking for none saves the work.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  const bool software = options.renderer == SdlOptions::Renderer::Software;
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // keeps GL unloaded
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    return fail("SDL cannot start");
+  p->sdl_ = true;
+  if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
+  p->ttf_ = true;
+  p->img_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  if (!p->img_) log.write(std::string("sdl: SDL_image has no PNG support: ") + IMG_GetError());
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  const int w = options.width > 0 ? options.width : 450;
+  const int h = options.height > 0 ? options.height : 800;
+  p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!p->window_) return fail("no window");
+  if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!p->renderer_) return fail("no renderer");
+
+  p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
+                                              findJapaneseFont(options.font_family, log), log);
+  p->audio_ = std::make_unique<AudioMixer>(
+      resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
+  p->updateSizes();
+  Vec2 out = p->outputSize();
+  log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
+            std::to_string(static_cast<int>(out.x)) + "x" +
+            std::to_string(static_cast<int>(out.y)) + " pixels, renderer " + p->rendererName());
+  return p;
+}
+
+SdlPlatform::~SdlPlatform() {
+  scene_.reset();  // its textures belong to the renderer
+  audio_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (img_) IMG_Quit();
+  if (ttf_) TTF_Quit();
+  if (sdl_) SDL_Quit();
+}
+
+std::string SdlPlatform::rendererName() const {
+  SDL_RendererInfo info;
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "none";
+  return info.name;
+}
+
+Vec2 SdlPlatform::outputSize() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlPlatform::updateSizes() {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  events_.setSizes({static_cast<float>(ww), static_cast<float>(wh)}, outputSize());
+}
+
+void SdlPlatform::pollEvents(World& world) {
+  updateSizes();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateSizes();
+    events_.handle(e, world);
+  }
+  world.setScreenSize(outputSize());
+  if (events_.takeRedrawRequest()) redraw_ = true;
+}
+
+double SdlPlatform::realDelta(World&) {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const double delta = last_frame_ == 0 ? 1.0 / 60.0
+                                        : static_cast<double>(now - last_frame_) /
+                                              static_cast<double>(SDL_GetPerformanceFrequency());
+  last_frame_ = now;
+  return delta;
+}
+
+void SdlPlatform::present(World& world) {
+  ++frames_;
+  audio_->setPaused(world.paused());
+  audio_->sync(world);
+
+  std::vector<std::string> shots;
+  for (auto& [frame, path] : options_.screenshots)
+    if (frame == frames_) shots.push_back(path);
+  if (events_.takeScreenshotRequest())
+    shots.push_back(options_.screenshot_dir + "/kaiwa-" + std::to_string(frames_) + ".png");
+
+  std::vector<DrawCommand> list = buildDrawList(world, outputSize());
+  if (list.empty() && !warned_no_camera_) {
+    log_.write("render: no active camera; the window stays black");
+    warned_no_camera_ = true;
+  }
+  const bool visible = !events_.minimized();
+  if ((visible || !shots.empty()) && (redraw_ || !shots.empty() || list != last_)) {
+    scene_->draw(list);
+    for (const std::string& path : shots) {
+      std::string error;
+      if (saveScreenshot(renderer_, path, &error))
+        log_.write("sdl: frame " + std::to_string(frames_) + " saved to " + path);
+      else
+        log_.write("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
+                   error);
+    }
+    SDL_RenderPresent(renderer_);
+    if (++frames_drawn_ == 1) log_.write("sdl: first frame presented");
+    redraw_ = false;
+    last_ = std::move(list);
+  }
+
+  if (options_.max_frames >= 0 && frames_ >= options_.max_frames) {
+    world.quit();
+    return;  // no slot to wait for
+  }
+  const bool idle = world.paused() || !visible;
+  pacer_.wait(idle ? kIdleFramesPerSecond : world.clock().target_frame_rate);
+}
+
+void SdlPlatform::reclaimMemory(World& world) {
+  scene_->reclaim(buildDrawList(world, outputSize()));
+  audio_->reclaim(world);
+  redraw_ = true;  // corner textures are made again on the next draw
+}
+
+int runWindowed(World& world, SdlPlatform& platform) {
+  while (world.running()) world.runFrame(platform);
+  return 0;
+}
+
+}  // namespace kaiwa::sdl

@@ -1,0 +1,117 @@
+#pragma once
+// The real back end: a window (portrait, resizable, high-DPI aware), its renderer, Japanese
+// text, sound, touch and mouse, frame pacing on absolute deadlines, and screenshots.
+//
+// Each frame the world's data components become a draw list; when it equals the previous
+// frame's and the window needs no repaint, nothing is drawn or presented, so an idle game
+// costs little more than its own hooks. The camera alone decides what goes where: outside its
+// viewport rectangle the window stays black (the letterbox). Vsync is off; the frame rate is
+// the clock's target frame rate, held by the pacer.
+//
+// Frames are counted from 1 (the first presented frame); `max_frames` quits the world after
+// that many frames, and each screenshot is written after its frame is drawn, before it is
+// presented. SDL is process-wide: one SdlPlatform at a time.
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/draw_list.h"
+#include "engine/sdl/audio_mixer.h"
+#include "engine/sdl/event_router.h"
+#include "engine/sdl/font_finder.h"
+#include "engine/sdl/frame_pacer.h"
+#include "engine/sdl/scene_renderer.h"
+
+namespace kaiwa {
+class Log;
+}
+
+namespace kaiwa::sdl {
+
+// The back end's demo scene in content/Resources: every kind of drawing, a wrapped Japanese
+// paragraph, a filled bar and a scroll view of 50 rows, with "System/Main Camera".
+inline constexpr const char* kDemoScene = "Scenes/Demo";
+
+struct SdlOptions {
+  int width = 450;  // window size in SDL's window coordinates
+  int height = 800;
+  std::string title = "Kaiwa";
+  std::string font_family = "Noto Sans CJK JP";
+  // (frame, PNG path): written when that frame has been drawn.
+  std::vector<std::pair<long long, std::string>> screenshots;
+  long long max_frames = -1;         // quit after this many frames; -1: never
+  std::string screenshot_dir = ".";  // where F12 writes kaiwa-<frame>.png
+  bool hidden = false;               // no visible window (the picture is still drawn)
+  bool audio = true;                 // false: never open an audio device
+  // Accelerated: the GPU's renderer when there is one (SDL falls back to software).
+  // Software: SDL's own software renderer, and no GL loaded at all; where GL itself is a
+  // software rasteriser (Xvfb, no GPU driver) this draws as fast at a third of the memory.
+  enum class Renderer { Accelerated, Software } renderer = Renderer::Accelerated;
+};
+
+// "120:shot.png" to (120, "shot.png"); false, with a reason, on anything else.
+bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out,
+                         std::string* error);
+
+// Reads what the renderer has drawn so far (call before presenting) and writes it as PNG.
+bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error);
+
+class SdlPlatform : public Platform {
+ public:
+  // Null, with `error` set, when SDL, the window or the renderer cannot start. No audio
+  // device and no Japanese font are not errors: the game runs silent, or without text.
+  static std::unique_ptr<SdlPlatform> create(const SdlOptions& options,
+                                             const std::string& resource_root, Log& log,
+                                             std::string* error);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  void pollEvents(World& world) override;
+  double realDelta(World& world) override;
+  void present(World& world) override;
+  void reclaimMemory(World& world) override;
+
+  // The renderer's output in pixels: the world's screen size.
+  Vec2 outputSize() const;
+  const std::optional<FontMatch>& font() const { return scene_->text().font(); }
+  std::string rendererName() const;
+  bool audioAvailable() const { return audio_->available(); }
+  long long frames() const { return frames_; }
+  // Frames actually drawn and presented (identical frames are skipped).
+  long long framesDrawn() const { return frames_drawn_; }
+  SceneRenderer& scene() { return *scene_; }
+  SDL_Window* window() const { return window_; }
+
+ private:
+  SdlPlatform(const SdlOptions& options, Log& log) : options_(options), log_(log) {}
+  void updateSizes();
+
+  SdlOptions options_;
+  Log& log_;
+  bool sdl_ = false, ttf_ = false, img_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<AudioMixer> audio_;
+  EventRouter events_;
+  SdlPacerClock clock_;
+  FramePacer pacer_{clock_};
+  std::vector<DrawCommand> last_;
+  bool redraw_ = true;
+  uint64_t last_frame_ = 0;
+  long long frames_ = 0;
+  long long frames_drawn_ = 0;
+  bool warned_no_camera_ = false;
+};
+
+// The loop of a windowed game: frames until the world quits. Returns the exit status.
+int runWindowed(World& world, SdlPlatform& platform);
+
+}  // namespace kaiwa::sdl

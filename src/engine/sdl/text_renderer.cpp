@@ -1,0 +1,268 @@
+#include "engine/sdl/text_renderer.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log/log.h"
+#include "engine/text/line_break.h"
+#include "engine/text/utf8.h"
+
+namespace kaiwa::sdl {
+
+namespace {
+
+// No screen is this wide; a longer unbroken line is cut here rather than asking for a
+// surface of unbounded size.
+constexpr float kMaxLinePixels = 8192.0f;
+// Lines below this depth of a block are not rendered, which bounds a label's memory.
+constexpr int kMaxBlockPixels = 16384;
+// Fonts kept open at once; a window being resized asks for a new size every frame.
+constexpr size_t kMaxFonts = 12;
+
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color opaque(const Color& c) {
+  return {channel(c.r), channel(c.g), channel(c.b), 255};
+}
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Straight-alpha "over" of `top` onto `bottom` at (dx, dy); both ARGB8888. SDL's own blit
+// darkens edges drawn over transparent pixels, which would show as a grey fringe.
+void over(SDL_Surface* top, SDL_Surface* bottom, int dx, int dy) {
+  for (int y = 0; y < top->h; ++y) {
+    int by = y + dy;
+    if (by < 0 || by >= bottom->h) continue;
+    auto* src =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(top->pixels) + y * top->pitch);
+    auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(bottom->pixels) + by * bottom->pitch);
+    for (int x = 0; x < top->w; ++x) {
+      int bx = x + dx;
+      if (bx < 0 || bx >= bottom->w) continue;
+      Uint32 s = src[x];
+      Uint32 d = dst[bx];
+      float sa = static_cast<float>(s >> 24) / 255.0f;
+      if (sa <= 0.0f) continue;
+      float da = static_cast<float>(d >> 24) / 255.0f;
+      float oa = sa + da * (1.0f - sa);
+      auto mix = [&](int shift) {
+        float sc = static_cast<float>((s >> shift) & 0xFF);
+        float dc = static_cast<float>((d >> shift) & 0xFF);
+        float v = (sc * sa + dc * da * (1.0f - sa)) / oa;
+        return static_cast<Uint32>(std::lround(std::clamp(v, 0.0f, 255.0f))) << shift;
+      };
+      dst[bx] = (static_cast<Uint32>(std::lround(oa * 255.0f)) << 24) | mix(16) | mix(8) | mix(0);
+    }
+  }
+}
+
+Surface toArgb(SDL_Surface* s) {
+  if (!s) return nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return Surface(s);
+  Surface converted(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+  SDL_FreeSurface(s);
+  return converted;
+}
+
+bool blank(const std::string& line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+}  // namespace
+
+TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
+  TextPlacement p;
+  const int block_w =
+      c.text.wrap_px > 0.0f ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
+  const long ax = std::lround(c.x);
+  const long ay = std::lround(c.y);
+  long x = ax;
+  if (c.text.align == HAlign::Center) x = ax - block_w / 2;
+  if (c.text.align == HAlign::Right) x = ax - block_w;
+  long y = ay;
+  if (c.text.valign == VAlign::Middle) y = ay - text.height / 2;
+  if (c.text.valign == VAlign::Bottom) y = ay - text.height;
+  p.x = static_cast<int>(x);
+  p.y = static_cast<int>(y);
+  p.w = block_w;
+  p.h = text.height;
+  for (const TextLine& line : text.lines) {
+    int lx = 0;
+    if (c.text.align == HAlign::Center) lx = (block_w - line.w) / 2;
+    if (c.text.align == HAlign::Right) lx = block_w - line.w;
+    p.line_x.push_back(lx);
+  }
+  return p;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::optional<FontMatch> font, Log& log,
+                           size_t budget_bytes)
+    : renderer_(renderer), font_(std::move(font)), log_(log), budget_(budget_bytes) {}
+
+TextRenderer::~TextRenderer() {
+  for (Entry& e : entries_)
+    for (TextLine& l : e.text.lines)
+      if (l.texture) SDL_DestroyTexture(l.texture);
+}
+
+std::string TextRenderer::keyOf(const TextStyle& s) {
+  std::string key = s.text;
+  key += '\x1f';
+  key += std::to_string(s.font_px);
+  auto add = [&](float v) {
+    key += ',';
+    key += std::to_string(std::lround(v * 1000.0f));
+  };
+  // Alpha is left out: it is applied when drawing.
+  add(s.color.r), add(s.color.g), add(s.color.b);
+  const bool outlined = s.outline_px > 0 && s.outline_color.a > 0.0f;
+  if (outlined) {
+    key += ",o" + std::to_string(s.outline_px);
+    add(s.outline_color.r), add(s.outline_color.g), add(s.outline_color.b);
+  }
+  key += ",w" + std::to_string(static_cast<long>(std::floor(s.wrap_px)));
+  add(s.line_spacing);
+  return key;
+}
+
+Font* TextRenderer::fontAt(int pixels) {
+  auto it = fonts_.find(pixels);
+  if (it == fonts_.end()) {
+    while (fonts_.size() >= kMaxFonts) {
+      auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](auto& a, auto& b) {
+        return a.second.frame < b.second.frame;
+      });
+      if (oldest->second.frame == frame_) break;
+      fonts_.erase(oldest);
+    }
+    it = fonts_
+             .emplace(pixels, OpenFont{Font::open(font_->file, pixels, font_->index, log_), frame_})
+             .first;
+  }
+  it->second.frame = frame_;
+  return it->second.font ? &*it->second.font : nullptr;
+}
+
+const RenderedText* TextRenderer::get(const TextStyle& style) {
+  if (style.text.empty() || style.font_px <= 0) return nullptr;
+  if (!font_) {
+    if (!warned_no_font_) log_.write("text: no font for Japanese text; labels are not drawn");
+    warned_no_font_ = true;
+    return nullptr;
+  }
+  std::string key = keyOf(style);
+  if (auto it = index_.find(key); it != index_.end()) {
+    entries_.splice(entries_.begin(), entries_, it->second);
+    it->second->frame = frame_;
+    return &it->second->text;
+  }
+  Font* font = fontAt(std::min(style.font_px, kMaxFontPixels));
+  if (!font) return nullptr;
+  size_t bytes = 0;
+  RenderedText text = render(style, *font, bytes);
+  ++renders_;
+  entries_.push_front({key, std::move(text), bytes, frame_});
+  index_.emplace(std::move(key), entries_.begin());
+  bytes_ += bytes;
+  return &entries_.front().text;
+}
+
+RenderedText TextRenderer::render(const TextStyle& style, Font& font, size_t& bytes) {
+  TTF_Font* ttf = font.handle();
+  const std::string text = sanitizeUtf8(style.text);
+  const float wrap = std::floor(std::min(style.wrap_px, kMaxLinePixels));
+  std::vector<std::string> lines = breakLines(text, wrap, font.measure());
+
+  const int skip =
+      static_cast<int>(std::lround(static_cast<float>(font.lineSkip()) * style.line_spacing));
+  const int font_height = TTF_FontHeight(ttf);
+  const bool outlined = style.outline_px > 0 && style.outline_color.a > 0.0f;
+  RenderedText out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TextLine line;
+    line.y = static_cast<int>(i) * skip;
+    if (line.y > kMaxBlockPixels) break;
+    std::string& s = lines[i];
+    if (font.width(s) > static_cast<int>(kMaxLinePixels)) {
+      std::vector<std::string> cut = breakLines(s, kMaxLinePixels, font.measure());
+      s = cut.empty() ? std::string() : cut.front();
+    }
+    if (!s.empty() && !blank(s)) {
+      Surface fill = toArgb(TTF_RenderUTF8_Blended(ttf, s.c_str(), opaque(style.color)));
+      Surface drawn;
+      if (fill && outlined) {
+        TTF_SetFontOutline(ttf, style.outline_px);
+        Surface ring = toArgb(TTF_RenderUTF8_Blended(ttf, s.c_str(), opaque(style.outline_color)));
+        TTF_SetFontOutline(ttf, 0);
+        if (ring) {
+          over(fill.get(), ring.get(), style.outline_px, style.outline_px);
+          // The ring reaches outline_px beyond the glyphs on every side.
+          line.x = -style.outline_px;
+          line.y -= style.outline_px;
+          line.w = fill->w;
+          drawn = std::move(ring);
+        }
+      }
+      if (fill && !drawn) {
+        line.w = fill->w;
+        drawn = std::move(fill);
+      }
+      if (drawn) {
+        line.texture = SDL_CreateTextureFromSurface(renderer_, drawn.get());
+        if (line.texture) {
+          SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+          line.texture_w = drawn->w;
+          line.texture_h = drawn->h;
+          bytes += static_cast<size_t>(drawn->w) * static_cast<size_t>(drawn->h) * 4u;
+        } else {
+          log_.write(std::string("text: cannot make a texture for a line: ") + SDL_GetError());
+        }
+      } else {
+        log_.write(std::string("text: SDL_ttf cannot render a line: ") + TTF_GetError());
+      }
+    }
+    out.width = std::max(out.width, line.w);
+    out.lines.push_back(line);
+  }
+  if (!out.lines.empty()) out.height = static_cast<int>(out.lines.size() - 1) * skip + font_height;
+  return out;
+}
+
+void TextRenderer::drop(Entries::iterator it) {
+  for (TextLine& l : it->text.lines)
+    if (l.texture) SDL_DestroyTexture(l.texture);
+  bytes_ -= it->bytes;
+  index_.erase(it->key);
+  entries_.erase(it);
+}
+
+void TextRenderer::endFrame() {
+  while (bytes_ > budget_ && !entries_.empty() && entries_.back().frame != frame_)
+    drop(std::prev(entries_.end()));
+  ++frame_;
+}
+
+void TextRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
+  std::unordered_map<std::string, bool> used;
+  std::map<int, bool> sizes;
+  for (const DrawCommand& c : in_use) {
+    if (c.kind != DrawKind::Text) continue;
+    used[keyOf(c.text)] = true;
+    sizes[std::min(c.text.font_px, kMaxFontPixels)] = true;
+  }
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto next = std::next(it);
+    if (!used.count(it->key)) drop(it);
+    it = next;
+  }
+  std::erase_if(fonts_, [&](auto& f) { return !sizes.count(f.first); });
+}
+
+}  // namespace kaiwa::sdl

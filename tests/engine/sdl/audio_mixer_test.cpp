@@ -1,0 +1,191 @@
+// The mixer on SDL's dummy audio driver (it plays in real time into nothing): each source on
+// a channel of its own, play and stop by the source's counters, loop, volume, clips shared,
+// an ended clip reported back; and the silent run without any device.
+
+#include "engine/sdl/audio_mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "support/test_world.h"
+
+namespace kaiwa::sdl {
+namespace {
+
+using kaiwa::testing::TestWorld;
+
+const std::string kResources = std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    SDL_setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      SDL_setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class AudioMixerTest : public ::testing::Test {
+ protected:
+  AudioMixerTest() : env_("SDL_AUDIODRIVER", "dummy") {
+    tw.log().setCapture(true);
+    GameObject& system = tw.world().createRoot("System");
+    bgm = &system.createChild("AudioBGM").addComponent<AudioSource>();
+    bgm->setClip("Sounds/bgm_0.wav");
+    bgm->setLoop(true);
+    for (int i = 0; i < 4; ++i) {
+      AudioSource& s =
+          system.createChild("AudioSE" + std::to_string(i)).addComponent<AudioSource>();
+      s.setClip("Sounds/se_click.wav");
+      se.push_back(&s);
+    }
+    mixer.emplace(kResources, tw.log());
+  }
+  void SetUp() override {
+    if (!mixer->available()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  }
+  void TearDown() override { mixer.reset(); }
+  void frame() {
+    tw.run().frame();
+    mixer->sync(tw.world());
+  }
+
+  ScopedEnv env_;
+  TestWorld tw;
+  AudioSource* bgm = nullptr;
+  std::vector<AudioSource*> se;
+  std::optional<AudioMixer> mixer;
+};
+
+TEST_F(AudioMixerTest, EachSourcePlaysAndStopsOnAChannelOfItsOwn) {
+  frame();
+  EXPECT_EQ(mixer->channels(), 5u);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  bgm->play();
+  se[2]->play();
+  frame();
+  EXPECT_EQ(Mix_Playing(0), 1);
+  EXPECT_EQ(Mix_Playing(3), 1);
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  bgm->stop();
+  frame();
+  EXPECT_EQ(Mix_Playing(0), 0);
+  EXPECT_EQ(mixer->clips(), 2u) << "the four effects share one clip";
+}
+
+TEST_F(AudioMixerTest, VolumeFollowsTheSource) {
+  bgm->setVolume(0.5f);
+  se[0]->setVolume(0.0f);
+  frame();
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(Mix_Volume(1, -1), 0);
+  bgm->setVolume(1.0f);
+  frame();
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME);
+}
+
+TEST_F(AudioMixerTest, WhatASourceEndedTheFrameWithDecides) {
+  bgm->play();
+  bgm->stop();
+  se[0]->stop();
+  se[0]->play();
+  frame();
+  EXPECT_EQ(Mix_Playing(0), 0);
+  EXPECT_EQ(Mix_Playing(1), 1);
+}
+
+TEST_F(AudioMixerTest, AShortClipThatEndedIsReportedToItsSourceAndALoopGoesOn) {
+  bgm->play();
+  se[0]->play();
+  frame();
+  // The click lasts 60 ms; the dummy driver plays in real time.
+  for (int i = 0; i < 200 && se[0]->isPlaying(); ++i) {
+    SDL_Delay(10);
+    mixer->sync(tw.world());
+  }
+  EXPECT_FALSE(se[0]->isPlaying());
+  EXPECT_TRUE(bgm->isPlaying());
+  EXPECT_EQ(Mix_Playing(0), 1);
+}
+
+TEST_F(AudioMixerTest, ASourceOnAHiddenObjectIsSilent) {
+  bgm->play();
+  frame();
+  bgm->object().setActive(false);
+  frame();
+  EXPECT_EQ(Mix_Playing(0), 0);
+}
+
+TEST_F(AudioMixerTest, AMissingClipIsLoggedOnceAndPlaysNothing) {
+  se[3]->setClip("Sounds/none.wav");
+  for (int i = 0; i < 3; ++i) {
+    se[3]->play();
+    frame();
+  }
+  EXPECT_EQ(Mix_Playing(4), 0);
+  EXPECT_EQ(tw.log().count("audio: cannot load Sounds/none.wav"), 1u);
+}
+
+TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLine) {
+  ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
+  for (AudioMixer::Device device : {AudioMixer::Device::Open, AudioMixer::Device::None}) {
+    TestWorld tw;
+    AudioSource& s = tw.world().createRoot("a").addComponent<AudioSource>();
+    s.setClip("Sounds/se_click.wav");
+    AudioMixer mixer(kResources, tw.log(), device);
+    EXPECT_FALSE(mixer.available());
+    s.play();
+    tw.run().frame();
+    mixer.sync(tw.world());
+    mixer.setPaused(true);
+    mixer.reclaim(tw.world());
+    EXPECT_EQ(tw.log().count("audio:"), 1u);
+    EXPECT_TRUE(tw.log().contains("runs silent"));
+    EXPECT_TRUE(s.isPlaying()) << "the source keeps what the game asked for";
+  }
+}
+
+TEST(GeneratedSounds, AreSmallMono16BitFilesAndTheMusicLoopsWithoutAJump) {
+  struct Case {
+    const char* path;
+    double min_seconds, max_seconds;
+  };
+  for (const Case& c :
+       {Case{"Sounds/bgm_0.wav", 8.0, 16.0}, Case{"Sounds/se_click.wav", 0.02, 0.3}}) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV((kResources + "/" + c.path).c_str(), &spec, &data, &bytes), nullptr)
+        << SDL_GetError();
+    EXPECT_EQ(spec.freq, 22050);
+    EXPECT_EQ(spec.channels, 1);
+    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    const double seconds = bytes / 2.0 / spec.freq;
+    EXPECT_GE(seconds, c.min_seconds) << c.path;
+    EXPECT_LE(seconds, c.max_seconds) << c.path;
+    const auto* s = reinterpret_cast<const Sint16*>(data);
+    const size_t n = bytes / 2;
+    int largest_step = 0;
+    for (size_t i = 1; i < n; ++i) largest_step = std::max(largest_step, std::abs(s[i] - s[i - 1]));
+    // Played in a loop, the last sample leads into the first like any two neighbours.
+    EXPECT_LE(std::abs(s[n - 1] - s[0]), largest_step) << c.path;
+    SDL_FreeWAV(data);
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa::sdl

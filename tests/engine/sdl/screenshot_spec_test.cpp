@@ -1,0 +1,43 @@
+// The --screenshot-at argument: FRAME:FILE, frames counted from 1.
+
+#include <gtest/gtest.h>
+
+#include "engine/sdl/sdl_platform.h"
+
+namespace kaiwa::sdl {
+namespace {
+
+TEST(ScreenshotSpec, AcceptsAFrameAndAFileAndRefusesAnythingElse) {
+  struct Case {
+    const char* spec;
+    bool ok;
+    long long frame;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"120:shot.png", true, 120, "shot.png"},
+      {"1:dir/with:colon.png", true, 1, "dir/with:colon.png"},
+      {"0:shot.png", false, 0, ""},
+      {"-3:shot.png", false, 0, ""},
+      {"12x:shot.png", false, 0, ""},
+      {":shot.png", false, 0, ""},
+      {"12:", false, 0, ""},
+      {"shot.png", false, 0, ""},
+      {"99999999999999999999:a.png", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::pair<long long, std::string> out{-1, "untouched"};
+    std::string error;
+    EXPECT_EQ(parseScreenshotSpec(c.spec, out, &error), c.ok) << c.spec;
+    if (c.ok) {
+      EXPECT_EQ(out.first, c.frame) << c.spec;
+      EXPECT_EQ(out.second, c.file) << c.spec;
+    } else {
+      EXPECT_NE(error.find(c.spec), std::string::npos) << error;
+      EXPECT_EQ(out.second, "untouched") << "a refused spec changes nothing";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa::sdl
