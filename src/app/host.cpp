@@ -48,10 +48,6 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     host->log_.openFile((dir.empty() ? std::filesystem::path(".") : dir).string() + "/kaiwa.log");
   }
-  host->log_.write(std::string("kaiwa: ") + sdl::libraryVersions() + ", libcurl " +
-                   curl_version_info(CURLVERSION_NOW)->version + ", simdjson " + simdjsonVersion() +
-                   ", SQLite " + sqlite3_libversion());
-
   host->store_ = std::make_unique<PreferenceStore>(host->log_);
   host->store_->open(prefs);  // a broken store still lets the game start; the store logs why
 
@@ -63,6 +59,12 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
   registerEngineComponents(host->registry_);
   game::registerGameComponents(host->registry_);
   return host;
+}
+
+void Host::logStartup(const std::optional<sdl::FontMatch>& font) {
+  log_.write(std::string("kaiwa: ") + sdl::libraryVersions(font) + ", libcurl " +
+             curl_version_info(CURLVERSION_NOW)->version + ", simdjson " + simdjsonVersion() +
+             ", SQLite " + sqlite3_libversion());
 }
 
 std::unique_ptr<World> Host::makeWorld(Vec2 screen_size) {

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/net/curl_fetcher.h"
+#include "engine/sdl/font_finder.h"
 #include "engine/services/recording_services.h"
 #include "engine/store/preference_store.h"
 
@@ -33,6 +34,8 @@ class Host {
   Settings& settings() { return settings_; }
   const std::string& contentDir() const { return content_dir_; }
   std::string resourceRoot() const { return content_dir_ + "/Resources"; }
+  // The start-up line: library versions and the font matched (none when headless).
+  void logStartup(const std::optional<sdl::FontMatch>& font);
   // A world on the given screen size, with every service wired.
   std::unique_ptr<World> makeWorld(Vec2 screen_size);
   ComponentRegistry& registry() { return registry_; }

@@ -5,6 +5,7 @@
 #include "engine/headless/headless_platform.h"
 #include "engine/net/content_server.h"
 #include "engine/net/web_url.h"
+#include "engine/sdl/sdl_platform.h"
 #include "game/core/state_trace.h"
 
 namespace kaiwa::app {
@@ -14,8 +15,32 @@ int notYet(const char* verb) {
   return 2;
 }
 
+namespace {
+
+// Points the game at its data file: the --data-url, the "data_url" setting, or else the
+// content folder served by `server` on a free loopback port. An error text when it cannot.
+std::string chooseDataUrl(Host& host, const PlayOptions& options, ContentServer& server) {
+  if (!options.data_url.empty()) host.settings().set("data_url", options.data_url);
+  std::string url = host.settings().getString("data_url");
+  if (!url.empty()) {
+    std::string problem = webUrlProblem(url);
+    return problem.empty() ? std::string() : "data URL " + webUrlForLog(url) + ": " + problem;
+  }
+  std::string error;
+  if (!server.start(host.contentDir() + "/server", "127.0.0.1", 0, error)) return "content server: " + error;
+  host.settings().set("data_url", server.baseUrl() + "/Velmar/php/dataJson.txt");
+  return {};
+}
+
+bool loadGame(World& world, const PlayOptions& options) {
+  if (!world.loadScene(options.demo ? sdl::kDemoScene : "Scenes/Main")) return false;
+  if (options.trace_state && !options.demo && !game::attachStateTrace(world, std::cout)) return false;
+  return true;
+}
+
+}  // namespace
+
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
-  if (!options.headless) return notYet("play (window)");
   HostOptions host_options{common.content_dir, common.overrides, common.prefs_path};
   std::string error;
   auto host = Host::create(host_options, error);
@@ -23,27 +48,41 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     std::cerr << "kaiwa: " << error << "\n";
     return 1;
   }
-  if (!options.data_url.empty()) host->settings().set("data_url", options.data_url);
-  // Without a data URL the game serves its own content folder on a free loopback port.
   ContentServer server(host->log());
-  std::string url = host->settings().getString("data_url");
-  if (url.empty()) {
-    if (!server.start(host->contentDir() + "/server", "127.0.0.1", 0, error)) {
-      std::cerr << "kaiwa: content server: " << error << "\n";
-      return 1;
-    }
-    url = server.baseUrl() + "/Velmar/php/dataJson.txt";
-    host->settings().set("data_url", url);
-  } else if (std::string problem = webUrlProblem(url); !problem.empty()) {
-    std::cerr << "kaiwa: data URL " << webUrlForLog(url) << ": " << problem << "\n";
+  if (std::string problem = chooseDataUrl(*host, options, server); !problem.empty()) {
+    std::cerr << "kaiwa: " << problem << "\n";
     return 1;
   }
-  auto world = host->makeWorld({450.0f, 800.0f});
-  if (!world->loadScene(options.demo ? "Scenes/Demo" : "Scenes/Main")) return 1;
-  if (options.trace_state && !options.demo && !game::attachStateTrace(*world, std::cout)) return 1;
-  HeadlessRunner runner(*world);
-  for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f) runner.frame();
-  return 0;
+
+  if (options.headless) {
+    host->logStartup(std::nullopt);
+    auto world = host->makeWorld({450.0f, 800.0f});
+    if (!loadGame(*world, options)) return 1;
+    HeadlessRunner runner(*world);
+    for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f) runner.frame();
+    return 0;
+  }
+
+  sdl::SdlOptions window;
+  window.font_family = host->settings().getString("font_family", window.font_family);
+  window.max_frames = options.frames;
+  for (const std::string& spec : options.screenshots) {
+    std::pair<long long, std::string> shot;
+    if (!sdl::parseScreenshotSpec(spec, shot, &error)) {
+      std::cerr << "kaiwa: --screenshot-at " << spec << ": " << error << "\n";
+      return 1;
+    }
+    window.screenshots.push_back(shot);
+  }
+  auto platform = sdl::SdlPlatform::create(window, host->resourceRoot(), host->log(), &error);
+  if (!platform) {
+    std::cerr << "kaiwa: " << error << "\n";
+    return 1;
+  }
+  host->logStartup(platform->font());
+  auto world = host->makeWorld(platform->outputSize());
+  if (!loadGame(*world, options)) return 1;
+  return sdl::runWindowed(*world, *platform);
 }
 
 }  // namespace kaiwa::app
