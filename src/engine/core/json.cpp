@@ -1,9 +1,9 @@
 #include "engine/core/json.h"
 
+#include "engine/core/file_io.h"
+
 #include <simdjson.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace kaiwa {
 
@@ -114,11 +114,9 @@ JsonResult parseJson(std::string_view text) {
 }
 
 JsonResult parseJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {Json(), "cannot read " + path};
-  std::ostringstream s;
-  s << in.rdbuf();
-  JsonResult r = parseJson(s.str());
+  std::optional<std::string> text = readFile(path);
+  if (!text) return {Json(), "cannot read " + path};
+  JsonResult r = parseJson(*text);
   if (!r.ok()) r.error = path + ": " + r.error;
   return r;
 }

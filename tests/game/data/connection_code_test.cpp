@@ -14,6 +14,7 @@
 #include "engine/net/curl_fetcher.h"
 #include "engine/net/scripted_fetcher.h"
 #include "game/data/data_code_component.h"
+#include "game/support/game_world.h"
 #include "support/test_world.h"
 
 namespace kaiwa::game {
@@ -122,10 +123,7 @@ class LoadFromServer : public ::testing::Test {
 };
 
 TEST_F(LoadFromServer, TheShippedDataFileLoads) {
-  std::ifstream in(std::string(KAIWA_SOURCE_DIR) + "/content/server/Velmar/php/dataJson.txt", std::ios::binary);
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(body.empty());
-  serve(body);
+  serve(testing::shippedDataFile());
   ASSERT_EQ(load(), ConnectionCode::CONNECTION_SUCCESS);
   const DataCode& data = world_->data->data();
   for (int stage = 0; stage < DataCode::STAGE_MAX; ++stage) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/file_io.h"
 #include "engine/core/object.h"
 #include "game/core/main_process_code.h"
 #include "game/data/data_code_component.h"
@@ -19,10 +19,8 @@ std::string contentResources() {
 }
 
 const std::string& shippedDataFile() {
-  static const std::string body = [] {
-    std::ifstream in(std::string(KAIWA_SOURCE_DIR) + "/content/server/Velmar/php/dataJson.txt", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }();
+  static const std::string body =
+      kaiwa::readFile(std::string(KAIWA_SOURCE_DIR) + "/content/server/Velmar/php/dataJson.txt").value_or("");
   return body;
 }
 
