@@ -29,22 +29,80 @@ std::string rowName(int row) {
 
 // A string or null; false for any other kind. An entry that already holds text keeps its
 // buffer, so a second load into the same store allocates little.
-bool storeText(element value, DataCode::Text& slot) {
-  switch (value.type()) {
-    case Kind::STRING: {
-      std::string_view s = value.get_string().value_unsafe();
-      if (slot)
-        slot->assign(s.data(), s.size());
-      else
-        slot.emplace(s);
-      return true;
-    }
-    case Kind::NULL_VALUE:
-      slot.reset();
-      return true;
-    default:
-      return false;
+inline bool storeText(element value, DataCode::Text& slot) {
+  std::string_view s;
+  if (value.get_string().get(s) == simdjson::SUCCESS) {
+    if (slot)
+      slot->assign(s.data(), s.size());
+    else
+      slot.emplace(s);
+    return true;
   }
+  if (!value.is_null()) return false;
+  slot.reset();
+  return true;
+}
+
+// How storing one row went. The hot path only notes what failed; the message is made by the
+// caller, off that path.
+struct RowOutcome {
+  enum class Status { Stored, NotObject, MissingColumn, WrongKind };
+  Status status = Status::Stored;
+  int column = 0;
+  Kind kind = Kind::NULL_VALUE;
+};
+
+// Stores the five columns of one row, in column order, up to the first that fails.
+inline RowOutcome storeRow(element value, DataCode::Text* slots) {
+  using Status = RowOutcome::Status;
+  if (value.type() != Kind::OBJECT) return {Status::NotObject, 0, value.type()};
+  std::array<element, df::kColumns> columns;
+  unsigned have = 0;
+  const simdjson::dom::object row_object = value.get_object().value_unsafe();
+  for (auto field : row_object) {
+    const int column = df::columnOf(field.key);
+    if (column >= 0 && !(have & (1u << column))) {
+      have |= 1u << column;
+      columns[static_cast<size_t>(column)] = field.value;
+    }
+  }
+  for (int column = 0; column < df::kColumns; ++column) {
+    if (!(have & (1u << column))) return {Status::MissingColumn, column, Kind::NULL_VALUE};
+    const element& cell = columns[static_cast<size_t>(column)];
+    if (!storeText(cell, slots[column])) return {Status::WrongKind, column, cell.type()};
+  }
+  return {};
+}
+
+[[gnu::cold]] std::string rowError(const std::string& stage_key, int row,
+                                   const RowOutcome& outcome) {
+  using Status = RowOutcome::Status;
+  const std::string where = stage_key + " " + rowName(row);
+  const std::string_view column_key = df::kColumnKeys[static_cast<size_t>(outcome.column)];
+  switch (outcome.status) {
+    case Status::NotObject:
+      return where + " is " + jsonKindName(outcome.kind) + ", expected an object";
+    case Status::MissingColumn:
+      return where + ": " + inQuotes(column_key) + " is missing";
+    case Status::WrongKind:
+      return where + " " + std::string(column_key) + " is " + jsonKindName(outcome.kind) +
+             ", expected a string or null";
+    case Status::Stored:
+      break;
+  }
+  return {};
+}
+
+// The store's entries are read before they are written (is there a string to reuse?), and
+// the tables are too large to stay in the cache next to the parsed document, so without this
+// the load waits on memory for most rows.
+constexpr int kPrefetchRows = 4;
+inline void prefetchRow(DataCode::StoryTable& table, int row) {
+  if (row >= df::kRows) return;
+  const char* first =
+      reinterpret_cast<const char*>(&table[static_cast<size_t>(row * DataCode::STORY_TABLE_ROW)]);
+  constexpr size_t kRowBytes = sizeof(DataCode::Text) * DataCode::STORY_TABLE_ROW;
+  for (size_t offset = 0; offset < kRowBytes; offset += 64) __builtin_prefetch(first + offset, 1);
 }
 
 // Empty on success, else what went wrong.
@@ -53,47 +111,27 @@ std::string loadStage(int stage, element value, DataCode::StoryTable& table) {
   if (value.type() != Kind::OBJECT)
     return inQuotes(stage_key) + " is " + jsonKindName(value.type()) + ", expected an object";
 
-  // One pass over the stage's members finds every row; looking each row up by name would walk
-  // the whole object 256 times.
+  // One pass over the stage's members: looking each row up by name would walk the object 256
+  // times. A row is stored as soon as every row before it has been, which in a file written in
+  // order is the moment it is met, while its part of the document is still in the cache.
   std::array<element, df::kRows> rows;
   std::bitset<df::kRows> found;
+  int next = 0;
   const simdjson::dom::object stage_object = value.get_object().value_unsafe();
   for (auto field : stage_object) {
     const int row = df::elementRow(field.key);
-    if (row >= 0 && !found[static_cast<size_t>(row)]) {
-      found.set(static_cast<size_t>(row));
-      rows[static_cast<size_t>(row)] = field.value;
+    if (row < 0 || found[static_cast<size_t>(row)]) continue;
+    found.set(static_cast<size_t>(row));
+    rows[static_cast<size_t>(row)] = field.value;
+    for (; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
+      prefetchRow(table, next + kPrefetchRows);
+      const RowOutcome outcome =
+          storeRow(rows[static_cast<size_t>(next)],
+                   &table[static_cast<size_t>(next * DataCode::STORY_TABLE_ROW)]);
+      if (outcome.status != RowOutcome::Status::Stored) return rowError(stage_key, next, outcome);
     }
   }
-
-  for (int row = 0; row < df::kRows; ++row) {
-    const element& row_value = rows[static_cast<size_t>(row)];
-    if (!found[static_cast<size_t>(row)])
-      return stage_key + ": " + inQuotes(rowName(row)) + " is missing";
-    if (row_value.type() != Kind::OBJECT)
-      return stage_key + " " + rowName(row) + " is " + jsonKindName(row_value.type()) +
-             ", expected an object";
-    std::array<element, df::kColumns> columns;
-    unsigned have = 0;
-    const simdjson::dom::object row_object = row_value.get_object().value_unsafe();
-    for (auto field : row_object) {
-      const int column = df::columnOf(field.key);
-      if (column >= 0 && !(have & (1u << column))) {
-        have |= 1u << column;
-        columns[static_cast<size_t>(column)] = field.value;
-      }
-    }
-    for (int column = 0; column < df::kColumns; ++column) {
-      const std::string_view column_key = df::kColumnKeys[static_cast<size_t>(column)];
-      if (!(have & (1u << column)))
-        return stage_key + " " + rowName(row) + ": " + inQuotes(column_key) + " is missing";
-      const element& cell = columns[static_cast<size_t>(column)];
-      auto& slot = table[static_cast<size_t>(row * DataCode::STORY_TABLE_ROW + column)];
-      if (!storeText(cell, slot))
-        return stage_key + " " + rowName(row) + " " + std::string(column_key) + " is " +
-               jsonKindName(cell.type()) + ", expected a string or null";
-    }
-  }
+  if (next < df::kRows) return stage_key + ": " + inQuotes(rowName(next)) + " is missing";
   return {};
 }
 

@@ -90,7 +90,11 @@ size_t writeEscape(char* out, unsigned char c) {
 }  // namespace
 
 PrePassedText::PrePassedText(std::string_view original) : original_size_(original.size()) {
-  ensureCapacity(original.size() + kBlock * kMaxEscape);
+  const size_t n = original.size();
+  // Room for the text and the escapes of two blocks. Blocks without edits never write more
+  // than they read, so only a block with edits needs to make room again.
+  constexpr size_t kSlack = 2 * kBlock * kMaxEscape;
+  ensureCapacity(n + kSlack);
   size_t i = 0;
   if (original.substr(0, 3) == "\xEF\xBB\xBF") {
     i = 3;
@@ -99,27 +103,29 @@ PrePassedText::PrePassedText(std::string_view original) : original_size_(origina
   // After the backslashes are gone every quote opens or closes a string, so whether a byte
   // lies inside a string is the parity of the quotes before it, carried from block to block.
   uint64_t in_string = 0;
-  char tail[kBlock];
-  while (i < original.size()) {
-    const size_t length = std::min(kBlock, original.size() - i);
-    const char* block = original.data() + i;
-    if (length < kBlock) {
-      std::memset(tail, ' ', kBlock);
-      std::memcpy(tail, block, length);
-      block = tail;
-    }
+  auto edits = [&in_string](const char* block) {
     const BlockMasks m = classify(block);
     const uint64_t inside = prefixXor(m.quote) ^ in_string;
     in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
-    const uint64_t edits = m.backslash | (m.control & inside);
-    ensureCapacity(size_ + kBlock * kMaxEscape);
-    if (edits == 0) {
-      std::memcpy(buffer_.get() + size_, block, length);
-      size_ += length;
+    return m.backslash | (m.control & inside);
+  };
+  for (; n - i >= kBlock; i += kBlock) {
+    const char* block = original.data() + i;
+    if (const uint64_t e = edits(block)) {
+      ensureCapacity(size_ + (n - i) + kSlack);
+      copyBlock(block, i, kBlock, e);
     } else {
-      copyBlock(block, i, length, edits);
+      std::memcpy(buffer_.get() + size_, block, kBlock);
+      size_ += kBlock;
     }
-    i += length;
+  }
+  if (i < n) {
+    // The last, partial block, padded with blanks, which are never edited.
+    char tail[kBlock];
+    std::memset(tail, ' ', kBlock);
+    std::memcpy(tail, original.data() + i, n - i);
+    ensureCapacity(size_ + kSlack);
+    copyBlock(tail, i, n - i, edits(tail));
   }
   std::memset(buffer_.get() + size_, 0, kPadding);
 }
