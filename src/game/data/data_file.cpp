@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 
 #include "game/data/data_format.h"
 #include "game/data/data_json.h"
@@ -52,26 +53,94 @@ struct RowOutcome {
   Kind kind = Kind::NULL_VALUE;
 };
 
-// Stores the five columns of one row, in column order, up to the first that fails.
-inline RowOutcome storeRow(element value, DataCode::Text* slots) {
+using Cell = StoryTable::Piece;
+
+// The texts of one stage, all read before any is written. Writing text bytes may alias
+// anything as far as the compiler knows, so interleaving reads of the parsed document with
+// writes to the table makes it fetch the document's buffers afresh for every member. Read
+// first, the stage's texts all lie in one stretch of the parser's string buffer, which the
+// table then takes in a single copy. (A Piece's size is 32 bits wide, so that storing one
+// cannot alias the tape's 64-bit words either.)
+struct StageTexts {
+  Cell cells[StoryTable::kSize];  // left uninitialised; [0, count) are read, in entry order
+  size_t count = 0;
+
+  void store(StoryTable& table) const {
+    const char* first = nullptr;
+    const char* last = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+      const Cell& cell = cells[i];
+      if (!cell.data) continue;
+      if (!first || cell.data < first) first = cell.data;
+      if (!last || cell.data + cell.size > last) last = cell.data + cell.size;
+    }
+    const std::string_view source =
+        first ? std::string_view(first, static_cast<size_t>(last - first)) : std::string_view();
+    table.assign(source, cells, count);
+  }
+};
+
+// A string or null; false for any other kind.
+inline bool readCell(element value, Cell& cell) {
+  std::string_view s;
+  if (value.get_string().get(s) == simdjson::SUCCESS) {
+    cell = {s.data(), static_cast<uint32_t>(s.size())};
+    return true;
+  }
+  if (!value.is_null()) return false;
+  cell = {nullptr, 0};
+  return true;
+}
+
+// Reads the five columns of one row in column order, up to the first that fails, and appends
+// what it read to `texts`.
+[[gnu::always_inline]] inline RowOutcome readRow(element value, StageTexts& texts) {
   using Status = RowOutcome::Status;
-  if (value.type() != Kind::OBJECT) return {Status::NotObject, 0, value.type()};
-  std::array<element, df::kColumns> columns;
-  unsigned have = 0;
-  const simdjson::dom::object row_object = value.get_object().value_unsafe();
-  for (auto field : row_object) {
-    const int column = df::columnOf(field.key);
-    if (column >= 0 && !(have & (1u << column))) {
-      have |= 1u << column;
-      columns[static_cast<size_t>(column)] = field.value;
+  simdjson::dom::object row_object;
+  if (value.get_object().get(row_object)) return {Status::NotObject, 0, value.type()};
+  // Written in place; the cells after the ones read are left as they are.
+  Cell* const row = texts.cells + texts.count;
+  int read = 0;
+  RowOutcome outcome;
+  auto it = row_object.begin();
+  const auto end = row_object.end();
+  // Rows are nearly always written with their five members in column order, and each is then
+  // read as it is met. From the first member out of that order on, the rest of the row takes
+  // the general path.
+  for (; read < df::kColumns && it != end; ++it) {
+    if (!df::isColumnKey(it.key(), read)) break;
+    const element cell = it.value();
+    if (!readCell(cell, row[read])) {
+      outcome = {Status::WrongKind, read, cell.type()};
+      break;
+    }
+    ++read;
+  }
+  if (read < df::kColumns && outcome.status == Status::Stored) {
+    // Columns already read have their first member; later ones of theirs are ignored.
+    unsigned have = (1u << read) - 1;
+    std::array<element, df::kColumns> columns;
+    for (; it != end; ++it) {
+      const int c = df::columnOf(it.key());
+      if (c >= 0 && !(have & (1u << c))) {
+        have |= 1u << c;
+        columns[static_cast<size_t>(c)] = it.value();
+      }
+    }
+    for (; read < df::kColumns; ++read) {
+      const element& cell = columns[static_cast<size_t>(read)];
+      if (!(have & (1u << read))) {
+        outcome = {Status::MissingColumn, read, Kind::NULL_VALUE};
+        break;
+      }
+      if (!readCell(cell, row[read])) {
+        outcome = {Status::WrongKind, read, cell.type()};
+        break;
+      }
     }
   }
-  for (int column = 0; column < df::kColumns; ++column) {
-    if (!(have & (1u << column))) return {Status::MissingColumn, column, Kind::NULL_VALUE};
-    const element& cell = columns[static_cast<size_t>(column)];
-    if (!storeText(cell, slots[column])) return {Status::WrongKind, column, cell.type()};
-  }
-  return {};
+  texts.count += static_cast<size_t>(read);
+  return outcome;
 }
 
 [[gnu::cold]] std::string rowError(const std::string& stage_key, int row,
@@ -93,46 +162,41 @@ inline RowOutcome storeRow(element value, DataCode::Text* slots) {
   return {};
 }
 
-// The store's entries are read before they are written (is there a string to reuse?), and
-// the tables are too large to stay in the cache next to the parsed document, so without this
-// the load waits on memory for most rows.
-constexpr int kPrefetchRows = 4;
-inline void prefetchRow(DataCode::StoryTable& table, int row) {
-  if (row >= df::kRows) return;
-  const char* first =
-      reinterpret_cast<const char*>(&table[static_cast<size_t>(row * DataCode::STORY_TABLE_ROW)]);
-  constexpr size_t kRowBytes = sizeof(DataCode::Text) * DataCode::STORY_TABLE_ROW;
-  for (size_t offset = 0; offset < kRowBytes; offset += 64) __builtin_prefetch(first + offset, 1);
-}
-
 // Empty on success, else what went wrong.
 std::string loadStage(int stage, element value, DataCode::StoryTable& table) {
   const std::string stage_key(df::slotKey(df::kSlotStory + stage));
-  if (value.type() != Kind::OBJECT)
+  simdjson::dom::object stage_object;
+  if (value.get_object().get(stage_object))
     return inQuotes(stage_key) + " is " + jsonKindName(value.type()) + ", expected an object";
 
   // One pass over the stage's members: looking each row up by name would walk the object 256
-  // times. A row is stored as soon as every row before it has been, which in a file written in
+  // times. A row is read as soon as every row before it has been, which in a file written in
   // order is the moment it is met, while its part of the document is still in the cache.
   std::array<element, df::kRows> rows;
   std::bitset<df::kRows> found;
+  auto texts = std::make_unique_for_overwrite<StageTexts>();
+  texts->count = 0;
   int next = 0;
-  const simdjson::dom::object stage_object = value.get_object().value_unsafe();
+  std::string error;
   for (auto field : stage_object) {
     const int row = df::elementRow(field.key);
     if (row < 0 || found[static_cast<size_t>(row)]) continue;
     found.set(static_cast<size_t>(row));
     rows[static_cast<size_t>(row)] = field.value;
     for (; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
-      prefetchRow(table, next + kPrefetchRows);
-      const RowOutcome outcome =
-          storeRow(rows[static_cast<size_t>(next)],
-                   &table[static_cast<size_t>(next * DataCode::STORY_TABLE_ROW)]);
-      if (outcome.status != RowOutcome::Status::Stored) return rowError(stage_key, next, outcome);
+      const RowOutcome outcome = readRow(rows[static_cast<size_t>(next)], *texts);
+      if (outcome.status != RowOutcome::Status::Stored) {
+        error = rowError(stage_key, next, outcome);
+        break;
+      }
     }
+    if (!error.empty()) break;
   }
-  if (next < df::kRows) return stage_key + ": " + inQuotes(rowName(next)) + " is missing";
-  return {};
+  if (error.empty() && next < df::kRows)
+    error = stage_key + ": " + inQuotes(rowName(next)) + " is missing";
+  // Whatever was read before a failure is stored, as if each entry had been stored on reading.
+  texts->store(table);
+  return error;
 }
 
 std::string loadNumber(const df::NumberTunable& tunable, element value, DataCode& data) {
@@ -158,12 +222,12 @@ std::string loadNumber(const df::NumberTunable& tunable, element value, DataCode
 }
 
 std::string loadDocument(element root, DataCode& data) {
-  if (root.type() != Kind::OBJECT)
+  simdjson::dom::object root_object;
+  if (root.get_object().get(root_object))
     return std::string("the top level is ") + jsonKindName(root.type()) + ", expected an object";
 
   std::array<element, df::kSlotCount> slots;
   std::bitset<df::kSlotCount> found;
-  const simdjson::dom::object root_object = root.get_object().value_unsafe();
   for (auto field : root_object) {
     const int slot = df::topLevelSlot(field.key);
     if (slot >= 0 && !found[static_cast<size_t>(slot)]) {

@@ -22,11 +22,11 @@ class DataCodeTest : public ::testing::Test {
   void setRow(int stage, int row, const char* index, const char* side, const char* face,
               const char* mes, const char* sel) {
     DataCode::StoryTable& t = *data_->storyTable(stage);
-    t[entryOf(row, 0)] = index;
-    t[entryOf(row, 1)] = side;
-    t[entryOf(row, 2)] = face;
-    t[entryOf(row, 3)] = mes;
-    t[entryOf(row, 4)] = sel;
+    t.set(entryOf(row, 0), index);
+    t.set(entryOf(row, 1), side);
+    t.set(entryOf(row, 2), face);
+    t.set(entryOf(row, 3), mes);
+    t.set(entryOf(row, 4), sel);
   }
 
   kaiwa::Log log_;
@@ -35,7 +35,8 @@ class DataCodeTest : public ::testing::Test {
 
 TEST_F(DataCodeTest, EveryEntryAndTitleHoldsNoTextBeforeTheLoad) {
   for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
-    for (const auto& entry : *data_->storyTable(s)) EXPECT_FALSE(entry.has_value());
+    const StoryTable& table = *data_->storyTable(s);
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_FALSE(table[i].has_value());
     EXPECT_FALSE(data_->DATA_TITLES[static_cast<size_t>(s)].has_value());
   }
   EXPECT_FALSE(data_->getDataStory_MES(0, 0).has_value());
@@ -87,7 +88,7 @@ TEST_F(DataCodeTest, EachGetterReadsItsOwnColumnOfTheStagesOwnTable) {
 }
 
 TEST_F(DataCodeTest, TheLastRowIsValidAndItsFaceIsEntry1277) {
-  data_->DATA_STORY_TABLE2[1277] = "6";
+  data_->DATA_STORY_TABLE2.set(1277, "6");
   EXPECT_EQ(data_->getDataStory_FACE(2, 255), 6);
 }
 
@@ -149,7 +150,7 @@ TEST_F(DataCodeTest, NoTextStaysDistinctFromTheEmptyText) {
 
 TEST(DataCodeWithoutLog, BadEntriesStillReadAsZero) {
   auto data = std::make_unique<DataCode>();
-  data->DATA_STORY_TABLE0[entryOf(0, DataCode::COLUMN_SIDE)] = "?";
+  data->DATA_STORY_TABLE0.set(entryOf(0, DataCode::COLUMN_SIDE), "?");
   EXPECT_EQ(data->getDataStory_SIDE(0, 0), 0);
   EXPECT_EQ(data->getDataStory_FACE(0, 300), 0);
 }
