@@ -1,8 +1,10 @@
 #include "game/data/data_file.h"
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 
 #include "game/data/data_format.h"
 #include "game/data/data_json.h"
@@ -55,6 +57,43 @@ struct RowOutcome {
 
 using Cell = StoryTable::Piece;
 
+// The first four bytes of a text as one word, in the machine's byte order.
+inline uint32_t firstWord(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+constexpr uint32_t wordOf(char a, char b, char c, char d) {
+  const auto u = [](char x) { return static_cast<uint32_t>(static_cast<unsigned char>(x)); };
+  if constexpr (std::endian::native == std::endian::little)
+    return u(a) | u(b) << 8 | u(c) << 16 | u(d) << 24;
+  else
+    return u(a) << 24 | u(b) << 16 | u(c) << 8 | u(d);
+}
+
+// Whether a row member's key names column `column`. Runs for every member of the file, so it
+// compares whole words rather than calling memcmp: simdjson keeps every key NUL-terminated,
+// so four bytes can be read from any key of three or more characters.
+inline bool isColumnMember(const simdjson::dom::object::iterator& it, int column) {
+  const size_t length = it.key_length();
+  const char* key = it.key_c_str();
+  switch (column) {
+    case DataCode::COLUMN_INDEX:
+      return length == 5 && firstWord(key) == wordOf('I', 'N', 'D', 'E') && key[4] == 'X';
+    case DataCode::COLUMN_SIDE:
+      return length == 4 && firstWord(key) == wordOf('S', 'I', 'D', 'E');
+    case DataCode::COLUMN_FACE:
+      return length == 4 && firstWord(key) == wordOf('F', 'A', 'C', 'E');
+    case DataCode::COLUMN_MES:
+      return length == 3 && firstWord(key) == wordOf('M', 'E', 'S', '\0');
+    case DataCode::COLUMN_SEL:
+      return length == 3 && firstWord(key) == wordOf('S', 'E', 'L', '\0');
+    default:
+      return false;
+  }
+}
+
 // The texts of one stage, all read before any is written. Writing text bytes may alias
 // anything as far as the compiler knows, so interleaving reads of the parsed document with
 // writes to the table makes it fetch the document's buffers afresh for every member. Read
@@ -64,16 +103,17 @@ using Cell = StoryTable::Piece;
 struct StageTexts {
   Cell cells[StoryTable::kSize];  // left uninitialised; [0, count) are read, in entry order
   size_t count = 0;
+  // The stretch of the string buffer that holds every text read.
+  const char* first = nullptr;
+  const char* last = nullptr;
+
+  void note(const Cell& cell) {
+    if (!cell.data) return;
+    if (!first || cell.data < first) first = cell.data;
+    if (!last || cell.data + cell.size > last) last = cell.data + cell.size;
+  }
 
   void store(StoryTable& table) const {
-    const char* first = nullptr;
-    const char* last = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-      const Cell& cell = cells[i];
-      if (!cell.data) continue;
-      if (!first || cell.data < first) first = cell.data;
-      if (!last || cell.data + cell.size > last) last = cell.data + cell.size;
-    }
     const std::string_view source =
         first ? std::string_view(first, static_cast<size_t>(last - first)) : std::string_view();
     table.assign(source, cells, count);
@@ -93,54 +133,53 @@ inline bool readCell(element value, Cell& cell) {
 }
 
 // Reads the five columns of one row in column order, up to the first that fails, and appends
-// what it read to `texts`.
-[[gnu::always_inline]] inline RowOutcome readRow(element value, StageTexts& texts) {
+// what it read to `texts`. Out of line and cold: rows whose members are not exactly the five
+// columns in order, and rows that fail.
+[[gnu::noinline]] RowOutcome readRowInGeneral(element value, StageTexts& texts) {
   using Status = RowOutcome::Status;
   simdjson::dom::object row_object;
   if (value.get_object().get(row_object)) return {Status::NotObject, 0, value.type()};
-  // Written in place; the cells after the ones read are left as they are.
+  std::array<element, df::kColumns> columns;
+  unsigned have = 0;
+  for (auto field : row_object) {
+    const int c = df::columnOf(field.key);
+    if (c >= 0 && !(have & (1u << c))) {
+      have |= 1u << c;
+      columns[static_cast<size_t>(c)] = field.value;
+    }
+  }
+  for (int c = 0; c < df::kColumns; ++c) {
+    if (!(have & (1u << c))) return {Status::MissingColumn, c, Kind::NULL_VALUE};
+    Cell& cell = texts.cells[texts.count];
+    if (!readCell(columns[static_cast<size_t>(c)], cell))
+      return {Status::WrongKind, c, columns[static_cast<size_t>(c)].type()};
+    texts.note(cell);
+    ++texts.count;
+  }
+  return {};
+}
+
+// The common case: exactly the five columns, in order, each a string or null. Reads nothing
+// into `texts` and returns false otherwise, for the general path to take the row.
+inline bool readRowInOrder(element value, StageTexts& texts) {
+  simdjson::dom::object row_object;
+  if (value.get_object().get(row_object)) return false;
   Cell* const row = texts.cells + texts.count;
-  int read = 0;
-  RowOutcome outcome;
-  auto it = row_object.begin();
-  const auto end = row_object.end();
-  // Rows are nearly always written with their five members in column order, and each is then
-  // read as it is met. From the first member out of that order on, the rest of the row takes
-  // the general path.
-  for (; read < df::kColumns && it != end; ++it) {
-    if (!df::isColumnKey(it.key(), read)) break;
-    const element cell = it.value();
-    if (!readCell(cell, row[read])) {
-      outcome = {Status::WrongKind, read, cell.type()};
-      break;
-    }
-    ++read;
+  int column = 0;
+  for (auto it = row_object.begin(), end = row_object.end(); it != end; ++it) {
+    if (column == df::kColumns || !isColumnMember(it, column) || !readCell(it.value(), row[column]))
+      return false;
+    ++column;
   }
-  if (read < df::kColumns && outcome.status == Status::Stored) {
-    // Columns already read have their first member; later ones of theirs are ignored.
-    unsigned have = (1u << read) - 1;
-    std::array<element, df::kColumns> columns;
-    for (; it != end; ++it) {
-      const int c = df::columnOf(it.key());
-      if (c >= 0 && !(have & (1u << c))) {
-        have |= 1u << c;
-        columns[static_cast<size_t>(c)] = it.value();
-      }
-    }
-    for (; read < df::kColumns; ++read) {
-      const element& cell = columns[static_cast<size_t>(read)];
-      if (!(have & (1u << read))) {
-        outcome = {Status::MissingColumn, read, Kind::NULL_VALUE};
-        break;
-      }
-      if (!readCell(cell, row[read])) {
-        outcome = {Status::WrongKind, read, cell.type()};
-        break;
-      }
-    }
-  }
-  texts.count += static_cast<size_t>(read);
-  return outcome;
+  if (column != df::kColumns) return false;
+  for (int c = 0; c < df::kColumns; ++c) texts.note(row[c]);
+  texts.count += df::kColumns;
+  return true;
+}
+
+inline RowOutcome readRow(element value, StageTexts& texts) {
+  if (readRowInOrder(value, texts)) return {};
+  return readRowInGeneral(value, texts);
 }
 
 [[gnu::cold]] std::string rowError(const std::string& stage_key, int row,
@@ -176,6 +215,7 @@ std::string loadStage(int stage, element value, DataCode::StoryTable& table) {
   std::bitset<df::kRows> found;
   auto texts = std::make_unique_for_overwrite<StageTexts>();
   texts->count = 0;
+  texts->first = texts->last = nullptr;
   int next = 0;
   std::string error;
   for (auto field : stage_object) {

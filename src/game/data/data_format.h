@@ -90,25 +90,6 @@ inline int elementRow(std::string_view key) {
   return row < kRows ? row : -1;
 }
 
-// Whether `key` names column `column`. Each comparison is against a literal, which the compiler
-// turns into a few loads instead of a call to memcmp.
-inline bool isColumnKey(std::string_view key, int column) {
-  switch (column) {
-    case DataCode::COLUMN_INDEX:
-      return key == "INDEX";
-    case DataCode::COLUMN_SIDE:
-      return key == "SIDE";
-    case DataCode::COLUMN_FACE:
-      return key == "FACE";
-    case DataCode::COLUMN_MES:
-      return key == "MES";
-    case DataCode::COLUMN_SEL:
-      return key == "SEL";
-    default:
-      return false;
-  }
-}
-
 // The column of "INDEX" .. "SEL", or -1.
 inline int columnOf(std::string_view key) {
   switch (key.size()) {
