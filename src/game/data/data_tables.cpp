@@ -75,15 +75,16 @@ void StoryTable::assign(std::string_view source, const Piece* pieces, size_t cou
   std::string text;
   text.reserve(source.size() + kept);
   text.append(source);
-  const char* begin = source.data();
-  const char* end = begin + source.size();
+  // Compared as addresses: a piece need not point into the source at all.
+  const auto begin = reinterpret_cast<uintptr_t>(source.data());
   for (size_t i = 0; i < count; ++i) {
     const Piece& piece = pieces[i];
     Slot& slot = slots_[i];
+    const uintptr_t at = reinterpret_cast<uintptr_t>(piece.data) - begin;
     if (!piece.data) {
       slot.length = kNoText;
-    } else if (piece.data >= begin && piece.size <= static_cast<size_t>(end - piece.data)) {
-      slot.offset = static_cast<size_t>(piece.data - begin);
+    } else if (at <= source.size() && piece.size <= source.size() - at) {
+      slot.offset = static_cast<size_t>(at);
       slot.length = piece.size;
     } else {
       slot.offset = text.size();

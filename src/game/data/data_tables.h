@@ -55,6 +55,7 @@ class StoryTable {
       setNoText(index);
   }
   void set(size_t index, const char* text) { set(index, std::string_view(text)); }
+  void set(size_t index, const std::string& text) { set(index, std::string_view(text)); }
   void setNoText(size_t index);
 
   // Sets entries 0 .. pieces.size()-1 at once; the others keep their texts. `source` is copied

@@ -157,3 +157,69 @@ TEST(DataCodeWithoutLog, BadEntriesStillReadAsZero) {
 
 }  // namespace
 }  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+std::string entryText(size_t i) {
+  return "entry " + std::to_string(i);
+}
+
+TEST(StoryTable, EntriesWrittenAgainAndAgainLeaveTheOthersIntact) {
+  auto table = std::make_unique<StoryTable>();
+  for (size_t i = 0; i < table->size(); ++i) table->set(i, entryText(i));
+  // Enough dead text to make the table rebuild its buffer several times over.
+  for (int round = 0; round < 200; ++round) {
+    table->set(7, std::string(100 + static_cast<size_t>(round), 'x'));
+    table->setNoText(8);
+    table->set(9, "");
+  }
+  for (size_t i = 0; i < table->size(); ++i) {
+    if (i == 7) {
+      EXPECT_EQ((*table)[i], std::string(299, 'x'));
+    } else if (i == 8) {
+      EXPECT_FALSE((*table)[i].has_value());
+    } else if (i == 9) {
+      EXPECT_EQ((*table)[i], "");
+    } else {
+      ASSERT_EQ((*table)[i], entryText(i)) << i;
+    }
+  }
+}
+
+TEST(StoryTable, ATextReadFromTheTableCanBeWrittenBackIntoIt) {
+  auto table = std::make_unique<StoryTable>();
+  table->set(0, std::string(5000, 'a'));
+  table->set(1, "b");
+  for (int round = 0; round < 10; ++round) {
+    table->set(1, (*table)[0]);
+    table->set(0, (*table)[0]);
+  }
+  EXPECT_EQ((*table)[0], std::string(5000, 'a'));
+  EXPECT_EQ((*table)[1], std::string(5000, 'a'));
+}
+
+TEST(StoryTable, AssignSetsTheFirstEntriesAndKeepsTheRest) {
+  auto table = std::make_unique<StoryTable>();
+  for (size_t i = 0; i < table->size(); ++i) table->set(i, entryText(i));
+  const std::string source = "ABCDEF";
+  const std::string elsewhere = "outside";
+  const StoryTable::Piece pieces[] = {
+      {source.data(), 2},      // "AB"
+      {nullptr, 0},            // no text
+      {source.data() + 2, 0},  // the empty text
+      {source.data() + 3, 3},  // "DEF"
+      {elsewhere.data(), 7},   // not inside the source: copied on its own
+  };
+  table->assign(source, pieces, std::size(pieces));
+  EXPECT_EQ((*table)[0], "AB");
+  EXPECT_FALSE((*table)[1].has_value());
+  EXPECT_EQ((*table)[2], "");
+  EXPECT_EQ((*table)[3], "DEF");
+  EXPECT_EQ((*table)[4], "outside");
+  for (size_t i = std::size(pieces); i < table->size(); ++i)
+    ASSERT_EQ((*table)[i], entryText(i)) << i;
+}
+
+}  // namespace
+}  // namespace kaiwa::game
