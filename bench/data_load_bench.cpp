@@ -3,7 +3,9 @@
 // iterations so that the reported ratio compares like with like. Goal: ratio <= 1.5.
 //
 // Cases: the shipped file (skipped when it is not there), a generated file of realistic size
-// (about 60 rows in use per stage) and a generated file with all 256 rows of every stage in use.
+// (about 60 rows in use per stage) and a generated file with all 256 rows of every stage in use,
+// both laid out one member per line; and the realistic one written without any layout, where
+// the parse has less text to scan and the load's own share weighs more.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -104,7 +106,17 @@ std::optional<std::string> shippedFile() {
   return body;
 }
 
-enum class Case { Shipped, Realistic, AllRows };
+enum class Case { Shipped, Realistic, AllRows, RealisticCompact };
+
+// The same document without the blanks and line breaks between members.
+std::string compact(const std::string& text) {
+  std::string out(text.size(), ' ');
+  size_t length = 0;
+  if (simdjson::minify(text.data(), text.size(), out.data(), length) != simdjson::SUCCESS)
+    return text;
+  out.resize(length);
+  return out;
+}
 
 std::optional<std::string> body(Case c) {
   switch (c) {
@@ -114,6 +126,8 @@ std::optional<std::string> body(Case c) {
       return generatedFile(60);
     case Case::AllRows:
       return generatedFile(256);
+    case Case::RealisticCompact:
+      return compact(generatedFile(60));
   }
   return std::nullopt;
 }
@@ -176,6 +190,9 @@ BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_60_rows, Case::Realistic)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_256_rows, Case::AllRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_60_rows_compact, Case::RealisticCompact)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -106,8 +106,8 @@ class DataCode {
   void setLog(kaiwa::Log* log) { log_ = log; }
 
   // A stage outside 0 .. STAGE_MAX-1 gives 0 or no text and touches no table. An index outside
-  // 0 .. STORY_MAX-1 (a caller's fault) gives the same and writes a log line.
-  // The texts are views into the table, valid until the next load.
+  // 0 .. STORY_MAX-1 (a caller's fault) gives the same and writes a log line. The two text
+  // getters return views into the table, valid until the next load.
   int32_t getDataStory_INDEX(int32_t stage, int32_t index) const;
   int32_t getDataStory_SIDE(int32_t stage, int32_t index) const;
   int32_t getDataStory_FACE(int32_t stage, int32_t index) const;
