@@ -87,6 +87,12 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
 }
 
 #if KAIWA_PREPASS_AVX2
+// One bit per byte of the two halves of a 64-byte block, from byte-wise compare results.
+[[gnu::target("avx2")]] inline uint64_t maskOf(__m256i lo_equal, __m256i hi_equal) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(lo_equal))) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi_equal))) << 32;
+}
+
 // The same with 32-byte vectors and a carry-less multiply for the quote parity: this pass is
 // a sizeable share of the whole load, and most desktop processors have these instructions.
 [[gnu::target("avx2,pclmul")]] size_t copyCleanBlocksAvx2(const char* in, size_t n, size_t i,
@@ -99,16 +105,12 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
   for (; n - i >= kBlock; i += kBlock) {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32));
-#define KAIWA_MASK64(eq_lo, eq_hi)                                             \
-  (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(eq_lo))) | \
-   (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(eq_hi))) << 32))
-    const uint64_t quotes =
-        KAIWA_MASK64(_mm256_cmpeq_epi8(lo, quote), _mm256_cmpeq_epi8(hi, quote));
+    const uint64_t quotes = maskOf(_mm256_cmpeq_epi8(lo, quote), _mm256_cmpeq_epi8(hi, quote));
     const uint64_t backslashes =
-        KAIWA_MASK64(_mm256_cmpeq_epi8(lo, backslash), _mm256_cmpeq_epi8(hi, backslash));
-    const uint64_t controls = KAIWA_MASK64(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, control_max), lo),
-                                           _mm256_cmpeq_epi8(_mm256_min_epu8(hi, control_max), hi));
-#undef KAIWA_MASK64
+        maskOf(_mm256_cmpeq_epi8(lo, backslash), _mm256_cmpeq_epi8(hi, backslash));
+    const uint64_t controls = maskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, control_max), lo),
+                                     _mm256_cmpeq_epi8(_mm256_min_epu8(hi, control_max), hi));
+    // Multiplying by all ones without carries is the prefix XOR of the quote bits.
     const __m128i product =
         _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), all_ones, 0);
     const uint64_t inside = static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ in_string;
