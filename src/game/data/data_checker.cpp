@@ -1,5 +1,6 @@
 #include "game/data/data_checker.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -84,10 +85,15 @@ class Checker {
   // object; `where` fills in stage and row for the finding.
   template <typename Where>
   void reportDuplicates(const simdjson::dom::object& object, Where where) {
+    std::vector<std::string_view> keys;
+    for (auto field : object) keys.push_back(field.key);
+    std::vector<std::string_view> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return;
     std::unordered_map<std::string_view, int> counts;
     std::vector<std::string_view> order;
-    for (auto field : object)
-      if (++counts[field.key] == 2) order.push_back(field.key);
+    for (std::string_view key : keys)
+      if (++counts[key] == 2) order.push_back(key);
     for (std::string_view key : order)
       where(key, "appears " + std::to_string(counts[key]) + " times; the first one counts");
   }

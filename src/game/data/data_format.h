@@ -75,8 +75,33 @@ int topLevelSlot(std::string_view key);
 // The key of a slot ("Story3", "Title0", "android_osusume").
 std::string_view slotKey(int slot);
 // The row of "element0" .. "element255", or -1 (other members, "element256", "element07").
-int elementRow(std::string_view key);
+// Inline: the loader calls these once per member of the whole file.
+inline int elementRow(std::string_view key) {
+  constexpr std::string_view kPrefix = "element";
+  if (key.size() <= kPrefix.size() || key.size() > kPrefix.size() + 3) return -1;
+  if (key.substr(0, kPrefix.size()) != kPrefix) return -1;
+  const std::string_view digits = key.substr(kPrefix.size());
+  if (digits.size() > 1 && digits[0] == '0') return -1;
+  int row = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    row = row * 10 + (c - '0');
+  }
+  return row < kRows ? row : -1;
+}
+
 // The column of "INDEX" .. "SEL", or -1.
-int columnOf(std::string_view key);
+inline int columnOf(std::string_view key) {
+  switch (key.size()) {
+    case 3:
+      return key == "MES" ? DataCode::COLUMN_MES : key == "SEL" ? DataCode::COLUMN_SEL : -1;
+    case 4:
+      return key == "SIDE" ? DataCode::COLUMN_SIDE : key == "FACE" ? DataCode::COLUMN_FACE : -1;
+    case 5:
+      return key == "INDEX" ? DataCode::COLUMN_INDEX : -1;
+    default:
+      return -1;
+  }
+}
 
 }  // namespace kaiwa::game::data_format

@@ -1,5 +1,7 @@
 #include "game/data/data_tables.h"
 
+#include <algorithm>
+
 #include "game/data/number_parse.h"
 
 namespace kaiwa::game {
@@ -12,10 +14,8 @@ constexpr DataCode::StoryTable DataCode::*kStoryTables[DataCode::STAGE_MAX] = {
     &DataCode::DATA_STORY_TABLE6, &DataCode::DATA_STORY_TABLE7,
 };
 
-const DataCode::Text kNoText;
-
 // Enough of a bad entry to recognise it in the log without flooding it.
-std::string quoteForLog(const std::string& text) {
+std::string quoteForLog(std::string_view text) {
   constexpr size_t kMax = 40;
   size_t cut = text.size();
   if (cut > kMax) {
@@ -24,7 +24,7 @@ std::string quoteForLog(const std::string& text) {
   }
   std::string s;
   s.reserve(cut + 5);
-  s.append(1, '"').append(text, 0, cut).append(cut < text.size() ? "...\"" : "\"");
+  s.append(1, '"').append(text.substr(0, cut)).append(cut < text.size() ? "...\"" : "\"");
   return s;
 }
 
@@ -33,6 +33,75 @@ std::string callText(const char* getter, int32_t stage, int32_t index) {
 }
 
 }  // namespace
+
+void StoryTable::set(size_t index, std::string_view text) {
+  Slot& slot = slots_[index];
+  const size_t old_length = slot.length;
+  // Appended before the old text is released: `text` may lie in this table's own buffer,
+  // which a release can rebuild.
+  slot.offset = text_.size();
+  slot.length = text.size();
+  text_.append(text);
+  if (old_length != kNoText) release(old_length);
+}
+
+void StoryTable::setNoText(size_t index) {
+  Slot& slot = slots_[index];
+  const size_t old_length = slot.length;
+  slot.length = kNoText;
+  if (old_length != kNoText) release(old_length);
+}
+
+void StoryTable::release(size_t length) {
+  dead_ += length;
+  if (dead_ <= 4096 || dead_ <= text_.size() / 2) return;
+  std::string live;
+  live.reserve(text_.size() - dead_);
+  for (Slot& slot : slots_) {
+    if (slot.length == kNoText) continue;
+    const size_t offset = live.size();
+    live.append(text_, slot.offset, slot.length);
+    slot.offset = offset;
+  }
+  text_ = std::move(live);
+  dead_ = 0;
+}
+
+void StoryTable::assign(std::string_view source, const Piece* pieces, size_t count) {
+  count = std::min(count, kSize);
+  size_t kept = 0;
+  for (size_t i = count; i < kSize; ++i)
+    if (slots_[i].length != kNoText) kept += slots_[i].length;
+  std::string text;
+  text.reserve(source.size() + kept);
+  text.append(source);
+  // Compared as addresses: a piece need not point into the source at all.
+  const auto begin = reinterpret_cast<uintptr_t>(source.data());
+  for (size_t i = 0; i < count; ++i) {
+    const Piece& piece = pieces[i];
+    Slot& slot = slots_[i];
+    const uintptr_t at = reinterpret_cast<uintptr_t>(piece.data) - begin;
+    if (!piece.data) {
+      slot.length = kNoText;
+    } else if (at <= source.size() && piece.size <= source.size() - at) {
+      slot.offset = static_cast<size_t>(at);
+      slot.length = piece.size;
+    } else {
+      slot.offset = text.size();
+      slot.length = piece.size;
+      text.append(piece.data, piece.size);
+    }
+  }
+  for (size_t i = count; i < kSize; ++i) {
+    Slot& slot = slots_[i];
+    if (slot.length == kNoText) continue;
+    const size_t offset = text.size();
+    text.append(text_, slot.offset, slot.length);
+    slot.offset = offset;
+  }
+  text_ = std::move(text);
+  dead_ = 0;
+}
 
 DataCode::StoryTable* DataCode::storyTable(int32_t stage) {
   if (stage < 0 || stage >= STAGE_MAX) return nullptr;
@@ -44,35 +113,32 @@ const DataCode::StoryTable* DataCode::storyTable(int32_t stage) const {
   return &(this->*kStoryTables[stage]);
 }
 
-const DataCode::Text* DataCode::entry(int32_t stage, int32_t index, int32_t column,
-                                      const char* getter) const {
+DataCode::StoryText DataCode::entry(int32_t stage, int32_t index, int32_t column,
+                                    const char* getter, bool& in_range) const {
+  in_range = false;
   const StoryTable* table = storyTable(stage);
-  if (!table) return nullptr;
+  if (!table) return std::nullopt;
   if (index < 0 || index >= STORY_MAX) {
     log("DataCode: " + callText(getter, stage, index) + ": row out of range 0.." +
         std::to_string(STORY_MAX - 1));
-    return nullptr;
+    return std::nullopt;
   }
-  return &(*table)[static_cast<size_t>(index * STORY_TABLE_ROW + column)];
+  in_range = true;
+  return (*table)[static_cast<size_t>(index * STORY_TABLE_ROW + column)];
 }
 
 int32_t DataCode::readInt(int32_t stage, int32_t index, int32_t column, const char* getter) const {
-  const Text* text = entry(stage, index, column, getter);
-  if (!text) return 0;
-  if (*text) {
-    if (std::optional<int32_t> value = parseInt32(**text)) return *value;
-    log("DataCode: " + callText(getter, stage, index) + ": " + quoteForLog(**text) +
+  bool in_range = false;
+  const StoryText text = entry(stage, index, column, getter, in_range);
+  if (!in_range) return 0;
+  if (text) {
+    if (std::optional<int32_t> value = parseInt32(*text)) return *value;
+    log("DataCode: " + callText(getter, stage, index) + ": " + quoteForLog(*text) +
         " is not an integer; using 0");
   } else {
     log("DataCode: " + callText(getter, stage, index) + ": no text; using 0");
   }
   return 0;
-}
-
-const DataCode::Text& DataCode::readText(int32_t stage, int32_t index, int32_t column,
-                                         const char* getter) const {
-  const Text* text = entry(stage, index, column, getter);
-  return text ? *text : kNoText;
 }
 
 int32_t DataCode::getDataStory_INDEX(int32_t stage, int32_t index) const {
@@ -87,12 +153,14 @@ int32_t DataCode::getDataStory_FACE(int32_t stage, int32_t index) const {
   return readInt(stage, index, COLUMN_FACE, "getDataStory_FACE");
 }
 
-const DataCode::Text& DataCode::getDataStory_MES(int32_t stage, int32_t index) const {
-  return readText(stage, index, COLUMN_MES, "getDataStory_MES");
+DataCode::StoryText DataCode::getDataStory_MES(int32_t stage, int32_t index) const {
+  bool in_range = false;
+  return entry(stage, index, COLUMN_MES, "getDataStory_MES", in_range);
 }
 
-const DataCode::Text& DataCode::getDataStory_SELECTS(int32_t stage, int32_t index) const {
-  return readText(stage, index, COLUMN_SEL, "getDataStory_SELECTS");
+DataCode::StoryText DataCode::getDataStory_SELECTS(int32_t stage, int32_t index) const {
+  bool in_range = false;
+  return entry(stage, index, COLUMN_SEL, "getDataStory_SELECTS", in_range);
 }
 
 void DataCode::log(const std::string& line) const {

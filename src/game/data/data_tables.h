@@ -11,13 +11,72 @@
 // A plain class, one per world; the scene component that carries it is a thin wrapper.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/log/log.h"
 
 namespace kaiwa::game {
+
+// One stage's story table: 1280 entries (256 rows of 5), each a text or no text. The texts
+// share one buffer, so the loader fills a table with a single copy rather than 1280 separate
+// strings; that is most of what keeps the whole load of the data file near the cost of its
+// JSON parse. A view read from the table stays valid until the table is next written.
+class StoryTable {
+ public:
+  static constexpr size_t kSize = 1280;
+  using Entry = std::optional<std::string_view>;
+
+  // A text inside a larger buffer, for assign(); a null data pointer stands for no text.
+  struct Piece {
+    const char* data = nullptr;
+    uint32_t size = 0;
+  };
+
+  StoryTable() = default;
+  StoryTable(const StoryTable&) = delete;
+  StoryTable& operator=(const StoryTable&) = delete;
+
+  size_t size() const { return kSize; }
+  Entry operator[](size_t index) const {
+    const Slot& slot = slots_[index];
+    if (slot.length == kNoText) return std::nullopt;
+    return std::string_view(text_.data() + slot.offset, slot.length);
+  }
+
+  void set(size_t index, std::string_view text);
+  void set(size_t index, Entry text) {
+    if (text)
+      set(index, *text);
+    else
+      setNoText(index);
+  }
+  void set(size_t index, const char* text) { set(index, std::string_view(text)); }
+  void set(size_t index, const std::string& text) { set(index, std::string_view(text)); }
+  void setNoText(size_t index);
+
+  // Sets entries 0 .. pieces.size()-1 at once; the others keep their texts. `source` is copied
+  // whole, bytes no entry uses included, and every piece must lie inside it (one that does not
+  // is copied on its own).
+  void assign(std::string_view source, const Piece* pieces, size_t count);
+
+ private:
+  static constexpr size_t kNoText = static_cast<size_t>(-1);
+  struct Slot {
+    size_t offset = 0;
+    size_t length = kNoText;
+  };
+
+  // An overwritten text stays in the buffer until enough of it is dead to be worth a copy.
+  void release(size_t length);
+
+  std::array<Slot, kSize> slots_{};
+  std::string text_;
+  size_t dead_ = 0;
+};
 
 class DataCode {
  public:
@@ -33,8 +92,10 @@ class DataCode {
   static constexpr int32_t COLUMN_MES = 3;
   static constexpr int32_t COLUMN_SEL = 4;
 
+  // Titles and text tunables: few, so each is a string of its own.
   using Text = std::optional<std::string>;
-  using StoryTable = std::array<Text, STORY_TABLE_SIZE>;
+  using StoryTable = kaiwa::game::StoryTable;
+  using StoryText = StoryTable::Entry;
 
   DataCode() = default;
   // Where the getters report texts that are not integers; may be null (then nothing is said).
@@ -45,12 +106,13 @@ class DataCode {
   void setLog(kaiwa::Log* log) { log_ = log; }
 
   // A stage outside 0 .. STAGE_MAX-1 gives 0 or no text and touches no table. An index outside
-  // 0 .. STORY_MAX-1 (a caller's fault) gives the same and writes a log line.
+  // 0 .. STORY_MAX-1 (a caller's fault) gives the same and writes a log line. The two text
+  // getters return views into the table, valid until the next load.
   int32_t getDataStory_INDEX(int32_t stage, int32_t index) const;
   int32_t getDataStory_SIDE(int32_t stage, int32_t index) const;
   int32_t getDataStory_FACE(int32_t stage, int32_t index) const;
-  const Text& getDataStory_MES(int32_t stage, int32_t index) const;
-  const Text& getDataStory_SELECTS(int32_t stage, int32_t index) const;
+  StoryText getDataStory_MES(int32_t stage, int32_t index) const;
+  StoryText getDataStory_SELECTS(int32_t stage, int32_t index) const;
 
   // DATA_STORY_TABLE0 .. DATA_STORY_TABLE7 by stage number; null outside 0 .. STAGE_MAX-1.
   StoryTable* storyTable(int32_t stage);
@@ -90,10 +152,11 @@ class DataCode {
   int32_t INTERSTITIAL_COUNT_FROM_TAPJOY = 9999;
 
  private:
-  // The entry of column `column` of row `index`, or null when stage or index is out of range.
-  const Text* entry(int32_t stage, int32_t index, int32_t column, const char* getter) const;
+  // The entry of column `column` of row `index`; no text when stage or index is out of range
+  // (`in_range` tells the two apart).
+  StoryText entry(int32_t stage, int32_t index, int32_t column, const char* getter,
+                  bool& in_range) const;
   int32_t readInt(int32_t stage, int32_t index, int32_t column, const char* getter) const;
-  const Text& readText(int32_t stage, int32_t index, int32_t column, const char* getter) const;
   void log(const std::string& line) const;
 
   kaiwa::Log* log_ = nullptr;

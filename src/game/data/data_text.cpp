@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KAIWA_PREPASS_AVX2 1
+#endif
 
 namespace kaiwa::game {
 
@@ -64,6 +68,74 @@ uint64_t prefixXor(uint64_t x) {
   return x;
 }
 
+// Copies whole blocks that need no edit from in[i ..] to out[out_size ..]. Stops at the first
+// block that needs one, returning its offset with `edits` set, or when less than a block is
+// left (edits 0). `in_string` carries the quote parity from block to block.
+size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& out_size,
+                       uint64_t& in_string, uint64_t& edits) {
+  for (; n - i >= kBlock; i += kBlock) {
+    const BlockMasks m = classify(in + i);
+    const uint64_t inside = prefixXor(m.quote) ^ in_string;
+    in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
+    edits = m.backslash | (m.control & inside);
+    if (edits) return i;
+    std::memcpy(out + out_size, in + i, kBlock);
+    out_size += kBlock;
+  }
+  edits = 0;
+  return i;
+}
+
+#if KAIWA_PREPASS_AVX2
+// One bit per byte of the two halves of a 64-byte block, from byte-wise compare results.
+[[gnu::target("avx2")]] inline uint64_t maskOf(__m256i lo_equal, __m256i hi_equal) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(lo_equal))) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi_equal))) << 32;
+}
+
+// The same with 32-byte vectors and a carry-less multiply for the quote parity: this pass is
+// a sizeable share of the whole load, and most desktop processors have these instructions.
+[[gnu::target("avx2,pclmul")]] size_t copyCleanBlocksAvx2(const char* in, size_t n, size_t i,
+                                                          char* out, size_t& out_size,
+                                                          uint64_t& in_string, uint64_t& edits) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i control_max = _mm256_set1_epi8(0x1F);
+  const __m128i all_ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (; n - i >= kBlock; i += kBlock) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32));
+    const uint64_t quotes = maskOf(_mm256_cmpeq_epi8(lo, quote), _mm256_cmpeq_epi8(hi, quote));
+    const uint64_t backslashes =
+        maskOf(_mm256_cmpeq_epi8(lo, backslash), _mm256_cmpeq_epi8(hi, backslash));
+    const uint64_t controls = maskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, control_max), lo),
+                                     _mm256_cmpeq_epi8(_mm256_min_epu8(hi, control_max), hi));
+    // Multiplying by all ones without carries is the prefix XOR of the quote bits.
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), all_ones, 0);
+    const uint64_t inside = static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ in_string;
+    in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
+    edits = backslashes | (controls & inside);
+    if (edits) return i;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + out_size), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + out_size + 32), hi);
+    out_size += kBlock;
+  }
+  edits = 0;
+  return i;
+}
+#endif
+
+using BlockScan = size_t (*)(const char*, size_t, size_t, char*, size_t&, uint64_t&, uint64_t&);
+
+BlockScan blockScan() {
+#if KAIWA_PREPASS_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
+  if (avx2) return copyCleanBlocksAvx2;
+#endif
+  return copyCleanBlocks;
+}
+
 size_t writeEscape(char* out, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
   out[0] = '\\';
@@ -89,8 +161,13 @@ size_t writeEscape(char* out, unsigned char c) {
 
 }  // namespace
 
-PrePassedText::PrePassedText(std::string_view original) : original_size_(original.size()) {
-  ensureCapacity(original.size() + kBlock * kMaxEscape);
+PrePassedText::PrePassedText(std::string_view original, Kernel kernel)
+    : original_size_(original.size()) {
+  const size_t n = original.size();
+  // Room for the text and the escapes of two blocks. Blocks without edits never write more
+  // than they read, so only a block with edits needs to make room again.
+  constexpr size_t kSlack = 2 * kBlock * kMaxEscape;
+  ensureCapacity(n + kSlack);
   size_t i = 0;
   if (original.substr(0, 3) == "\xEF\xBB\xBF") {
     i = 3;
@@ -99,27 +176,24 @@ PrePassedText::PrePassedText(std::string_view original) : original_size_(origina
   // After the backslashes are gone every quote opens or closes a string, so whether a byte
   // lies inside a string is the parity of the quotes before it, carried from block to block.
   uint64_t in_string = 0;
-  char tail[kBlock];
-  while (i < original.size()) {
-    const size_t length = std::min(kBlock, original.size() - i);
-    const char* block = original.data() + i;
-    if (length < kBlock) {
-      std::memset(tail, ' ', kBlock);
-      std::memcpy(tail, block, length);
-      block = tail;
-    }
-    const BlockMasks m = classify(block);
+  const BlockScan scan = kernel == Kernel::Fastest ? blockScan() : copyCleanBlocks;
+  for (;;) {
+    uint64_t edits = 0;
+    i = scan(original.data(), n, i, buffer_.get(), size_, in_string, edits);
+    if (edits == 0) break;
+    ensureCapacity(size_ + (n - i) + kSlack);
+    copyBlock(original.data() + i, i, kBlock, edits);
+    i += kBlock;
+  }
+  if (i < n) {
+    // The last, partial block, padded with blanks, which are never edited.
+    char tail[kBlock];
+    std::memset(tail, ' ', kBlock);
+    std::memcpy(tail, original.data() + i, n - i);
+    const BlockMasks m = classify(tail);
     const uint64_t inside = prefixXor(m.quote) ^ in_string;
-    in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
-    const uint64_t edits = m.backslash | (m.control & inside);
-    ensureCapacity(size_ + kBlock * kMaxEscape);
-    if (edits == 0) {
-      std::memcpy(buffer_.get() + size_, block, length);
-      size_ += length;
-    } else {
-      copyBlock(block, i, length, edits);
-    }
-    i += length;
+    ensureCapacity(size_ + kSlack);
+    copyBlock(tail, i, n - i, m.backslash | (m.control & inside));
   }
   std::memset(buffer_.get() + size_, 0, kPadding);
 }

@@ -19,7 +19,11 @@ class PrePassedText {
   // Readable bytes after size(), as the JSON reader requires; their content is unspecified.
   static constexpr size_t kPadding = 64;
 
-  explicit PrePassedText(std::string_view original);
+  // Which block scanner runs: the fastest the processor has, or the one every processor has
+  // (tests compare the two).
+  enum class Kernel { Fastest, Portable };
+
+  explicit PrePassedText(std::string_view original, Kernel kernel = Kernel::Fastest);
   PrePassedText(PrePassedText&&) noexcept = default;
   PrePassedText& operator=(PrePassedText&&) noexcept = default;
 

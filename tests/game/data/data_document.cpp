@@ -80,10 +80,10 @@ RowTexts validRow(int stage, int row, int used_rows) {
 Json validDocument(int used_rows) {
   Json doc = Json::object();
   for (int s = 0; s < 8; ++s) {
-    Json& stage = doc["Story" + std::to_string(s)];
+    Json& stage = doc.add("Story" + std::to_string(s), Json::object());
     for (int r = 0; r < 256; ++r) {
       const RowTexts t = validRow(s, r, used_rows);
-      Json& row = stage["element" + std::to_string(r)];
+      Json& row = stage.add("element" + std::to_string(r), Json::object());
       row.add("INDEX", Json::str(t.index));
       row.add("SIDE", Json::str(t.side));
       row.add("FACE", Json::str(t.face));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "game/data/data_document.h"
@@ -101,6 +102,90 @@ TEST_F(DataFileTest, NumberTunablesAreStoredInOrderUpToTheOneThatFails) {
   EXPECT_FLOAT_EQ(data_->TRAP_TIME, 1.25f);
   EXPECT_EQ(data_->INTERSTITIAL_COUNT, 10);
   EXPECT_EQ(data_->INTERSTITIAL_COUNT_FROM_TAPJOY, 9999);
+}
+
+// Every row of every stage as validDocument() writes it, or the first difference.
+::testing::AssertionResult holdsValidRows(const DataCode& data) {
+  for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
+    const StoryTable& table = *data.storyTable(s);
+    for (int r = 0; r < DataCode::STORY_MAX; ++r) {
+      const testing::RowTexts t = testing::validRow(s, r);
+      const std::string expected[] = {t.index, t.side, t.face, t.mes, t.sel};
+      for (int c = 0; c < DataCode::STORY_TABLE_ROW; ++c) {
+        const auto entry = table[static_cast<size_t>(r * DataCode::STORY_TABLE_ROW + c)];
+        if (entry != expected[c])
+          return ::testing::AssertionFailure()
+                 << "stage " << s << " row " << r << " column " << c << ": \""
+                 << entry.value_or("(no text)") << "\" instead of \"" << expected[c] << "\"";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+Json reversedStage(Json& doc, const std::string& key) {
+  Json reversed = Json::object();
+  for (int r = 255; r >= 0; --r)
+    reversed.add("element" + std::to_string(r), doc[key]["element" + std::to_string(r)]);
+  return reversed;
+}
+
+TEST_F(DataFileTest, MembersLoadTheSameInWhateverOrderTheyAreWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+  };
+  const Case cases[] = {
+      {"rows written last to first", [](Json& d) { d["Story2"] = reversedStage(d, "Story2"); }},
+      {"a stage written after every other member",
+       [](Json& d) {
+         Json stage = reversedStage(d, "Story0");
+         d.erase("Story0");
+         d.add("Story0", stage);
+       }},
+      {"columns written last to first, with other members among them",
+       [](Json& d) {
+         for (int r : {0, 1, 100}) {
+           Json& row = d["Story4"]["element" + std::to_string(r)];
+           Json reordered = Json::object();
+           reordered.add("NOTE", Json::raw("[1, {\"MES\": 2}]"));
+           for (const char* column : {"SEL", "MES", "FACE", "SIDE", "INDEX"})
+             reordered.add(column, row[column]);
+           row = reordered;
+         }
+       }},
+      {"a row with its columns twice",
+       [](Json& d) {
+         Json& row = d["Story5"]["element3"];
+         for (const char* column : {"INDEX", "SIDE", "FACE", "MES", "SEL"})
+           row.add(column, Json::raw("42"));
+       }},
+  };
+  for (const auto& c : cases) {
+    Json doc = testing::validDocument();
+    c.change(doc);
+    auto data = std::make_unique<DataCode>();
+    const LoadResult result = loadDataFile(doc.dump(), *data);
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_TRUE(holdsValidRows(*data)) << c.name;
+  }
+}
+
+TEST_F(DataFileTest, RowsAreStoredInRowOrderEvenWhenWrittenOutOfOrder) {
+  Json doc = testing::validDocument();
+  doc["Story1"] = reversedStage(doc, "Story1");
+  doc["Story1"]["element3"]["SIDE"] = Json::raw("[]");
+  const LoadResult result = load(doc.dump());
+  ASSERT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("Story1 element3 SIDE is an array"), std::string::npos)
+      << result.error;
+  EXPECT_EQ(data_->getDataStory_MES(1, 2), "stage 1 row 2");
+  const StoryTable& table = *data_->storyTable(1);
+  EXPECT_EQ(table[3 * 5 + DataCode::COLUMN_INDEX], "3");
+  EXPECT_FALSE(table[3 * 5 + DataCode::COLUMN_SIDE].has_value());
+  EXPECT_FALSE(table[3 * 5 + DataCode::COLUMN_MES].has_value());
+  // Met earlier in the file, but after the failing row in row order.
+  EXPECT_FALSE(data_->getDataStory_MES(1, 4).has_value());
 }
 
 TEST_F(DataFileTest, NullLoadsAsNoTextForStringsButNotForNumbers) {

@@ -22,11 +22,11 @@ class DataCodeTest : public ::testing::Test {
   void setRow(int stage, int row, const char* index, const char* side, const char* face,
               const char* mes, const char* sel) {
     DataCode::StoryTable& t = *data_->storyTable(stage);
-    t[entryOf(row, 0)] = index;
-    t[entryOf(row, 1)] = side;
-    t[entryOf(row, 2)] = face;
-    t[entryOf(row, 3)] = mes;
-    t[entryOf(row, 4)] = sel;
+    t.set(entryOf(row, 0), index);
+    t.set(entryOf(row, 1), side);
+    t.set(entryOf(row, 2), face);
+    t.set(entryOf(row, 3), mes);
+    t.set(entryOf(row, 4), sel);
   }
 
   kaiwa::Log log_;
@@ -35,7 +35,8 @@ class DataCodeTest : public ::testing::Test {
 
 TEST_F(DataCodeTest, EveryEntryAndTitleHoldsNoTextBeforeTheLoad) {
   for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
-    for (const auto& entry : *data_->storyTable(s)) EXPECT_FALSE(entry.has_value());
+    const StoryTable& table = *data_->storyTable(s);
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_FALSE(table[i].has_value());
     EXPECT_FALSE(data_->DATA_TITLES[static_cast<size_t>(s)].has_value());
   }
   EXPECT_FALSE(data_->getDataStory_MES(0, 0).has_value());
@@ -87,7 +88,7 @@ TEST_F(DataCodeTest, EachGetterReadsItsOwnColumnOfTheStagesOwnTable) {
 }
 
 TEST_F(DataCodeTest, TheLastRowIsValidAndItsFaceIsEntry1277) {
-  data_->DATA_STORY_TABLE2[1277] = "6";
+  data_->DATA_STORY_TABLE2.set(1277, "6");
   EXPECT_EQ(data_->getDataStory_FACE(2, 255), 6);
 }
 
@@ -149,9 +150,75 @@ TEST_F(DataCodeTest, NoTextStaysDistinctFromTheEmptyText) {
 
 TEST(DataCodeWithoutLog, BadEntriesStillReadAsZero) {
   auto data = std::make_unique<DataCode>();
-  data->DATA_STORY_TABLE0[entryOf(0, DataCode::COLUMN_SIDE)] = "?";
+  data->DATA_STORY_TABLE0.set(entryOf(0, DataCode::COLUMN_SIDE), "?");
   EXPECT_EQ(data->getDataStory_SIDE(0, 0), 0);
   EXPECT_EQ(data->getDataStory_FACE(0, 300), 0);
+}
+
+}  // namespace
+}  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+std::string entryText(size_t i) {
+  return "entry " + std::to_string(i);
+}
+
+TEST(StoryTable, EntriesWrittenAgainAndAgainLeaveTheOthersIntact) {
+  auto table = std::make_unique<StoryTable>();
+  for (size_t i = 0; i < table->size(); ++i) table->set(i, entryText(i));
+  // Enough dead text to make the table rebuild its buffer several times over.
+  for (int round = 0; round < 200; ++round) {
+    table->set(7, std::string(100 + static_cast<size_t>(round), 'x'));
+    table->setNoText(8);
+    table->set(9, "");
+  }
+  for (size_t i = 0; i < table->size(); ++i) {
+    if (i == 7) {
+      EXPECT_EQ((*table)[i], std::string(299, 'x'));
+    } else if (i == 8) {
+      EXPECT_FALSE((*table)[i].has_value());
+    } else if (i == 9) {
+      EXPECT_EQ((*table)[i], "");
+    } else {
+      ASSERT_EQ((*table)[i], entryText(i)) << i;
+    }
+  }
+}
+
+TEST(StoryTable, ATextReadFromTheTableCanBeWrittenBackIntoIt) {
+  auto table = std::make_unique<StoryTable>();
+  table->set(0, std::string(5000, 'a'));
+  table->set(1, "b");
+  for (int round = 0; round < 10; ++round) {
+    table->set(1, (*table)[0]);
+    table->set(0, (*table)[0]);
+  }
+  EXPECT_EQ((*table)[0], std::string(5000, 'a'));
+  EXPECT_EQ((*table)[1], std::string(5000, 'a'));
+}
+
+TEST(StoryTable, AssignSetsTheFirstEntriesAndKeepsTheRest) {
+  auto table = std::make_unique<StoryTable>();
+  for (size_t i = 0; i < table->size(); ++i) table->set(i, entryText(i));
+  const std::string source = "ABCDEF";
+  const std::string elsewhere = "outside";
+  const StoryTable::Piece pieces[] = {
+      {source.data(), 2},      // "AB"
+      {nullptr, 0},            // no text
+      {source.data() + 2, 0},  // the empty text
+      {source.data() + 3, 3},  // "DEF"
+      {elsewhere.data(), 7},   // not inside the source: copied on its own
+  };
+  table->assign(source, pieces, std::size(pieces));
+  EXPECT_EQ((*table)[0], "AB");
+  EXPECT_FALSE((*table)[1].has_value());
+  EXPECT_EQ((*table)[2], "");
+  EXPECT_EQ((*table)[3], "DEF");
+  EXPECT_EQ((*table)[4], "outside");
+  for (size_t i = std::size(pieces); i < table->size(); ++i)
+    ASSERT_EQ((*table)[i], entryText(i)) << i;
 }
 
 }  // namespace

@@ -85,19 +85,25 @@ TEST(PrePassedText, MapsEveryByteBackToTheByteThatProducedIt) {
 }
 
 // Strings crossing the 64-byte blocks the pass works in, with edits on either side of a
-// boundary, must come out as the byte-at-a-time pass makes them.
+// boundary and long runs without any, must come out as the byte-at-a-time pass makes them,
+// from the processor's fastest scanner and from the portable one alike.
 TEST(PrePassedText, AgreesWithTheByteAtATimePassOnRandomTexts) {
   const char alphabet[] = {'a', ' ', '"', '"', '\\', '\n', '\t', '\x01', '{', ':', '\xE3', '\x81'};
   std::mt19937 random(12345);
   for (int round = 0; round < 2000; ++round) {
     const size_t length = random() % 400;
+    // Every other round mostly plain letters, so that whole blocks go without edits.
+    const size_t plain = round % 2 ? 1 : 12;
     std::string text;
-    for (size_t i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
-    PrePassedText p(text);
+    for (size_t i = 0; i < length; ++i)
+      text += random() % plain == 0 ? alphabet[random() % sizeof alphabet] : 'x';
     const Reference r = referencePrePass(text);
-    ASSERT_EQ(p.view(), r.text) << "round " << round;
-    for (size_t i = 0; i < r.text.size(); ++i)
-      ASSERT_EQ(p.originalOffset(i), r.origin[i]) << "round " << round << " byte " << i;
+    for (auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Portable}) {
+      PrePassedText p(text, kernel);
+      ASSERT_EQ(p.view(), r.text) << "round " << round;
+      for (size_t i = 0; i < r.text.size(); ++i)
+        ASSERT_EQ(p.originalOffset(i), r.origin[i]) << "round " << round << " byte " << i;
+    }
   }
 }
 

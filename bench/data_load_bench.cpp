@@ -1,0 +1,200 @@
+// The whole load of a data file (pre-pass, JSON parse, storing every value into DataCode)
+// against one bare simdjson DOM parse of the same bytes, measured side by side in the same
+// iterations so that the reported ratio compares like with like. Goal: ratio <= 1.5.
+//
+// Cases: the shipped file (skipped when it is not there), a generated file of realistic size
+// (about 60 rows in use per stage) and a generated file with all 256 rows of every stage in use,
+// both laid out one member per line; and the realistic one written without any layout, where
+// the parse has less text to scan and the load's own share weighs more.
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/data/data_file.h"
+#include "game/data/data_tables.h"
+#include "game/data/data_text.h"
+
+namespace kaiwa::game {
+namespace {
+
+// Short Japanese phrases (UTF-8) that generated messages are strung together from.
+const char* const kPhrases[] = {
+    "\u304a\u306f\u3088\u3046\u3054\u3056\u3044\u307e\u3059\u3002",
+    "\u4eca\u65e5\u306f\u3069\u3053\u306b\u884c\u304f\u306e\uff1f",
+    "\u99c5\u524d\u306e\u55ab\u8336\u5e97\u3067\u5f85\u3063\u3066\u308b\u306d\u3002",
+    "\u3048\u3063\u3001\u672c\u5f53\u306b\uff1f",
+    "\u305d\u308c\u306f\u77e5\u3089\u306a\u304b\u3063\u305f\u3002",
+    "\u660e\u65e5\u306e\u5348\u5f8c\u4e09\u6642\u306b\u4f1a\u304a\u3046\u3002",
+    "\u3061\u3087\u3063\u3068\u8003\u3048\u3055\u305b\u3066\u3002",
+    "\u50d5\u3082\u540c\u3058\u3053\u3068\u3092\u601d\u3063\u3066\u305f\u3088\u3002",
+};
+constexpr int kPhraseCount = sizeof(kPhrases) / sizeof(kPhrases[0]);
+
+// Laid out as a common JSON writer with pretty printing would: one member per line, four
+// spaces a level, slashes in links escaped.
+std::string generatedFile(int used_rows) {
+  std::string out = "{\n";
+  auto member = [&](int depth, const std::string& key, const std::string& value, bool last) {
+    out.append(static_cast<size_t>(depth) * 4, ' ');
+    out += "\"" + key + "\": \"" + value + "\"" + (last ? "\n" : ",\n");
+  };
+  unsigned seed = 1;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) & 0x7FFF);
+  };
+  for (int s = 0; s < 8; ++s) {
+    out += "    \"Story" + std::to_string(s) + "\": {\n";
+    for (int r = 0; r < 256; ++r) {
+      out += "        \"element" + std::to_string(r) + "\": {\n";
+      const bool used = r < used_rows;
+      std::string mes, sel;
+      if (used) {
+        const int phrases = 1 + next() % 3;
+        for (int p = 0; p < phrases; ++p) mes += kPhrases[next() % kPhraseCount];
+        if (r >= 2 && r % 8 == 4)
+          sel = std::string(kPhrases[next() % kPhraseCount]) + "," +
+                kPhrases[next() % kPhraseCount] + "," + kPhrases[next() % kPhraseCount];
+      }
+      member(3, "INDEX", std::to_string(r), false);
+      member(3, "SIDE", used ? std::to_string(r % 2) : "0", false);
+      member(3, "FACE", used ? std::to_string(next() % 8) : "0", false);
+      member(3, "MES", mes, false);
+      member(3, "SEL", sel, true);
+      out += r == 255 ? "        }\n" : "        },\n";
+    }
+    out += "    },\n";
+  }
+  for (int t = 0; t < 8; ++t)
+    member(1, "Title" + std::to_string(t), kPhrases[t % kPhraseCount], false);
+  const char* links[] = {"ios_store_url", "android_store_url", "ios_review_url",
+                         "android_review_url"};
+  for (const char* key : links) member(1, key, "https:\\/\\/apps.example.net\\/kaiwa\\/id1", false);
+  member(1, "local_push_short", kPhrases[0], false);
+  member(1, "local_push_midium", kPhrases[1], false);
+  member(1, "local_push_long", kPhrases[2], false);
+  member(1, "social_message", std::string(kPhrases[3]) + " <url>", false);
+  const char* numbers[][2] = {
+      {"android_trap_center_count", "5"},    {"android_trap_center_count_rand", "1"},
+      {"android_trap_reflesh_count", "2"},   {"android_tarp_time", "0.5"},
+      {"android_interstitial_count", "10"},  {"android_review_to_hint", "1"},
+      {"android_review_to_hint_count", "1"}, {"android_osusume", "1"},
+      {"android_ignore_banner", "0"},        {"android_interstitial_count_from_tapjoy", "9999"},
+      {"android_rectangle_from_adgen", "0"}};
+  for (size_t i = 0; i < std::size(numbers); ++i)
+    member(1, numbers[i][0], numbers[i][1], i + 1 == std::size(numbers));
+  out += "}\n";
+  return out;
+}
+
+std::optional<std::string> shippedFile() {
+  const std::string path =
+      std::string(KAIWA_SOURCE_DIR) + "/content/server/Velmar/php/dataJson.txt";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string body;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) body.append(buffer, n);
+  std::fclose(f);
+  return body;
+}
+
+enum class Case { Shipped, Realistic, AllRows, RealisticCompact };
+
+// The same document without the blanks and line breaks between members.
+std::string compact(const std::string& text) {
+  std::string out(text.size(), ' ');
+  size_t length = 0;
+  if (simdjson::minify(text.data(), text.size(), out.data(), length) != simdjson::SUCCESS)
+    return text;
+  out.resize(length);
+  return out;
+}
+
+std::optional<std::string> body(Case c) {
+  switch (c) {
+    case Case::Shipped:
+      return shippedFile();
+    case Case::Realistic:
+      return generatedFile(60);
+    case Case::AllRows:
+      return generatedFile(256);
+    case Case::RealisticCompact:
+      return compact(generatedFile(60));
+  }
+  return std::nullopt;
+}
+
+using Clock = std::chrono::steady_clock;
+
+void BM_WholeLoadVsBareParse(benchmark::State& state, Case c) {
+  const std::optional<std::string> text = body(c);
+  if (!text) {
+    state.SkipWithError("no shipped data file in content/server/Velmar/php/");
+    return;
+  }
+  // The bare parse reads the bytes as they are; a file with raw line breaks in its strings is
+  // no JSON to simdjson until pre-passed, so then the bare parse gets the pre-passed bytes.
+  simdjson::padded_string bytes(*text);
+  simdjson::dom::parser bare;
+  if (bare.parse(bytes).error()) {
+    const PrePassedText pre(*text);
+    bytes = simdjson::padded_string(pre.view());
+    state.SetLabel("bare parse of the pre-passed bytes");
+  }
+  {
+    DataCode check;
+    const LoadResult result = loadDataFile(*text, check);
+    if (!result.ok) {
+      state.SkipWithError(("the file does not load: " + result.error).c_str());
+      return;
+    }
+  }
+  DataFileLoader loader;
+  double parse_seconds = 0;
+  double load_seconds = 0;
+  for (auto _ : state) {
+    auto data = std::make_unique<DataCode>();  // a fresh store, as at start; not timed
+    const auto t0 = Clock::now();
+    simdjson::dom::element root;
+    benchmark::DoNotOptimize(bare.parse(bytes).get(root));
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(loader.load(*text, *data));
+    const auto t2 = Clock::now();
+    const double parse = std::chrono::duration<double>(t1 - t0).count();
+    const double load = std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(load);
+    parse_seconds += parse;
+    load_seconds += load;
+    benchmark::ClobberMemory();
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["bytes"] = static_cast<double>(text->size());
+  state.counters["bare_parse_us"] = 1e6 * parse_seconds / iterations;
+  state.counters["load_us"] = 1e6 * load_seconds / iterations;
+  state.counters["ratio"] = load_seconds / parse_seconds;
+  state.SetBytesProcessed(static_cast<int64_t>(text->size()) * state.iterations());
+}
+
+BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, shipped, Case::Shipped)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_60_rows, Case::Realistic)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_256_rows, Case::AllRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_60_rows_compact, Case::RealisticCompact)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kaiwa::game
