@@ -22,8 +22,9 @@ size_t asciiPrefix(std::string_view text, size_t from) {
   return i;
 }
 
-// Offset of the first ill-formed sequence, or text.size().
-size_t firstInvalid(std::string_view text) {
+}  // namespace
+
+size_t firstInvalidUtf8(std::string_view text) {
   size_t i = 0;
   while (true) {
     i = asciiPrefix(text, i);
@@ -33,8 +34,6 @@ size_t firstInvalid(std::string_view text) {
     i += step.length;
   }
 }
-
-}  // namespace
 
 Utf8Step decodeUtf8At(std::string_view text, size_t offset) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -76,10 +75,10 @@ Utf8Step decodeUtf8At(std::string_view text, size_t offset) {
   return {value, trailing + 1, true};
 }
 
-bool isValidUtf8(std::string_view text) { return firstInvalid(text) == text.size(); }
+bool isValidUtf8(std::string_view text) { return firstInvalidUtf8(text) == text.size(); }
 
 std::string sanitizeUtf8(std::string_view text) {
-  size_t bad = firstInvalid(text);
+  size_t bad = firstInvalidUtf8(text);
   if (bad == text.size()) return std::string(text);
 
   std::string out;
@@ -90,7 +89,7 @@ std::string sanitizeUtf8(std::string_view text) {
     if (bad == text.size()) break;
     out.append(kReplacementUtf8, 3);
     i = bad + decodeUtf8At(text, bad).length;
-    bad = i + firstInvalid(text.substr(i));
+    bad = i + firstInvalidUtf8(text.substr(i));
   }
   return out;
 }
@@ -105,6 +104,18 @@ std::vector<CodePointSpan> decodeUtf8(std::string_view text) {
     i += step.length;
   }
   return spans;
+}
+
+std::string quotedExcerpt(std::string_view text, size_t max_bytes) {
+  size_t cut = text.size();
+  if (cut > max_bytes) {
+    cut = max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string s;
+  s.reserve(cut + 5);
+  s.append(1, '"').append(text.substr(0, cut)).append(cut < text.size() ? "...\"" : "\"");
+  return s;
 }
 
 }  // namespace kaiwa

@@ -27,6 +27,10 @@ struct Utf8Step {
 Utf8Step decodeUtf8At(std::string_view text, size_t offset);
 
 bool isValidUtf8(std::string_view text);
+// Offset of the first ill-formed sequence, or text.size() when all of it is valid.
+size_t firstInvalidUtf8(std::string_view text);
+// `text` in double quotes for a message, cut after `max_bytes` at a character boundary ("...").
+std::string quotedExcerpt(std::string_view text, size_t max_bytes = 40);
 
 // `text` with every ill-formed sequence replaced by U+FFFD; valid text comes back unchanged.
 std::string sanitizeUtf8(std::string_view text);

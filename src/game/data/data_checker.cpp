@@ -13,6 +13,8 @@
 #include "game/data/data_text.h"
 #include "game/data/number_parse.h"
 
+#include "engine/text/utf8.h"
+
 namespace kaiwa::game {
 
 namespace {
@@ -25,19 +27,6 @@ std::string rowName(int row) {
   return "element" + std::to_string(row);
 }
 
-// An author's text inside a message: quoted, and cut short when long.
-std::string shown(std::string_view text) {
-  constexpr size_t kMax = 40;
-  size_t cut = text.size();
-  if (cut > kMax) {
-    cut = kMax;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
-  std::string s;
-  s.reserve(cut + 5);
-  s.append(1, '"').append(text.substr(0, cut)).append(cut < text.size() ? "...\"" : "\"");
-  return s;
-}
 
 // What the loader got for one string member.
 struct Cell {
@@ -178,7 +167,7 @@ class Checker {
       const bool parses = integer ? parseInt32(text).has_value() : parseFloat32(text).has_value();
       if (!parses)
         add({}, {}, key,
-            shown(text) +
+            kaiwa::quotedExcerpt(text) +
                 (integer ? " is not an integer in the 32-bit range" : " is not a decimal number"));
     }
   }
@@ -362,7 +351,7 @@ class Checker {
     }
     if (!cell.isText()) return std::nullopt;  // already reported as a load failure
     std::optional<int32_t> value = parseInt32(cell.text);
-    if (!value) add(stage, row, column, shown(cell.text) + " is not an integer (the game reads 0)");
+    if (!value) add(stage, row, column, kaiwa::quotedExcerpt(cell.text) + " is not an integer (the game reads 0)");
     return value;
   }
 

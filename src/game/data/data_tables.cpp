@@ -4,6 +4,8 @@
 
 #include "game/data/number_parse.h"
 
+#include "engine/text/utf8.h"
+
 namespace kaiwa::game {
 
 namespace {
@@ -14,19 +16,6 @@ constexpr DataCode::StoryTable DataCode::*kStoryTables[DataCode::STAGE_MAX] = {
     &DataCode::DATA_STORY_TABLE6, &DataCode::DATA_STORY_TABLE7,
 };
 
-// Enough of a bad entry to recognise it in the log without flooding it.
-std::string quoteForLog(std::string_view text) {
-  constexpr size_t kMax = 40;
-  size_t cut = text.size();
-  if (cut > kMax) {
-    cut = kMax;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
-  std::string s;
-  s.reserve(cut + 5);
-  s.append(1, '"').append(text.substr(0, cut)).append(cut < text.size() ? "...\"" : "\"");
-  return s;
-}
 
 std::string callText(const char* getter, int32_t stage, int32_t index) {
   return std::string(getter) + "(" + std::to_string(stage) + ", " + std::to_string(index) + ")";
@@ -133,7 +122,7 @@ int32_t DataCode::readInt(int32_t stage, int32_t index, int32_t column, const ch
   if (!in_range) return 0;
   if (text) {
     if (std::optional<int32_t> value = parseInt32(*text)) return *value;
-    log("DataCode: " + callText(getter, stage, index) + ": " + quoteForLog(*text) +
+    log("DataCode: " + callText(getter, stage, index) + ": " + kaiwa::quotedExcerpt(*text) +
         " is not an integer; using 0");
   } else {
     log("DataCode: " + callText(getter, stage, index) + ": no text; using 0");

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text/utf8.h"
+
 namespace kaiwa::game {
 
 class PrePassedText {
@@ -62,6 +64,6 @@ struct TextPosition {
 TextPosition textPosition(std::string_view text, size_t offset);
 
 // Offset of the first byte that is not part of valid UTF-8, or text.size() when all is valid.
-size_t firstInvalidUtf8(std::string_view text);
+using kaiwa::firstInvalidUtf8;
 
 }  // namespace kaiwa::game
