@@ -6,6 +6,8 @@
 #include "engine/core/field_reader.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
 #include "engine/render/drawables.h"
 
 namespace kaiwa {
@@ -84,6 +86,15 @@ float ScrollView::clamp(float position) const {
   return std::clamp(position, 0.0f, maxScroll());
 }
 
+bool ScrollView::covered(Vec2 at) const {
+  // A collider drawn above the view that is not part of it (an open panel's) takes the touch.
+  const BoxCollider* top = world().physics().overlapPoint(at);
+  if (!top || !drawnAfter(top->object(), object())) return false;
+  for (const GameObject* o = &top->object(); o; o = o->parent())
+    if (o == &object()) return false;
+  return true;
+}
+
 bool ScrollView::localY(Vec2 screen, float& out) const {
   const Camera* cam = camera();
   GameObject* c = content();
@@ -108,8 +119,9 @@ void ScrollView::tick() {
         pressed_ = false;
         const ClipViewport* v = viewport();
         const Camera* cam = camera();
-        if (draggable && v && cam &&
-            v->worldBox().contains(cam->screenToWorld(t.position, world().screenSize()))) {
+        if (!draggable || !v || !cam) break;
+        const Vec2 at = cam->screenToWorld(t.position, world().screenSize());
+        if (v->worldBox().contains(at) && !covered(at)) {
           pressed_ = true;
           press_screen_ = t.position;
           velocity_ = 0.0f;  // a touch stops a glide

@@ -10,6 +10,9 @@
 // content_height - viewport height; a position set by code is left alone, so game code may
 // scroll the content itself.
 //
+// A touch that lands on a collider drawn above the view and not part of it (an open panel,
+// a modal's full-size collider) does not scroll it.
+//
 // A drag only begins once the pointer has moved `drag_threshold` pixels from where it
 // pressed, so a tap on a row is still a tap; `touchBecameDrag()` tells input code that the
 // current (or just ended) touch was a drag and is no tap.
@@ -55,6 +58,7 @@ class ScrollView : public Component {
   float clamp(float position) const;
   // The viewport's height in the units of the content's parent.
   float visibleHeight() const;
+  bool covered(Vec2 at) const;
   // World y of a screen point under the camera, in the content parent's units.
   bool localY(Vec2 screen, float& out) const;
 

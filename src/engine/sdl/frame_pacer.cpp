@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -21,7 +22,8 @@ void SdlPacerClock::sleep(double seconds) {
 }
 
 void FramePacer::wait(int frames_per_second) {
-  const int rate = frames_per_second > 0 ? frames_per_second : 60;
+  // No rate is allowed to turn the wait into a busy loop.
+  const int rate = frames_per_second > 0 ? std::min(frames_per_second, kMaxFramesPerSecond) : 60;
   const uint64_t frequency = clock_.frequency();
   const uint64_t now = clock_.now();
   auto due = [&](uint64_t slot) {

@@ -33,10 +33,12 @@ class FramePacer {
   // The spin covers the sleep's usual wake-up lateness (tens of microseconds on Linux); it
   // is the most a wait spends busy, a small share of an idle frame.
   static constexpr double kSpinSeconds = 0.00015;
+  static constexpr int kMaxFramesPerSecond = 240;
 
   explicit FramePacer(PacerClock& clock) : clock_(clock) {}
 
-  // Returns once the next slot at `frames_per_second` (60 when not positive) is due.
+  // Returns once the next slot at `frames_per_second` is due (60 when not positive, at most
+  // kMaxFramesPerSecond).
   void wait(int frames_per_second);
   // Forgets the schedule; the next wait starts a new one from now.
   void restart() { started_ = false; }

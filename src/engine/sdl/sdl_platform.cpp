@@ -141,6 +141,11 @@ void SdlPlatform::pollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateSizes();
+    if (e.type == SDL_RENDER_DEVICE_RESET) {
+      // Every texture is lost with the device: everything is made again on the next draw.
+      scene_->reclaim({});
+      redraw_ = true;
+    }
     events_.handle(e, world);
   }
   world.setScreenSize(outputSize());
@@ -167,12 +172,13 @@ void SdlPlatform::present(World& world) {
   if (events_.takeScreenshotRequest())
     shots.push_back(options_.screenshot_dir + "/kaiwa-" + std::to_string(frames_) + ".png");
 
-  std::vector<DrawCommand> list = buildDrawList(world, outputSize());
-  if (list.empty() && !warned_no_camera_) {
+  const bool visible = !events_.minimized();
+  std::vector<DrawCommand> list;
+  if (visible || !shots.empty()) list = buildDrawList(world, outputSize());
+  if (list.empty() && visible && !warned_no_camera_) {
     log_.write("render: no active camera; the window stays black");
     warned_no_camera_ = true;
   }
-  const bool visible = !events_.minimized();
   if ((visible || !shots.empty()) && (redraw_ || !shots.empty() || list != last_)) {
     scene_->draw(list);
     for (const std::string& path : shots) {

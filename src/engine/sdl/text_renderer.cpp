@@ -16,8 +16,10 @@ namespace {
 // No screen is this wide; a longer unbroken line is cut here rather than asking for a
 // surface of unbounded size.
 constexpr float kMaxLinePixels = 8192.0f;
-// Lines below this depth of a block are not rendered, which bounds a label's memory.
+// Lines below this depth of a block, or past this many, are not rendered: that bounds a
+// label's memory whatever its text and line spacing.
 constexpr int kMaxBlockPixels = 16384;
+constexpr size_t kMaxLines = 1024;
 // Fonts kept open at once; a window being resized asks for a new size every frame.
 constexpr size_t kMaxFonts = 12;
 
@@ -188,7 +190,7 @@ RenderedText TextRenderer::render(const TextStyle& style, Font& font, size_t& by
   for (size_t i = 0; i < lines.size(); ++i) {
     TextLine line;
     line.y = static_cast<int>(i) * skip;
-    if (line.y > kMaxBlockPixels) break;
+    if (line.y > kMaxBlockPixels || i >= kMaxLines) break;
     std::string& s = lines[i];
     if (font.width(s) > static_cast<int>(kMaxLinePixels)) {
       std::vector<std::string> cut = breakLines(s, kMaxLinePixels, font.measure());

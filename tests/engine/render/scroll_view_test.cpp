@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/box_collider.h"
 #include "engine/render/drawables.h"
 #include "support/test_world.h"
 
@@ -91,6 +92,24 @@ TEST_F(ScrollViewTest, ATouchOutsideTheViewportLeavesItAlone) {
   drag({225, 700}, {225, 100}, 5);
   EXPECT_FALSE(scroll->dragging());
   EXPECT_FLOAT_EQ(scroll->scrollPosition(), 0.0f);
+}
+
+TEST_F(ScrollViewTest, APanelAboveTheViewTakesTheTouchButTheViewsOwnRowsDoNot) {
+  GameObject& row = content->createChild("row");
+  row.setLocalPosition({0.0f, -1.0f});
+  row.addComponent<BoxCollider>().size = {4.0f, 1.0f};
+  drag({225, 400}, {225, 300}, 4);  // over the row, which is part of the view
+  EXPECT_GT(scroll->scrollPosition(), 0.0f);
+  release({225, 300});
+  tw.run().frames(600);  // the glide comes to rest
+  const float before = scroll->scrollPosition();
+
+  GameObject& panel = world().createRoot("panel");
+  panel.setLayer(Layer::Overlay);
+  panel.addComponent<BoxCollider>().size = {100.0f, 100.0f};
+  drag({225, 450}, {225, 300}, 4);
+  EXPECT_FALSE(scroll->dragging());
+  EXPECT_FLOAT_EQ(scroll->scrollPosition(), before);
 }
 
 TEST_F(ScrollViewTest, APositionSetByCodeIsKeptUntilTheNextDrag) {

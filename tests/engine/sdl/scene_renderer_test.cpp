@@ -286,18 +286,21 @@ TEST_F(SceneRendererTest, HostileTextsAreDrawnWithBoundedWork) {
   std::string long_line(200000, 'W');
   std::string many_lines;
   for (int i = 0; i < 5000; ++i) many_lines += "行\n";
+  DrawCommand packed = text(many_lines, 0, 0, 20);
+  packed.text.line_spacing = 0.0f;  // every line on the first: no depth limit applies
   const DrawCommand cases[] = {
       text(long_line, 0, 0, 20),
       text(many_lines, 0, 0, 20),
       text("大", 0, 0, kMaxFontPixels),
       text("文字が多い文章", 0, 0, 20, HAlign::Left, 1.0f),
+      packed,
   };
   for (const DrawCommand& c : cases) {
     canvas.drawList({c});
     const RenderedText* r = canvas.scene().text().get(c.text);
     ASSERT_NE(r, nullptr);
     for (const TextLine& line : r->lines) EXPECT_LE(line.texture_w, 8192 + 64);
-    EXPECT_LE(r->lines.size(), 16384u / 20u + 2u);
+    EXPECT_LE(r->lines.size(), 1024u);
   }
 }
 
