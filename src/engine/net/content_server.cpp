@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "engine/log/log.h"
@@ -24,6 +25,12 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
     error = "cannot serve " + dir;
     return false;
   }
+  // httplib's default also sets SO_REUSEPORT, which would let a second server share a port
+  // that is in use and split its traffic; a busy port must be an error instead.
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_->set_tcp_nodelay(true);  // otherwise each answer on a reused connection waits ~40 ms
   // One request per connection: an idle kept-alive connection would hold stop() up for the
   // whole keep-alive time-out, and a game fetches its data file once.
@@ -44,6 +51,10 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
   }
   address_ = address;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // httplib's stop() does nothing until the loop runs, so a stop() right after start() would
+  // leave the thread listening for ever; return only once it runs.
+  for (int waited_ms = 0; !server_->is_running() && waited_ms < 5000; ++waited_ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   log_.write("serve: " + dir + " at " + baseUrl());
   return true;
 }
