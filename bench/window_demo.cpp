@@ -25,7 +25,7 @@ int runWindowDemo(int argc, char** argv) {
     } else if (a == "--screenshot-at" && has_value) {
       std::pair<long long, std::string> shot;
       std::string error;
-      if (!sdl::parseScreenshotSpec(argv[++i], shot, &error)) {
+      if (!sdl::parseScreenshotRequest(argv[++i], shot, &error)) {
         std::fprintf(stderr, "window-demo: %s\n", error.c_str());
         return 2;
       }

@@ -66,10 +66,10 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sdl::SdlOptions window;
   window.font_family = host->settings().getString("font_family", window.font_family);
   window.max_frames = options.frames;
-  for (const std::string& spec : options.screenshots) {
+  for (const std::string& request : options.screenshots) {
     std::pair<long long, std::string> shot;
-    if (!sdl::parseScreenshotSpec(spec, shot, &error)) {
-      std::cerr << "kaiwa: --screenshot-at " << spec << ": " << error << "\n";
+    if (!sdl::parseScreenshotRequest(request, shot, &error)) {
+      std::cerr << "kaiwa: --screenshot-at " << request << ": " << error << "\n";
       return 1;
     }
     window.screenshots.push_back(shot);

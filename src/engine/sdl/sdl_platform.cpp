@@ -16,22 +16,22 @@ constexpr int kIdleFramesPerSecond = 10;
 
 }  // namespace
 
-bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out,
+bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
                          std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = "screenshot '" + spec + "': " + why;
+    if (error) *error = "screenshot '" + request + "': " + why;
     return false;
   };
-  const size_t colon = spec.find(':');
+  const size_t colon = request.find(':');
   if (colon == std::string::npos) return fail("expected FRAME:FILE");
   long long frame = 0;
-  const char* begin = spec.data();
+  const char* begin = request.data();
   const char* end = begin + colon;
   auto [ptr, ec] = std::from_chars(begin, end, frame);
   if (colon == 0 || ec != std::errc() || ptr != end) return fail("the frame is not a whole number");
   if (frame < 1) return fail("frames count from 1");
-  if (colon + 1 >= spec.size()) return fail("no file name");
-  out = {frame, spec.substr(colon + 1)};
+  if (colon + 1 >= request.size()) return fail("no file name");
+  out = {frame, request.substr(colon + 1)};
   return true;
 }
 

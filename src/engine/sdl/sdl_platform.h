@@ -56,7 +56,7 @@ struct SdlOptions {
 };
 
 // "120:shot.png" to (120, "shot.png"); false, with a reason, on anything else.
-bool parseScreenshotSpec(const std::string& spec, std::pair<long long, std::string>& out,
+bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
                          std::string* error);
 
 // Reads what the renderer has drawn so far (call before presenting) and writes it as PNG.

@@ -166,15 +166,15 @@ TEST(GeneratedSounds, AreSmallMono16BitFilesAndTheMusicLoopsWithoutAJump) {
   };
   for (const Case& c :
        {Case{"Sounds/bgm_0.wav", 8.0, 16.0}, Case{"Sounds/se_click.wav", 0.02, 0.3}}) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    ASSERT_NE(SDL_LoadWAV((kResources + "/" + c.path).c_str(), &spec, &data, &bytes), nullptr)
+    ASSERT_NE(SDL_LoadWAV((kResources + "/" + c.path).c_str(), &format, &data, &bytes), nullptr)
         << SDL_GetError();
-    EXPECT_EQ(spec.freq, 22050);
-    EXPECT_EQ(spec.channels, 1);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
-    const double seconds = bytes / 2.0 / spec.freq;
+    EXPECT_EQ(format.freq, 22050);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.format, AUDIO_S16LSB);
+    const double seconds = bytes / 2.0 / format.freq;
     EXPECT_GE(seconds, c.min_seconds) << c.path;
     EXPECT_LE(seconds, c.max_seconds) << c.path;
     const auto* s = reinterpret_cast<const Sint16*>(data);

@@ -7,9 +7,9 @@
 namespace kaiwa::sdl {
 namespace {
 
-TEST(ScreenshotSpec, AcceptsAFrameAndAFileAndRefusesAnythingElse) {
+TEST(ScreenshotRequest, AcceptsAFrameAndAFileAndRefusesAnythingElse) {
   struct Case {
-    const char* spec;
+    const char* request;
     bool ok;
     long long frame;
     const char* file;
@@ -28,13 +28,13 @@ TEST(ScreenshotSpec, AcceptsAFrameAndAFileAndRefusesAnythingElse) {
   for (const Case& c : cases) {
     std::pair<long long, std::string> out{-1, "untouched"};
     std::string error;
-    EXPECT_EQ(parseScreenshotSpec(c.spec, out, &error), c.ok) << c.spec;
+    EXPECT_EQ(parseScreenshotRequest(c.request, out, &error), c.ok) << c.request;
     if (c.ok) {
-      EXPECT_EQ(out.first, c.frame) << c.spec;
-      EXPECT_EQ(out.second, c.file) << c.spec;
+      EXPECT_EQ(out.first, c.frame) << c.request;
+      EXPECT_EQ(out.second, c.file) << c.request;
     } else {
-      EXPECT_NE(error.find(c.spec), std::string::npos) << error;
-      EXPECT_EQ(out.second, "untouched") << "a refused spec changes nothing";
+      EXPECT_NE(error.find(c.request), std::string::npos) << error;
+      EXPECT_EQ(out.second, "untouched") << "a refused request changes nothing";
     }
   }
 }
