@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/routine.h"
+
 namespace kaiwa {
 
 // The state of one transfer. Written only by the service that runs it, read by the game.
@@ -71,5 +73,11 @@ class FetchService {
   // Sleeps at most timeout_ms or until a transfer has something to do.
   virtual void waitForActivity(int timeout_ms) = 0;
 };
+
+// Suspends a routine until the fetch is done (checked from the next frame on). The handle
+// must outlive the wait; a routine keeps it in its own frame.
+inline WaitUntil waitForFetch(const FetchHandle& fetch) {
+  return waitUntil([&fetch] { return fetch.isDone(); });
+}
 
 }  // namespace kaiwa

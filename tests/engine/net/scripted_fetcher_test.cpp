@@ -1,5 +1,7 @@
 #include "engine/net/scripted_fetcher.h"
 
+#include "support/test_world.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -146,6 +148,40 @@ TEST(ScriptedFetcher, ATimedFinishWithoutAClockIsRefused) {
   EXPECT_THROW(fetcher.scriptNext(Result::ok("x"), Finish::afterSeconds(1.0)),
                std::invalid_argument);
   EXPECT_FALSE(fetcher.realTime());
+}
+
+}  // namespace
+}  // namespace kaiwa
+
+namespace kaiwa {
+namespace {
+
+// A routine that fetches and waits, as the data download does.
+class Fetching : public Component {
+ public:
+  Routine load(std::string url) {
+    FetchHandle fetch = world().fetch().get(url);
+    co_await waitForFetch(fetch);
+    body = fetch.body();
+    resumed_at = world().clock().frame;
+  }
+  std::string body;
+  long long resumed_at = -1;
+};
+
+TEST(WaitForFetch, ResumesTheRoutineInTheFrameTheFetchIsSeenDone) {
+  ScriptedFetcher fetch;
+  fetch.scriptNext(ScriptedFetcher::Result::ok("body"), ScriptedFetcher::Finish::afterAdvances(3));
+  testing::TestWorldOptions options;
+  options.fetch = &fetch;
+  testing::TestWorld tw(options);
+  auto& c = tw.world().createRoot("loader").addComponent<Fetching>();
+  c.startRoutine(c.load("http://data.test/file"));
+  tw.run().frames(2);
+  EXPECT_EQ(c.resumed_at, -1);
+  tw.run().frames(2);
+  EXPECT_EQ(c.body, "body");
+  EXPECT_EQ(c.resumed_at, 3);
 }
 
 }  // namespace
