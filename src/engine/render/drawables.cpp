@@ -22,7 +22,7 @@ VAlign readVAlign(const FieldReader& f, VAlign fallback) {
 }
 }  // namespace
 
-void Sprite::setFields(const FieldReader& f) {
+void ShapeFields::readShape(const FieldReader& f) {
   f.read("size", size);
   f.read("color", color);
   f.read("corner_radius", corner_radius);
@@ -42,10 +42,7 @@ void TextLabel::setFields(const FieldReader& f) {
 }
 
 void UIImage::setFields(const FieldReader& f) {
-  f.read("size", size);
-  f.read("color", color);
-  f.read("corner_radius", corner_radius);
-  f.read("texture", texture);
+  readShape(f);
   f.read("fill_amount", fill_amount);
 }
 

@@ -13,14 +13,20 @@ namespace kaiwa {
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
-// A flat rounded rectangle, or a texture when `texture` is set; tinted by `color`.
-class Sprite : public Component {
- public:
-  void setFields(const FieldReader& f) override;
+// What sprites and UI images share: a rounded rectangle, or a texture when `texture` is set,
+// tinted by `color`. A plain struct, not a component, so a look-up for one never finds the other.
+struct ShapeFields {
+  void readShape(const FieldReader& f);
   Vec2 size{1.0f, 1.0f};
   Color color;
   float corner_radius = 0.0f;
   std::string texture;  // resource path such as "Faces/face_00.png"; empty draws a flat shape
+};
+
+// A flat rounded rectangle or a texture: artwork and buttons.
+class Sprite : public Component, public ShapeFields {
+ public:
+  void setFields(const FieldReader& f) override { readShape(f); }
 };
 
 // A text label; lines are broken by the engine's Japanese line breaker at `wrap_width`.
@@ -39,13 +45,9 @@ class TextLabel : public Component {
 };
 
 // A UI image: a rectangle or texture with a horizontal fill amount from the left (bars).
-class UIImage : public Component {
+class UIImage : public Component, public ShapeFields {
  public:
   void setFields(const FieldReader& f) override;
-  Vec2 size{1.0f, 1.0f};
-  Color color;
-  float corner_radius = 0.0f;
-  std::string texture;
   float fill_amount = 1.0f;  // 0..1
 };
 
