@@ -4,6 +4,7 @@
 // reload and the placement calls are complete.
 
 #include "engine/core/object.h"
+#include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/services/services.h"
@@ -78,11 +79,13 @@ void MainProcessCode::showTapjoyPlacementRequestConnect() {
 bool MainProcessCode::sendTapjoyEngagement() {
   world().log().write("###TapJoy CPE send start!");
   kaiwa::Placements* p = world().services().placements;
-  if (!p) {
+  // The editor field wins; the shipped scene leaves it to the "placement_action_id" setting.
+  const std::string action =
+      tapjoyActionId.empty() ? world().settings().getString("placement_action_id") : tapjoyActionId;
+  if (!p || !p->actionComplete(action)) {
     world().log().write("###TapJoy catch Exception...");
     return false;
   }
-  p->actionComplete(tapjoyActionId);
   world().log().write("###TapJoy CPE send finish!");
   return true;
 }
