@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
 #include "engine/render/drawables.h"
+#include "game/bridges/ad_bridges.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
@@ -177,17 +178,19 @@ TEST_F(Dispatcher, TheCentrePopupServesOnlyItsCloseButton) {
   g.run().frames(2);
   EXPECT_TRUE(main().config_flag);
   EXPECT_EQ(slot0(), INPUT_BUTTON_CLOSE);
-  g.log().clear();
+  const int centre = g.world().findComponent<AdMobSmartBannerCode>("AdMobSmartBannerCode")->bannerView[0];
+  g.services().ads.clear();
   g.putCode(INPUT_BUTTON_AD_CLOSE);
   g.run().frame();
   EXPECT_FALSE(main().trap_center_flag);
   EXPECT_FALSE(active("prefabTrapCenterBase"));
   EXPECT_TRUE(main().config_flag) << "closing the popup ends the tick";
-  std::vector<std::string> rectangle;
-  for (const auto& line : g.log().lines())
-    if (line.rfind("### rectangle", 0) == 0) rectangle.push_back(line);
-  EXPECT_EQ(rectangle, (std::vector<std::string>{"### rectangle hide 0", "### rectangle destroy 0",
-                                                 "### rectangle init 0"}));
+  // The centre rectangle is hidden, destroyed and made again, loading and hidden.
+  const int fresh = g.services().ads.next_view - 1;
+  const std::string c = std::to_string(centre), f = std::to_string(fresh);
+  EXPECT_EQ(g.services().ads.calls,
+            (std::vector<std::string>{"hide " + c, "destroy " + c, "create " + f + "  rectangle center",
+                                      "load " + f, "hide " + f}));
 }
 
 // Each row: open one overlay, give it one code, and see which overlay is open afterwards.
@@ -408,16 +411,13 @@ TEST_F(Dispatcher, AClosedInterstitialIsReplacedInTheFirstTickNoPanelHolds) {
   g.start();
   main().showHint();
   EXPECT_TRUE(g.world().send("System/MainProcessCode", "setInterstitialClosed", true));
-  g.log().clear();
+  g.services().ads.clear();
   g.run().frame();
-  EXPECT_FALSE(g.log().contains("### interstitial"));
+  EXPECT_EQ(g.services().ads.count("destroyInterstitial"), 0u) << "a panel holds the tick";
   main().hideHint();
   g.run().frame();
-  std::vector<std::string> interstitial;
-  for (const auto& line : g.log().lines())
-    if (line.rfind("### interstitial", 0) == 0) interstitial.push_back(line);
-  EXPECT_EQ(interstitial,
-            (std::vector<std::string>{"### interstitial destroy", "### interstitial init"}));
+  EXPECT_EQ(g.services().ads.calls,
+            (std::vector<std::string>{"destroyInterstitial", "loadInterstitial "}));
   EXPECT_FALSE(main().interstitial_closed) << "the bridge's init answered false";
 }
 

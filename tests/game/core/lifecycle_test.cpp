@@ -135,13 +135,13 @@ TEST(StartHook, SendsTheBridgesTheirInitMessagesAndShowsTheBanner) {
   GameWorld g;
   g.log().clear();
   g.run().frame();
-  std::vector<std::string> bridge_lines;
-  for (const auto& line : g.log().lines())
-    if (line.rfind("###", 0) == 0) bridge_lines.push_back(line);
-  EXPECT_EQ(bridge_lines,
-            (std::vector<std::string>{"### banner init", "### banner show", "### rectangle init 0",
-                                      "### rectangle init 1", "### interstitial init",
-                                      "### adbrix rm init!"}));
+  // Each advert is created, asked to load and hidden; the banner is then shown.
+  EXPECT_EQ(g.services().ads.calls,
+            (std::vector<std::string>{"create 1  banner bottom", "load 1", "hide 1", "show 1",
+                                      "create 2  rectangle center", "load 2", "hide 2",
+                                      "create 3  rectangle bottom", "load 3", "hide 3",
+                                      "loadInterstitial "}));
+  EXPECT_EQ(g.log().count("### adbrix rm init!"), 1u);
   EXPECT_FALSE(g.main().interstitial_closed) << "the interstitial bridge answered its init";
 }
 
@@ -149,8 +149,8 @@ TEST(StartHook, LeavesTheBannerHiddenWhenTheBannerIsIgnored) {
   GameWorld g;
   g.data().IGNORE_BANNER = 1;
   g.run().frame();
-  EXPECT_FALSE(g.log().contains("### banner show"));
-  EXPECT_TRUE(g.log().contains("### banner init"));
+  EXPECT_EQ(g.services().ads.count("create 1  banner bottom"), 1u);
+  EXPECT_EQ(g.services().ads.count("show"), 0u);
 }
 
 class Suspend : public ::testing::Test {
