@@ -178,7 +178,9 @@ TEST_F(Dispatcher, TheCentrePopupServesOnlyItsCloseButton) {
   g.run().frames(2);
   EXPECT_TRUE(main().config_flag);
   EXPECT_EQ(slot0(), INPUT_BUTTON_CLOSE);
-  const int centre = g.world().findComponent<AdMobSmartBannerCode>("AdMobSmartBannerCode")->bannerView[0];
+  auto* rectangles = g.world().findComponent<AdMobSmartBannerCode>("AdMobSmartBannerCode");
+  ASSERT_NE(rectangles, nullptr);
+  const int centre = rectangles->bannerView[0];
   g.services().ads.clear();
   g.putCode(INPUT_BUTTON_AD_CLOSE);
   g.run().frame();
