@@ -25,7 +25,7 @@ struct HousePlacementSettings {
   bool content_ready = true;
   bool report_fails = false;
   float close_delay_seconds = 2.0f;
-  std::string catalogue_path;
+  std::string catalogue_path = {};
 };
 
 class HousePlacements : public Placements, public ServiceLayer::Client {

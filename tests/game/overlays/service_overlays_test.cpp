@@ -135,3 +135,24 @@ TEST(LoadingScene, ADataFileOnThisMachineLoadsWithoutANetwork) {
 
 }  // namespace
 }  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+TEST(CompletionReport, CarriesTheActionIdOfTheSettingsAndReportsAFailedHandOver) {
+  testing::GameWorld g;
+  g.settings().set("placement_action_id", "5b0d7c1e-3f4a-4c2b-9e6d-8a1f2c3b4d5e");
+  g.start();
+  EXPECT_TRUE(g.main().sendTapjoyEngagement());
+  EXPECT_EQ(g.services().placements.calls,
+            (std::vector<std::string>{"actionComplete 5b0d7c1e-3f4a-4c2b-9e6d-8a1f2c3b4d5e"}));
+  EXPECT_EQ(g.log().count("###TapJoy CPE send finish!"), 1u);
+  g.services().placements.report_fails = true;
+  EXPECT_FALSE(g.main().sendTapjoyEngagement());
+  EXPECT_EQ(g.log().count("###TapJoy CPE send start!"), 2u);
+  EXPECT_EQ(g.log().count("###TapJoy catch Exception..."), 1u);
+  EXPECT_EQ(g.log().count("###TapJoy CPE send finish!"), 1u);
+}
+
+}  // namespace
+}  // namespace kaiwa::game
