@@ -21,7 +21,7 @@ class World;
 class ClipboardShare : public ShareSheet, public ServiceLayer::Client {
  public:
   using Clipboard = std::function<bool(const std::string& text)>;
-  static constexpr float kNoticeSeconds = 2.5f;
+  static constexpr float kNoticeSeconds = 2.0f;
   static constexpr const char* kNotice = "シェアする文章をコピーしました";
 
   ClipboardShare(Log& log, Clipboard clipboard) : log_(log), clipboard_(std::move(clipboard)) {}
