@@ -20,7 +20,7 @@ Vec2 dpSize(AdSize size) {
 
 HouseAdverts::HouseAdverts(Log& log, HouseAdvertSettings settings)
     : log_(log), settings_(std::move(settings)), random_(settings_.seed) {
-  settings_.fail_rate = std::clamp(settings_.fail_rate, 0.0f, 1.0f);
+  settings_.fail_rate = settings_.fail_rate >= 0.0f ? std::min(settings_.fail_rate, 1.0f) : 0.0f;
   if (!(settings_.latency_seconds >= 0.0f)) settings_.latency_seconds = 0.0f;
   if (!(settings_.close_delay_seconds >= 0.0f)) settings_.close_delay_seconds = 0.0f;
   if (!settings_.catalogue_path.empty()) catalogue_.load(settings_.catalogue_path, log_);

@@ -21,6 +21,8 @@ void showPage(kaiwa::GameObject* screen, int32_t page) {
 
 void EndingCode::init() {
   enterScene(objectEndingBase);
+  // Reaching the ending clears the stage: the progress event counts stages from 1.
+  if (MainProcessCode* m = main()) m->sendAnalytics(m->selected_stage + 1);
   page = 0;
   setStatus();
   applyMusicRule();

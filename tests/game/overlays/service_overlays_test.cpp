@@ -156,3 +156,21 @@ TEST(CompletionReport, CarriesTheActionIdOfTheSettingsAndReportsAFailedHandOver)
 
 }  // namespace
 }  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+TEST(ProgressEvent, IsSentWithTheStageNumberWhenAStageReachesItsEnding) {
+  testing::GameWorld g;
+  g.start();
+  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
+  g.main().selected_stage = 2;
+  g.main().setChangeState(MainProcessCode::STATE_ENDING, 0);
+  ASSERT_TRUE(g.settle(200));
+  EXPECT_EQ(g.main().main_state, MainProcessCode::STATE_ENDING);
+  EXPECT_EQ(g.services().analytics.calls,
+            (std::vector<std::string>{"event GameProgress progress_3=true"}));
+}
+
+}  // namespace
+}  // namespace kaiwa::game
