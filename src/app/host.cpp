@@ -1,5 +1,9 @@
 #include "app/host.h"
 
+#include <curl/curl.h>
+#include <simdjson.h>
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -8,28 +12,29 @@
 #include "engine/sdl/library_versions.h"
 #include "game/register_components.h"
 
-#include <curl/curl.h>
-#include <simdjson.h>
-#include <sqlite3.h>
-
 namespace kaiwa::app {
 
 namespace {
 std::string simdjsonVersion() {
-  return std::to_string(simdjson::SIMDJSON_VERSION_MAJOR) + "." + std::to_string(simdjson::SIMDJSON_VERSION_MINOR) +
-         "." + std::to_string(simdjson::SIMDJSON_VERSION_REVISION);
+  return std::to_string(simdjson::SIMDJSON_VERSION_MAJOR) + "." +
+         std::to_string(simdjson::SIMDJSON_VERSION_MINOR) + "." +
+         std::to_string(simdjson::SIMDJSON_VERSION_REVISION);
 }
 }  // namespace
 
 std::string defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kaiwa";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kaiwa";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/kaiwa";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/kaiwa";
   return ".kaiwa";
 }
 
 std::string defaultCacheDir() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/kaiwa";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/kaiwa";
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/kaiwa";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.cache/kaiwa";
   return (std::filesystem::temp_directory_path() / "kaiwa").string();
 }
 
@@ -63,7 +68,8 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
   host->store_->open(prefs);  // a broken store still lets the game start; the store logs why
 
   FetchSettings fetch;
-  long long cap = host->settings_.getInt("fetch_max_body_bytes", static_cast<long long>(fetch.max_body_bytes));
+  long long cap =
+      host->settings_.getInt("fetch_max_body_bytes", static_cast<long long>(fetch.max_body_bytes));
   if (cap > 0) fetch.max_body_bytes = static_cast<size_t>(cap);
   host->fetch_ = std::make_unique<CurlFetcher>(host->log_, fetch);
 

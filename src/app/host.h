@@ -19,9 +19,9 @@
 namespace kaiwa::app {
 
 struct HostOptions {
-  std::string content_dir;            // the repository's content/ folder
-  std::vector<std::string> overrides; // --set key=value
-  std::string prefs_path;             // --prefs; empty: the user's data folder
+  std::string content_dir;             // the repository's content/ folder
+  std::vector<std::string> overrides;  // --set key=value
+  std::string prefs_path;              // --prefs; empty: the user's data folder
   bool log_to_file = true;
 };
 

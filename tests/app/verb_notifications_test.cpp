@@ -34,7 +34,8 @@ TEST(NotificationsVerb, ListsTheScheduledRemindersWithWhatIsDue) {
     ASSERT_TRUE(schedule.add(4'000'000'000LL, "", "ずっと先", "bell"));
   }
   int status = -1;
-  const std::string out = run(std::string(KAIWA_BINARY) + " notifications --prefs '" + prefs + "'", status);
+  const std::string out =
+      run(std::string(KAIWA_BINARY) + " notifications --prefs '" + prefs + "'", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("2 reminders"), std::string::npos) << out;
   EXPECT_NE(out.find("due  とうに過ぎた"), std::string::npos) << out;

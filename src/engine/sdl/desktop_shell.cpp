@@ -4,8 +4,12 @@
 
 namespace kaiwa::sdl {
 
-bool openInBrowser(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+bool openInBrowser(const std::string& url) {
+  return SDL_OpenURL(url.c_str()) == 0;
+}
 
-bool copyToClipboard(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+bool copyToClipboard(const std::string& text) {
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
 
 }  // namespace kaiwa::sdl

@@ -18,8 +18,8 @@ bool parseColor(const std::string& text, Color& out) {
   char* end = nullptr;
   const unsigned long v = std::strtoul(text.c_str() + 1, &end, 16);
   if (end != text.c_str() + 7) return false;
-  out = {static_cast<float>((v >> 16) & 0xFF) / 255.0f, static_cast<float>((v >> 8) & 0xFF) / 255.0f,
-         static_cast<float>(v & 0xFF) / 255.0f, 1.0f};
+  out = {static_cast<float>((v >> 16) & 0xFF) / 255.0f,
+         static_cast<float>((v >> 8) & 0xFF) / 255.0f, static_cast<float>(v & 0xFF) / 255.0f, 1.0f};
   return true;
 }
 
@@ -74,7 +74,9 @@ const AdvertArt& AdvertCatalogue::art(Kind kind, size_t index) const {
   return list[index % list.size()];
 }
 
-size_t AdvertCatalogue::count(Kind kind) const { return kinds_[static_cast<size_t>(kind)].size(); }
+size_t AdvertCatalogue::count(Kind kind) const {
+  return kinds_[static_cast<size_t>(kind)].size();
+}
 
 void AdvertCatalogue::draw(GameObject& parent, const AdvertArt& art, Vec2 size) {
   Color tint{1.0f, 1.0f, 1.0f, 1.0f};

@@ -55,6 +55,8 @@ void ClipboardShare::update(ServiceLayer& layer, float delta_seconds) {
   root->setLocalPosition({view.centre.x, view.top() - 1.6f});
 }
 
-GameObject* ClipboardShare::notice() const { return notice_.get(); }
+GameObject* ClipboardShare::notice() const {
+  return notice_.get();
+}
 
 }  // namespace kaiwa

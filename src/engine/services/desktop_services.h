@@ -28,11 +28,11 @@ class Settings;
 class World;
 
 struct DesktopPaths {
-  std::string data_dir;         // beside the log: the event file
-  std::string reminders;        // the reminder schedule's file
-  std::string resource_root;    // content/Resources (advert artwork)
-  std::string streaming_assets; // the game's own pictures
-  std::string cache_dir;        // the user's cache folder for shared copies
+  std::string data_dir;          // beside the log: the event file
+  std::string reminders;         // the reminder schedule's file
+  std::string resource_root;     // content/Resources (advert artwork)
+  std::string streaming_assets;  // the game's own pictures
+  std::string cache_dir;         // the user's cache folder for shared copies
 };
 
 class DesktopServices {

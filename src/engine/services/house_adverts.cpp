@@ -55,10 +55,11 @@ void HouseAdverts::build(View& v) {
   const bool banner = v.size == AdSize::Banner;
   GameObject& o = layer->makeChild(banner ? "Banner" : "Rectangle", banner ? 0 : 1);
   const Vec2 size = dpSize(v.size) * ServiceLayer::kUnitsPerDp;
-  AdvertCatalogue::draw(o, catalogue_.art(banner ? AdvertCatalogue::Kind::Banner
-                                                 : AdvertCatalogue::Kind::Rectangle,
-                                          v.art),
-                        size);
+  AdvertCatalogue::draw(
+      o,
+      catalogue_.art(banner ? AdvertCatalogue::Kind::Banner : AdvertCatalogue::Kind::Rectangle,
+                     v.art),
+      size);
   addHitArea(o, size);
   v.object = o.handle();
 }

@@ -21,7 +21,9 @@ void HousePlacements::attach(World& world) {
   layer_ = layer.handle<ServiceLayer>();
 }
 
-void HousePlacements::createPlacement(const std::string& name) { placements_.insert(name); }
+void HousePlacements::createPlacement(const std::string& name) {
+  placements_.insert(name);
+}
 
 void HousePlacements::requestContent(const std::string& name) {
   if (!settings_.connected || !placements_.count(name)) return;

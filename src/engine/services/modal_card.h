@@ -18,7 +18,8 @@ class ServiceLayer;
 class ModalCard {
  public:
   enum class Shape { FullScreen, Card };
-  ModalCard(std::string name, int sorting, Shape shape) : name_(std::move(name)), sorting_(sorting), shape_(shape) {}
+  ModalCard(std::string name, int sorting, Shape shape)
+      : name_(std::move(name)), sorting_(sorting), shape_(shape) {}
 
   // Builds the objects (once per showing) and shows them; the close button waits `close_delay`
   // game seconds.

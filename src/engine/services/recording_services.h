@@ -78,12 +78,15 @@ class RecordingAttribution : public Attribution, public CallRecord {
 
 class RecordingAnalytics : public Analytics, public CallRecord {
  public:
-  void customEvent(const std::string& name, const std::map<std::string, std::string>& values) override;
+  void customEvent(const std::string& name,
+                   const std::map<std::string, std::string>& values) override;
 };
 
 class RecordingRemoteSettings : public RemoteSettings, public CallRecord {
  public:
-  void onDelivered(std::function<void()> callback) override { delivered_callback = std::move(callback); }
+  void onDelivered(std::function<void()> callback) override {
+    delivered_callback = std::move(callback);
+  }
   int getInt(const std::string& key, int fallback) const override;
   float getFloat(const std::string& key, float fallback) const override;
   std::string getString(const std::string& key, const std::string& fallback) const override;

@@ -96,7 +96,9 @@ bool ReminderSchedule::add(long long due, const std::string& title, const std::s
   return ok;
 }
 
-bool ReminderSchedule::clear() { return exec("DELETE FROM reminders", "cancel the reminders"); }
+bool ReminderSchedule::clear() {
+  return exec("DELETE FROM reminders", "cancel the reminders");
+}
 
 bool ReminderSchedule::remove(long long id) {
   if (!db_) return exec("", "remove a reminder");
@@ -114,8 +116,9 @@ std::optional<std::vector<Reminder>> ReminderSchedule::list() {
     return std::nullopt;
   }
   Statement st;
-  if (sqlite3_prepare_v2(db_, "SELECT id, due, title, message, icon FROM reminders ORDER BY due, id",
-                         -1, &st.s, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_,
+                         "SELECT id, due, title, message, icon FROM reminders ORDER BY due, id", -1,
+                         &st.s, nullptr) != SQLITE_OK) {
     log_.write(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
     return std::nullopt;
   }
@@ -154,7 +157,9 @@ StoredNotifications::StoredNotifications(ReminderSchedule& schedule, Clock clock
   if (!clock_) clock_ = [] { return std::time(nullptr); };
 }
 
-void StoredNotifications::cancelAll() { schedule_.clear(); }
+void StoredNotifications::cancelAll() {
+  schedule_.clear();
+}
 
 void StoredNotifications::schedule(double delay_seconds, const std::string& title,
                                    const std::string& message, const std::string& icon) {

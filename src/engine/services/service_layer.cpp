@@ -47,7 +47,8 @@ ViewBox ServiceLayer::view() const {
 GameObject* ServiceLayer::topmostUnderPointer(Vec2 screen) const {
   const auto* camera = world().findComponent<Camera>(kCameraPath);
   if (!camera) return nullptr;
-  BoxCollider* hit = world().physics().overlapPoint(camera->screenToWorld(screen, world().screenSize()));
+  BoxCollider* hit =
+      world().physics().overlapPoint(camera->screenToWorld(screen, world().screenSize()));
   if (!hit) return nullptr;
   // Only the layer's own objects count: a tap on the game below is none of its business.
   for (GameObject* o = &hit->object(); o; o = o->parent())
@@ -78,7 +79,9 @@ void ServiceLayer::tick() {
     if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->update(*this, dt);
 }
 
-bool ServiceLayer::tapped(const GameObject* o) const { return o && tapped_.get() == o; }
+bool ServiceLayer::tapped(const GameObject* o) const {
+  return o && tapped_.get() == o;
+}
 
 GameObject& ServiceLayer::makeChild(std::string name, int sorting) {
   GameObject& child = object().createChild(std::move(name));

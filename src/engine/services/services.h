@@ -85,7 +85,8 @@ class Attribution {
 class Analytics {
  public:
   virtual ~Analytics() = default;
-  virtual void customEvent(const std::string& name, const std::map<std::string, std::string>& values) = 0;
+  virtual void customEvent(const std::string& name,
+                           const std::map<std::string, std::string>& values) = 0;
 };
 
 class RemoteSettings {

@@ -28,8 +28,7 @@ std::set<std::string> upInterfaces() {
 
 }  // namespace
 
-std::set<std::string> routedInterfaces(std::string_view ipv4_routes,
-                                       std::string_view ipv6_routes) {
+std::set<std::string> routedInterfaces(std::string_view ipv4_routes, std::string_view ipv6_routes) {
   std::set<std::string> names;
   // IPv4: a heading line, then "Iface Destination Gateway ..." per route.
   std::istringstream v4{std::string(ipv4_routes)};
@@ -83,8 +82,8 @@ bool urlOnLoopback(std::string_view url) {
 }
 
 Reachability SystemNetwork::reachability() const {
-  const std::set<std::string> routed = routedInterfaces(readFile("/proc/net/route").value_or(""),
-                                                        readFile("/proc/net/ipv6_route").value_or(""));
+  const std::set<std::string> routed = routedInterfaces(
+      readFile("/proc/net/route").value_or(""), readFile("/proc/net/ipv6_route").value_or(""));
   for (const std::string& name : upInterfaces())
     if (routed.count(name)) return Reachability::ViaLocalArea;
   return Reachability::NotReachable;

@@ -45,7 +45,9 @@ AdMobBannerCode::~AdMobBannerCode() {
   if (ads_) ads_->removeListener(this);
 }
 
-kaiwa::Advertising* AdMobBannerCode::ads() { return advertising(*this, ads_, warned_); }
+kaiwa::Advertising* AdMobBannerCode::ads() {
+  return advertising(*this, ads_, warned_);
+}
 
 bool AdMobBannerCode::receive(std::string_view message, const MessageArg&) {
   if (!oneOf(message, {"init", "show", "hide", "destroy"})) return false;
@@ -81,7 +83,9 @@ AdMobSmartBannerCode::~AdMobSmartBannerCode() {
   if (ads_) ads_->removeListener(this);
 }
 
-kaiwa::Advertising* AdMobSmartBannerCode::ads() { return advertising(*this, ads_, warned_); }
+kaiwa::Advertising* AdMobSmartBannerCode::ads() {
+  return advertising(*this, ads_, warned_);
+}
 
 bool AdMobSmartBannerCode::receive(std::string_view message, const MessageArg& arg) {
   if (!oneOf(message, {"init", "show", "hide", "destroy"})) return false;
@@ -122,7 +126,9 @@ AdMobInterstitialCode::~AdMobInterstitialCode() {
   if (ads_) ads_->removeListener(this);
 }
 
-kaiwa::Advertising* AdMobInterstitialCode::ads() { return advertising(*this, ads_, warned_); }
+kaiwa::Advertising* AdMobInterstitialCode::ads() {
+  return advertising(*this, ads_, warned_);
+}
 
 bool AdMobInterstitialCode::receive(std::string_view message, const MessageArg&) {
   if (!oneOf(message, {"init", "show", "destroy"})) return false;

@@ -64,8 +64,7 @@ kaiwa::Routine AndroidImageShare::shareRoutine(std::string share_text, std::stri
     w.log().write("share: picture '" + source_name + "' refused (" + why + ")");
   } else {
     bytes = kaiwa::readFile(services.streaming_assets_path + "/" + source_name);
-    if (!bytes)
-      w.log().write("share: no picture '" + source_name + "' in the streaming assets");
+    if (!bytes) w.log().write("share: no picture '" + source_name + "' in the streaming assets");
   }
   // The read finishes on a later frame, as a web fetch of a local file would.
   co_await kaiwa::nextFrame();

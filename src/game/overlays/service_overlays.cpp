@@ -17,15 +17,21 @@ void MainProcessCode::showConfig() {
   openOverlay(Overlay::Config);
 }
 
-void MainProcessCode::hideConfig() { closeOverlay(Overlay::Config); }
+void MainProcessCode::hideConfig() {
+  closeOverlay(Overlay::Config);
+}
 
 void MainProcessCode::updateConfig() {
   setChildActive(objectConfigBase.get(), "anim/base/INPUT_BUTTON_SOUND_ON", data_volume == 1.0f);
   setChildActive(objectConfigBase.get(), "anim/base/INPUT_BUTTON_SOUND_OFF", data_volume != 1.0f);
 }
 
-void MainProcessCode::showNetwork() { openOverlay(Overlay::Network); }
-void MainProcessCode::hideNetwork() { closeOverlay(Overlay::Network); }
+void MainProcessCode::showNetwork() {
+  openOverlay(Overlay::Network);
+}
+void MainProcessCode::hideNetwork() {
+  closeOverlay(Overlay::Network);
+}
 
 bool MainProcessCode::checkNetwork() const {
   const kaiwa::Network* network = world().services().network;

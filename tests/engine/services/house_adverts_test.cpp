@@ -48,7 +48,8 @@ class HouseAdvertsTest : public ::testing::Test {
   // The layer's object under a screen point, if the topmost collider there is one of its own.
   std::string topmostAt(Vec2 screen) {
     const auto* camera = tw.world().findComponent<Camera>("System/Main Camera");
-    BoxCollider* hit = tw.world().physics().overlapPoint(camera->screenToWorld(screen, tw.world().screenSize()));
+    BoxCollider* hit =
+        tw.world().physics().overlapPoint(camera->screenToWorld(screen, tw.world().screenSize()));
     return hit ? hit->object().path() : "";
   }
 
@@ -83,7 +84,8 @@ TEST_F(HouseAdvertsTest, AnAdvertShowsOnlyOnceLoadedAndWhileShown) {
   EXPECT_FALSE(ads.viewVisible(banner)) << "still loading";
   tw.run().seconds(0.6);
   EXPECT_TRUE(ads.viewVisible(banner));
-  EXPECT_EQ(topmostAt({225.0f, 775.0f}), ads.viewObject(banner)->path()) << "the banner swallows taps";
+  EXPECT_EQ(topmostAt({225.0f, 775.0f}), ads.viewObject(banner)->path())
+      << "the banner swallows taps";
   ads.hideView(banner);
   tw.run().frame();
   EXPECT_FALSE(ads.viewVisible(banner));

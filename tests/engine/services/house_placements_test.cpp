@@ -19,7 +19,8 @@ namespace {
 class HousePlacementsTest : public ::testing::Test {
  protected:
   HousePlacementsTest()
-      : file_path((std::filesystem::path(::testing::TempDir()) / "placements_events.jsonl").string()),
+      : file_path(
+            (std::filesystem::path(::testing::TempDir()) / "placements_events.jsonl").string()),
         events(tw.log(), file_path) {
     std::filesystem::remove(file_path);
     GameObject& system = tw.world().createRoot("System");
@@ -75,7 +76,8 @@ TEST_F(HousePlacementsTest, ACompletionReportIsWrittenToTheEventFileUnlessReport
   auto ok = make({});
   EXPECT_TRUE(ok->actionComplete("5b0d7c1e-3f4a-4c2b-9e6d-8a1f2c3b4d5e"));
   const std::string text = readFile(file_path).value_or("");
-  EXPECT_NE(text.find("\"service\":\"placements\",\"event\":\"actionComplete\""), std::string::npos);
+  EXPECT_NE(text.find("\"service\":\"placements\",\"event\":\"actionComplete\""),
+            std::string::npos);
   EXPECT_NE(text.find("5b0d7c1e-3f4a-4c2b-9e6d-8a1f2c3b4d5e"), std::string::npos);
 
   auto failing = make({true, true, true});

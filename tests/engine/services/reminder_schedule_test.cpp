@@ -18,7 +18,8 @@ class ReminderScheduleTest : public ::testing::Test {
     log.setEcho(false);
     log.setCapture(true);
     dir = std::filesystem::path(::testing::TempDir()) /
-          ("reminders_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("reminders_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     path = ReminderSchedule::pathBeside((dir / "prefs.sqlite").string());
   }

@@ -56,8 +56,9 @@ class HouseAdvertWindow : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display; CTest runs this under xvfb-run";
     const char* keep = std::getenv("KAIWA_SCREENSHOT_DIR");
-    dir = keep && *keep ? fs::path(keep)
-                        : fs::temp_directory_path() / ("kaiwa-adverts-" + std::to_string(::getpid()));
+    dir = keep && *keep
+              ? fs::path(keep)
+              : fs::temp_directory_path() / ("kaiwa-adverts-" + std::to_string(::getpid()));
     keep_ = keep && *keep;
     fs::create_directories(dir);
     log.setEcho(false);
@@ -139,20 +140,23 @@ TEST_F(HouseAdvertWindow, EveryAdvertAndServicePanelIsDrawnAboveTheGame) {
   director.steps = {
       // The banner shows on the title once loaded. Then the settings panel with the bottom
       // rectangle in the banner's place, as a popup cycle shows them.
-      {110, [&] {
+      {110,
+       [&] {
          m->showConfig();
          world.send("AdMobBannerCode", "hide");
          world.send("AdMobSmartBannerCode", "show", 1);
        }},
       // The centre popup and its advert.
-      {150, [&] {
+      {150,
+       [&] {
          world.send("AdMobSmartBannerCode", "hide", 1);
          m->hideConfig();
          m->invokeShowTrap();
          world.send("AdMobSmartBannerCode", "show", 0);
        }},
       // Closed; the share notice over the title.
-      {190, [&] {
+      {190,
+       [&] {
          world.send("AdMobSmartBannerCode", "hide", 0);
          if (auto* popup = m->objectTrapCenterBase.get()) popup->setActive(false);
          world.send("AdMobBannerCode", "show");
@@ -162,7 +166,8 @@ TEST_F(HouseAdvertWindow, EveryAdvertAndServicePanelIsDrawnAboveTheGame) {
       // The interstitial closed by its button, then the placement panel.
       {380, [&] { world.pointer().press(closePoint()); }},
       {382, [&] { world.pointer().release(closePoint()); }},
-      {390, [&] {
+      {390,
+       [&] {
          m->createTapjoyPlacement();
          m->loadTapjoyPlacementRequestConnect();
          m->interstitial_count_from_tapjoy = m->data().INTERSTITIAL_COUNT_FROM_TAPJOY;
@@ -185,11 +190,11 @@ TEST_F(HouseAdvertWindow, EveryAdvertAndServicePanelIsDrawnAboveTheGame) {
     bool paper;
   };
   const Probe probes[] = {
-      {"banner.png", 225, 790, false},           // the banner at the bottom
-      {"banner.png", 225, 700, true},            // nothing above it
+      {"banner.png", 225, 790, false},  // the banner at the bottom
+      {"banner.png", 225, 700, true},   // nothing above it
       {"settings_and_bottom_rectangle.png", 225, 790, false},
       {"centre_popup.png", 225, 400, false},
-      {"interstitial.png", 20, 400, false},      // full screen: even the edges
+      {"interstitial.png", 20, 400, false},  // full screen: even the edges
       {"placement.png", 225, 400, false},
   };
   for (const Probe& p : probes) {

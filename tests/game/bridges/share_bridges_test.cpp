@@ -22,7 +22,8 @@ class ShareBridge : public ::testing::Test {
  protected:
   ShareBridge()
       : root(fs::path(::testing::TempDir()) /
-             ("share_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+             ("share_" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
         g({.edit_services = [this](kaiwa::Services& s) {
           s.streaming_assets_path = (root / "assets").string();
           s.temporary_cache_path = (root / "cache").string();
@@ -63,14 +64,15 @@ TEST_F(ShareBridge, TheCopyTakesTheNameTheBridgeHoldsWhenItIsWritten) {
   share("hello", "share_image.png");
   g.world().send("AndroidImageShare", "setImage", "renamed.png");
   g.run().frame();
-  EXPECT_EQ(kaiwa::readFile((root / "cache" / "renamed.png").string()).value_or(""), "picture bytes")
+  EXPECT_EQ(kaiwa::readFile((root / "cache" / "renamed.png").string()).value_or(""),
+            "picture bytes")
       << "read from the old name, written under the new one";
   EXPECT_FALSE(fs::exists(root / "cache" / "share_image.png"));
 }
 
 TEST_F(ShareBridge, RefusedNamesAndMissingPicturesShareTheTextAlone) {
-  const char* names[] = {"../secret.png", "a/b.png", "a\\b.png", "..", ".", "", "missing.png",
-                         "bad\nname.png"};
+  const char* names[] = {"../secret.png", "a/b.png",      "a\\b.png", "..", ".", "",
+                         "missing.png",   "bad\nname.png"};
   for (const char* name : names) {
     g.services().share.clear();
     g.log().clear();

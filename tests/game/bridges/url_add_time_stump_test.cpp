@@ -24,7 +24,8 @@ TEST(URLAddTimeStump, AppendsTheLocalTimeWithTheRightSeparator) {
             "https://a.example/x?t=20260305070809");
   EXPECT_EQ(URLAddTimeStump::urlAddTimeStump("https://a.example/x?id=1", t),
             "https://a.example/x?id=1&t=20260305070809");
-  EXPECT_EQ(URLAddTimeStump::urlAddTimeStump("", at(1999, 12, 31, 23, 59, 58)), "?t=19991231235958");
+  EXPECT_EQ(URLAddTimeStump::urlAddTimeStump("", at(1999, 12, 31, 23, 59, 58)),
+            "?t=19991231235958");
 }
 
 TEST(URLAddTimeStump, TheClockVersionWritesFourteenDigits) {

@@ -64,7 +64,8 @@ TEST_F(ServiceCalls, ShareReplacesEveryUrlPlaceholder) {
   for (const auto& [message, shared] : cases) {
     g.services().share.clear();
     g.main().shareCall(message, "");
-    EXPECT_EQ(g.services().share.calls, (std::vector<std::string>{std::string("share ") + shared + " | "}))
+    EXPECT_EQ(g.services().share.calls,
+              (std::vector<std::string>{std::string("share ") + shared + " | "}))
         << message;
   }
 }
@@ -76,9 +77,8 @@ TEST_F(ServiceCalls, ShareWithoutAPictureSendsNoMessageAndWithOneSendsTheThreeIn
   EXPECT_EQ(g.services().share.calls.size(), 1u);
   g.services().share.clear();
   g.main().shareCall("見て <url>", "share_image.png");
-  EXPECT_EQ(messages->seen,
-            (std::vector<std::string>{"setText 見て https://store.example/kaiwa",
-                                      "setImage share_image.png", "share"}));
+  EXPECT_EQ(messages->seen, (std::vector<std::string>{"setText 見て https://store.example/kaiwa",
+                                                      "setImage share_image.png", "share"}));
   EXPECT_TRUE(g.services().share.calls.empty()) << "the picture share finishes later";
 }
 
@@ -104,8 +104,8 @@ TEST_F(ServiceCalls, TheProgressEventHasOneValueNamedForItsNumber) {
 
 TEST_F(ServiceCalls, TheNetworkIsThereThroughCarrierDataOrALocalNetwork) {
   using R = kaiwa::Reachability;
-  for (const auto& [state, up] : {std::pair{R::NotReachable, false}, {R::ViaCarrier, true},
-                                  {R::ViaLocalArea, true}}) {
+  for (const auto& [state, up] :
+       {std::pair{R::NotReachable, false}, {R::ViaCarrier, true}, {R::ViaLocalArea, true}}) {
     g.services().network.state = state;
     EXPECT_EQ(g.main().checkNetwork(), up);
   }
@@ -129,7 +129,8 @@ TEST(LoadingScene, ADataFileOnThisMachineLoadsWithoutANetwork) {
   g.settings().set("data_url", "http://127.0.0.1:8080/Velmar/php/dataJson.txt");
   g.services().network.state = kaiwa::Reachability::NotReachable;
   g.start();
-  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
+  ASSERT_TRUE(
+      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
   EXPECT_FALSE(g.main().network_flag);
 }
 
@@ -163,7 +164,8 @@ namespace {
 TEST(ProgressEvent, IsSentWithTheStageNumberWhenAStageReachesItsEnding) {
   testing::GameWorld g;
   g.start();
-  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
+  ASSERT_TRUE(
+      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 200));
   g.main().selected_stage = 2;
   g.main().setChangeState(MainProcessCode::STATE_ENDING, 0);
   ASSERT_TRUE(g.settle(200));
