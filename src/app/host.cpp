@@ -102,17 +102,17 @@ std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
   paths.streaming_assets = content_dir_ + "/StreamingAssets";
   paths.cache_dir = defaultCacheDir();
   const bool window = desktop == Desktop::Window;
-  services_ = std::make_unique<DesktopServices>(
+  auto& services = services_.emplace_back(std::make_unique<DesktopServices>(
       log_, settings_, paths, setup.seed ^ 0x9E3779B97F4A7C15ull,
       window ? DesktopLinks::Launcher(sdl::openInBrowser) : DesktopLinks::Launcher(),
-      window ? ClipboardShare::Clipboard(sdl::copyToClipboard) : ClipboardShare::Clipboard());
-  setup.services = services_->bundle();
+      window ? ClipboardShare::Clipboard(sdl::copyToClipboard) : ClipboardShare::Clipboard()));
+  setup.services = services->bundle();
   setup.store = store_.get();
   setup.fetch = fetch_.get();
   setup.settings = &settings_;
   setup.screen_size = screen_size;
   auto world = std::make_unique<World>(std::move(setup));
-  services_->attach(*world);
+  services->attach(*world);
   return world;
 }
 

@@ -42,7 +42,8 @@ class Host {
   // A world on the given screen size, with every service wired and the service layer in
   // place. The host owns the services: the world must go before the host.
   std::unique_ptr<World> makeWorld(Vec2 screen_size, Desktop desktop = Desktop::Headless);
-  DesktopServices* services() { return services_.get(); }
+  // The services of the latest world.
+  DesktopServices* services() { return services_.empty() ? nullptr : services_.back().get(); }
   const std::string& prefsPath() const { return prefs_path_; }
   ComponentRegistry& registry() { return registry_; }
 
@@ -54,7 +55,9 @@ class Host {
   ComponentRegistry registry_;
   std::unique_ptr<PreferenceStore> store_;
   std::unique_ptr<CurlFetcher> fetch_;
-  std::unique_ptr<DesktopServices> services_;
+  // One set per world made, kept until the host goes: a world's bridges and service layer
+  // refer to theirs to the end.
+  std::vector<std::unique_ptr<DesktopServices>> services_;
   std::string prefs_path_;
   uint64_t seed_ = 0;
 };
