@@ -246,6 +246,10 @@ class MainProcessCode : public kaiwa::Component {
   void shareCall(const std::string& str, const std::string& texture_str);
   void sendAnalytics(int32_t event);
   bool checkNetwork() const;
+  // The title's links, from the settings "recommended_app_url_1" to "_5" and
+  // "privacy_policy_url"; a number out of range or an unset link writes one log line.
+  void openRecommendedApp(int32_t number);
+  void openPrivacyPolicy();
 
   void setSubParams(int32_t index, int32_t param);
   int32_t getSubParams(int32_t index) const;
