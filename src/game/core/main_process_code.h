@@ -204,6 +204,9 @@ class MainProcessCode : public kaiwa::Component {
   void hideTrap();
   void setInterstitialClosed(bool flag);
   void reloadInterstitial();
+  // A fresh start value of `trap_count`: a whole number from 0 to `TRAP_CENTER_COUNT_RAND`, or
+  // 0 when the tunable is negative (a negative count would put off the centre popup).
+  void drawTrapCount();
 
   // --- settings, network notice, review, share
   void showConfig();

@@ -64,7 +64,7 @@ void ResourceCode::process() {
       }
       break;
     case 2:
-      m->trap_count = world().randomRange(0, m->data().TRAP_CENTER_COUNT_RAND);
+      m->drawTrapCount();
       m->setChangeState(MainProcessCode::STATE_INTRO, 0);
       break;
     case 3:
