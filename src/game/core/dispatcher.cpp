@@ -24,6 +24,7 @@ constexpr std::string_view kShareImage = "share_image.png";
 }  // namespace
 
 void MainProcessCode::lateTick() {
+  if (!startup_problems_.empty()) return;  // stopping: nothing of the game may run
   if (updateChangeState()) return;
   if (wait_timer != 0.0f) {
     wait_timer -= world().clock().delta_time;

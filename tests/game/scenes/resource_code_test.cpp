@@ -12,6 +12,7 @@
 #include "game/core/main_process_code.h"
 #include "game/data/connection_code.h"
 #include "game/input/input_codes.h"
+#include "game/register_components.h"
 #include "game/support/game_world.h"
 
 namespace kaiwa::game {
@@ -110,6 +111,33 @@ TEST_F(LoadingSceneError, IgnoresEveryInputButTheCloseButton) {
 TEST_F(LoadingSceneError, QuitsWhenTheCloseButtonIsTapped) {
   ASSERT_TRUE(g.tap("prefabResourceBase/popupError/INPUT_BUTTON_CLOSE"));
   EXPECT_FALSE(g.world().running());
+}
+
+}  // namespace
+}  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+// A world set up without a web fetch: the loading scene says so at once and shows the error
+// popup instead of waiting for a download that can never come.
+TEST(LoadingScene, WithoutAWebFetchShowsTheErrorPopupAndSaysWhatIsMissing) {
+  kaiwa::testing::TestWorldOptions options;
+  options.resource_root = testing::contentResources();
+  kaiwa::testing::TestWorld tw(options);
+  registerGameComponents(tw.registry());
+  ASSERT_TRUE(tw.world().loadScene("Scenes/Main"));
+  tw.run().frames(3);
+  auto* m = tw.world().findComponent<MainProcessCode>(MainProcessCode::kPath);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->main_state, MainProcessCode::STATE_RESOURCE);
+  EXPECT_EQ(m->sub_state, 3);
+  EXPECT_TRUE(tw.log().contains("loading: the data file cannot be fetched: no web fetch service"));
+  kaiwa::GameObject* error = tw.world().find("prefabResourceBase/popupError");
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->activeInHierarchy());
+  ASSERT_TRUE(tw.run().tapObject("prefabResourceBase/popupError/INPUT_BUTTON_CLOSE"));
+  EXPECT_FALSE(tw.world().running());
 }
 
 }  // namespace
