@@ -45,15 +45,9 @@ namespace kaiwa::game {
 
 class ConnectionCode;
 class DataCodeComponent;
-class EndingCode;
-class GameoverCode;
 class InputCode;
-class IntroCode;
-class PlayCode;
-class ResourceCode;
 class SceneController;
 class SoundCode;
-class StageCode;
 
 class MainProcessCode : public kaiwa::Component {
  public:
