@@ -244,3 +244,30 @@ TEST(PanelTapsModal, ATapBesideTheSettingsButtonsDoesNotReachThePlaySceneBelow) 
 
 }  // namespace
 }  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+// Every panel is modal: a press in a corner of the screen, beside all of its buttons, lands on
+// the panel's own full-size collider.
+TEST(PanelTapsModal, EveryPanelTakesAPressBesideItsButtons) {
+  GameWorld g;
+  g.start();
+  M& m = g.main();
+  const kaiwa::Vec2 corner{5.0f, 5.0f};
+  for (const M::OverlayRow& row : M::overlayTable()) {
+    if (row.id == O::Fade) continue;
+    kaiwa::GameObject* panel = m.overlay(row.id).object.get();
+    ASSERT_NE(panel, nullptr) << row.prefab_field;
+    panel->setActive(true);
+    g.run().press(corner);
+    g.run().frame();
+    EXPECT_TRUE(g.input().hitObject2D.refersTo(panel)) << row.prefab_field;
+    g.run().release(corner);
+    g.run().frame();
+    panel->setActive(false);
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa::game
