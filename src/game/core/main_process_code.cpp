@@ -81,8 +81,14 @@ kaiwa::Handle<T> MainProcessCode::require(std::string_view path) {
 
 void MainProcessCode::fillRegistry() {
   connectionCode = require<ConnectionCode>(ConnectionCode::kPath);
-  for (size_t i = 0; i < sceneTable().size(); ++i)
-    scenes_[i] = require<SceneController>(sceneTable()[i].path);
+  for (size_t i = 0; i < sceneTable().size(); ++i) {
+    const SceneRow& row = sceneTable()[i];
+    scenes_[i] = require<SceneController>(row.path);
+    // Parsed now, so a screen that cannot load is found before anyone plays toward it.
+    if (!world().templates().get(row.prefab))
+      startup_problems_.push_back("no screen template '" + std::string(row.prefab) + "' for " +
+                                  std::string(row.path));
+  }
 }
 
 void MainProcessCode::findCollaborators() {

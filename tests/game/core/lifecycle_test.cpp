@@ -242,9 +242,9 @@ TEST(BrokenScene, AControllerWithoutItsSceneNamesEachMissingPartAndStopsAtStart)
   tw.world().setPaused(true);
 }
 
-// A main scene whose settings panel lost its close button: the player could open the panel
-// and never leave it, so the game refuses to start and says which child is missing.
-TEST(BrokenScene, AnOverlayTemplateWithoutAChildTheGameNeedsStopsTheStart) {
+// A main scene whose settings panel lost its close button (the player could open the panel and
+// never leave it) and whose ending screen is gone: the game refuses to start and names both.
+TEST(BrokenScene, AMissingScreenOrOverlayChildStopsTheStart) {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(::testing::TempDir()) / "kaiwa_scene_without_a_close_button";
   fs::remove_all(root);
@@ -257,6 +257,7 @@ TEST(BrokenScene, AnOverlayTemplateWithoutAChildTheGameNeedsStopsTheStart) {
   ASSERT_NE(text.find(close), std::string::npos);
   text.replace(text.find(close), close.size(), "\"INPUT_BUTTON_GONE\"");
   std::ofstream(config, std::ios::binary) << text;
+  fs::remove(root / "Prefabs" / "prefabEndingBase.json");
 
   kaiwa::testing::TestWorldOptions options;
   options.resource_root = root.string();
@@ -266,8 +267,10 @@ TEST(BrokenScene, AnOverlayTemplateWithoutAChildTheGameNeedsStopsTheStart) {
   auto* m = tw.world().findComponent<MainProcessCode>(MainProcessCode::kPath);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->startupProblems(),
-            (std::vector<std::string>{"prefabConfigBase 'Prefabs/prefabConfigBase' has no child "
-                                      "'anim/base/INPUT_BUTTON_CLOSE'"}));
+            (std::vector<std::string>{
+                "no screen template 'Prefabs/prefabEndingBase' for System/EndingCode",
+                "prefabConfigBase 'Prefabs/prefabConfigBase' has no child "
+                "'anim/base/INPUT_BUTTON_CLOSE'"}));
   EXPECT_TRUE(tw.log().contains("MainProcessCode: broken main scene: prefabConfigBase"));
   tw.run().frame();
   EXPECT_FALSE(tw.world().running());
