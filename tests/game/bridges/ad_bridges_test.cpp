@@ -189,6 +189,23 @@ TEST_F(HouseAdvertBridges, ClosingTheShownInterstitialByItsButtonReportsTrueOnce
   EXPECT_FALSE(g.main().interstitial_closed);
 }
 
+TEST_F(HouseAdvertBridges, WhileTheInterstitialIsUpNoTapReachesTheGame) {
+  g.start();
+  g.run().seconds(0.3);
+  g.main().showConfig();
+  g.world().send("AdMobInterstitialCode", "show");
+  g.run().frame();
+  ASSERT_TRUE(ads.interstitialShowing());
+  ASSERT_TRUE(g.tap("prefabConfigBase/anim/base/INPUT_BUTTON_CLOSE"));
+  g.run().frames(2);
+  EXPECT_TRUE(g.main().config_flag) << "the settings panel's close button is covered";
+  g.run().seconds(0.6);
+  ASSERT_TRUE(g.tap("ServiceLayer/Interstitial/close"));
+  ASSERT_TRUE(g.tap("prefabConfigBase/anim/base/INPUT_BUTTON_CLOSE"));
+  g.run().frames(2);
+  EXPECT_FALSE(g.main().config_flag) << "once closed, the game has the pointer back";
+}
+
 class FailingHouseAdvertBridges : public HouseAdvertBridges {
  protected:
   FailingHouseAdvertBridges() : HouseAdvertBridges(1.0f) {}

@@ -11,6 +11,9 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "engine/services/reminder_schedule.h"
+#include "game/data/data_tables.h"
 #include "game/support/game_world.h"
 
 namespace kaiwa::game {
@@ -110,6 +113,47 @@ TEST(NotificationBridge, SchedulesTheThreeRemindersAndSkipsEmptyOnes) {
   EXPECT_EQ(g.services().notifications.calls,
             (std::vector<std::string>{"cancelAll", "schedule 86400  | one day | bell",
                                       "schedule 432000  | five days | bell"}));
+}
+
+}  // namespace
+}  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+// The suspend hook's reminders, kept by the desktop's schedule, outlive the game.
+TEST(StoredReminders, TheLatestSuspendsRemindersAreThereAfterARestart) {
+  const auto dir = fs::path(::testing::TempDir()) / "stored_reminders";
+  fs::remove_all(dir);
+  const std::string path = kaiwa::ReminderSchedule::pathBeside((dir / "prefs.sqlite").string());
+  kaiwa::Log log;
+  log.setEcho(false);
+  {
+    kaiwa::ReminderSchedule schedule(log);
+    ASSERT_TRUE(schedule.open(path));
+    kaiwa::StoredNotifications notifications(schedule, [] { return std::time_t{1'000'000}; });
+    testing::GameWorld g(
+        {.edit_services = [&](kaiwa::Services& s) { s.notifications = &notifications; }});
+    g.start();
+    g.data().LOCAL_PUSH_SHORT = "一日後";
+    g.data().LOCAL_PUSH_MIDIUM = "二日後";
+    g.data().LOCAL_PUSH_LONG = "五日後";
+    for (int i = 0; i < 2; ++i) {
+      g.world().setPaused(true);
+      g.world().setPaused(false);
+    }
+  }
+  kaiwa::ReminderSchedule reopened(log);
+  ASSERT_TRUE(reopened.open(path));
+  auto all = reopened.list();
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), 3u) << "each suspend cancels the reminders before it";
+  EXPECT_EQ((*all)[0].message, "一日後");
+  EXPECT_EQ((*all)[0].due, 1'000'000 + 86400);
+  EXPECT_EQ((*all)[1].due, 1'000'000 + 172800);
+  EXPECT_EQ((*all)[2].message, "五日後");
+  EXPECT_EQ((*all)[2].due, 1'000'000 + 432000);
+  fs::remove_all(dir);
 }
 
 }  // namespace
