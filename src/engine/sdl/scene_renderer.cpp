@@ -191,6 +191,18 @@ void SceneRenderer::drawText(const DrawCommand& c) {
   const RenderedText* text = text_.get(c.text);
   if (!text) return;
   const TextPlacement p = placeText(c, *text);
+  if (c.text.bubbled() && !text->lines.empty()) {
+    DrawCommand bubble;
+    bubble.kind = DrawKind::Shape;
+    bubble.x = static_cast<float>(p.x) - c.text.bubble_pad_x_px;
+    bubble.y = static_cast<float>(p.y) - c.text.bubble_pad_y_px;
+    bubble.w = static_cast<float>(p.w) + 2.0f * c.text.bubble_pad_x_px;
+    bubble.h = static_cast<float>(p.h) + 2.0f * c.text.bubble_pad_y_px;
+    bubble.color = c.text.bubble_color;
+    bubble.radius = c.text.bubble_radius_px;
+    bubble.clip = c.clip;
+    shape(bubble);
+  }
   // Colours are in the texture; the alpha comes here, so a fade renders nothing anew.
   const float a = c.text.color.a > 0.0f ? c.text.color.a : c.text.outline_color.a;
   const Uint8 alpha = channel(a);
