@@ -1,0 +1,146 @@
+// The game's screens drawn as the window draws them, at the shapes of real screens: nothing
+// may be cut off at any aspect, and the chat's bubbles never run into the next row. With
+// KAIWA_SCREENSHOT_DIR set, every picture is also written there as PNG, to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/drawables.h"
+#include "game/core/main_process_code.h"
+#include "game/input/input_codes.h"
+#include "game/scenes/play_code.h"
+#include "game/support/game_world.h"
+#include "support/software_canvas.h"
+
+namespace kaiwa::game {
+namespace {
+
+using testing::GameWorld;
+using kaiwa::testing::SoftwareCanvas;
+
+struct Shape {
+  const char* name;
+  int width;
+  int height;
+};
+
+// 9:16, 9:19.5, 3:4 and landscape windows.
+constexpr Shape kShapes[] = {
+    {"9x16", 450, 800}, {"9x19.5", 400, 866}, {"3x4", 600, 800}, {"landscape", 900, 500}};
+
+void keep(const SoftwareCanvas& canvas, const std::string& name) {
+  const char* dir = std::getenv("KAIWA_SCREENSHOT_DIR");
+  if (dir && *dir) canvas.savePng(std::string(dir) + "/" + name + ".png");
+}
+
+void collectColliders(const kaiwa::GameObject& o, std::vector<const kaiwa::BoxCollider*>& out) {
+  if (!o.alive() || !o.activeInHierarchy()) return;
+  if (auto* c = o.getComponent<kaiwa::BoxCollider>()) out.push_back(c);
+  for (const auto& child : o.children()) collectColliders(*child, out);
+}
+
+// The camera's viewport on screen, in pixels.
+PixelRect viewport(GameWorld& g) {
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  float x, y, w, h;
+  camera->viewportPixels(g.world().screenSize(), x, y, w, h);
+  return pixelRect(x, y, w, h);
+}
+
+// Every button that can be pressed lies whole inside the camera's viewport. Full-screen
+// colliders of modal panels are as large as the design and may reach past it.
+void expectButtonsWhole(GameWorld& g, const std::string& screen) {
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  const Vec2 size = g.world().screenSize();
+  const PixelRect view = viewport(g);
+  std::vector<const kaiwa::BoxCollider*> colliders;
+  for (const auto& root : g.world().roots()) collectColliders(*root, colliders);
+  for (const kaiwa::BoxCollider* c : colliders) {
+    const Box box = c->worldBox();
+    const Vec2 tl = camera->worldToScreen({box.min.x, box.max.y}, size);
+    const Vec2 br = camera->worldToScreen({box.max.x, box.min.y}, size);
+    const PixelRect r = pixelRect(tl.x, tl.y, br.x - tl.x, br.y - tl.y);
+    if (r.w >= view.w - 2) continue;
+    EXPECT_EQ(r.intersect(view), r) << screen << ": " << c->object().path() << " is cut off";
+  }
+}
+
+class Screens : public ::testing::TestWithParam<Shape> {
+ protected:
+  void SetUp() override {
+    const Shape s = GetParam();
+    g.world().setScreenSize({static_cast<float>(s.width), static_cast<float>(s.height)});
+    g.start();
+    ASSERT_TRUE(g.run().until(
+        [&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 240));
+    ASSERT_TRUE(g.settle());
+    g.run().frames(30);
+  }
+
+  std::string name(const std::string& screen) const { return screen + "_" + GetParam().name; }
+
+  GameWorld g;
+  SoftwareCanvas canvas{GetParam().width, GetParam().height, testing::contentResources()};
+};
+
+TEST_P(Screens, TheTitleStaysWholeInsideTheDesignShape) {
+  canvas.draw(g.world());
+  keep(canvas, name("title"));
+  const PixelRect view = viewport(g);
+  const double aspect = static_cast<double>(view.w) / view.h;
+  EXPECT_NEAR(aspect, 640.0 / 1136.0, 0.01);
+  EXPECT_TRUE(view.w == GetParam().width || view.h == GetParam().height);
+  expectButtonsWhole(g, "title");
+}
+
+TEST_P(Screens, ChatBubblesStayInTheirRows) {
+  g.main().selected_stage = 1;
+  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().seconds(5.0);
+  g.putCode(INPUT_BUTTON_OK);
+  g.run().frames(3);
+  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  ASSERT_NE(play, nullptr);
+  for (int i = 0; i < 7 && play->mode == 0; ++i) {
+    g.putCode(INPUT_BUTTON_NEXT);
+    g.run().seconds(0.6);
+  }
+  const auto& list = canvas.draw(g.world());
+  keep(canvas, name("play"));
+  expectButtonsWhole(g, "play");
+
+  // The bubbles on screen, from the text commands that carry one.
+  std::vector<PixelRect> bubbles;
+  for (const DrawCommand& c : list) {
+    if (c.kind != DrawKind::Text || !c.text.bubbled()) continue;
+    auto bounds = canvas.scene().textBounds(c);
+    if (!bounds) continue;
+    bubbles.push_back(pixelRect(static_cast<float>(bounds->x) - c.text.bubble_pad_x_px,
+                                static_cast<float>(bounds->y) - c.text.bubble_pad_y_px,
+                                static_cast<float>(bounds->w) + 2.0f * c.text.bubble_pad_x_px,
+                                static_cast<float>(bounds->h) + 2.0f * c.text.bubble_pad_y_px));
+  }
+  ASSERT_GE(bubbles.size(), 3u);
+  for (size_t i = 0; i < bubbles.size(); ++i)
+    for (size_t j = i + 1; j < bubbles.size(); ++j)
+      EXPECT_TRUE(bubbles[i].intersect(bubbles[j]).empty())
+          << "bubbles " << i << " and " << j << " overlap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, Screens, ::testing::ValuesIn(kShapes),
+                         [](const auto& param_info) {
+                           std::string n = param_info.param.name;
+                           for (char& ch : n)
+                             if (ch == '.') ch = '_';
+                           return n;
+                         });
+
+}  // namespace
+}  // namespace kaiwa::game
