@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the chat face pictures and writes them as PNG files.
 
-Each face is a friendly cartoon bust on a round coloured badge, 256x256 RGBA,
-transparent outside the badge. Shapes are signed-distance functions painted
+Each face is a friendly cartoon bust on a round coloured badge in a white
+frame with a thin outer line, 256x256 RGBA, transparent outside the badge. Shapes are signed-distance functions painted
 back to front at 4x4 samples per pixel and box-filtered down, so edges are
 smooth without any imaging library. Output is deterministic: running the
 script again gives byte-identical files. Standard library only.
@@ -23,7 +23,9 @@ import zlib
 SIZE = 256
 SS = 4                      # samples per pixel along each axis
 BADGE = (128.0, 128.0, 124.0)
-RIM = 5.0                   # white rim of the badge
+RIM = 9.0                   # white rim of the badge
+EDGE = 7.0                  # thin outer line, so the frame reads on a light page
+EDGE_COLOR = "#b9ae9c"
 
 INF = float("inf")
 FULL = (0.0, 0.0, float(SIZE), float(SIZE))
@@ -344,8 +346,9 @@ def draw(p):
     for extra in p.extras:
         EXTRAS[extra](c, p)
 
-    # White rim frames the badge.
+    # A white rim with a thin warm-grey line outside it frames the badge.
     c.paint(ring(BADGE[0], BADGE[1], BADGE[2] - RIM / 2.0, RIM), WHITE)
+    c.paint(ring(BADGE[0], BADGE[1], BADGE[2] - EDGE / 2.0, EDGE), hexrgb(EDGE_COLOR))
     return c
 
 

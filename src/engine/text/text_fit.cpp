@@ -25,8 +25,7 @@ bool wide(char32_t c) {
 float blockHeight(size_t lines, float size, const FontMetrics& m, float line_spacing) {
   if (lines == 0 || !(m.reference_size > 0.0f)) return 0.0f;
   const float scale = size / m.reference_size;
-  return static_cast<float>(lines - 1) * m.line_skip * scale * line_spacing +
-         m.line_height * scale;
+  return static_cast<float>(lines - 1) * m.line_skip * scale * line_spacing + m.line_height * scale;
 }
 
 FitResult fitText(std::string_view text, const FitBox& box, const FontMetrics& m) {

@@ -28,8 +28,8 @@ void OutlineText::onStart() {
   }
 }
 
-std::vector<kaiwa::Handle<kaiwa::TextLabel>> OutlineText::GenerateTextMeshes(
-    kaiwa::TextLabel& base, size_t count) {
+std::vector<kaiwa::Handle<kaiwa::TextLabel>> OutlineText::GenerateTextMeshes(kaiwa::TextLabel& base,
+                                                                             size_t count) {
   std::vector<kaiwa::Handle<kaiwa::TextLabel>> copies;
   for (size_t i = 0; i < count; ++i) {
     kaiwa::GameObject& child = base.object().createChild(base.object().name() + " copy font");
@@ -51,7 +51,7 @@ void OutlineText::UpdateFont(const kaiwa::TextLabel& base, kaiwa::TextLabel& cop
   copy.offset = base.offset;
   copy.max_height = base.max_height;
   copy.min_font_size = base.min_font_size;
-  copy.bubble_color = {};
+  copy.bubble_color = {0.0f, 0.0f, 0.0f, 0.0f};
   copy.outline_width = 0.0f;
   copy.behind_parent = true;
 }
@@ -79,6 +79,8 @@ void setTextMeshSortingOrder::setFields(const kaiwa::FieldReader& f) {
   f.read("SortingOrder", SortingOrder);
 }
 
-void setTextMeshSortingOrder::tick() { object().setSortingOrder(SortingOrder); }
+void setTextMeshSortingOrder::tick() {
+  object().setSortingOrder(SortingOrder);
+}
 
 }  // namespace kaiwa::game

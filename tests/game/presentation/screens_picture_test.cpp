@@ -21,8 +21,8 @@
 namespace kaiwa::game {
 namespace {
 
-using testing::GameWorld;
 using kaiwa::testing::SoftwareCanvas;
+using testing::GameWorld;
 
 struct Shape {
   const char* name;
@@ -77,8 +77,8 @@ class Screens : public ::testing::TestWithParam<Shape> {
     const Shape s = GetParam();
     g.world().setScreenSize({static_cast<float>(s.width), static_cast<float>(s.height)});
     g.start();
-    ASSERT_TRUE(g.run().until(
-        [&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 240));
+    ASSERT_TRUE(
+        g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 240));
     ASSERT_TRUE(g.settle());
     g.run().frames(30);
   }
