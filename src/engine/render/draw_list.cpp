@@ -165,8 +165,8 @@ class Builder {
       d.text.max_h_px = std::min(box, kPixelLimit);
       float min_px = t.min_font_size > 0.0f ? t.min_font_size * unit : px;
       if (!std::isfinite(min_px)) min_px = px;
-      d.text.min_font_px = std::clamp(static_cast<int>(std::lround(std::min(min_px, px))), 1,
-                                      d.text.font_px);
+      d.text.min_font_px =
+          std::clamp(static_cast<int>(std::lround(std::min(min_px, px))), 1, d.text.font_px);
     }
     if (Color bubble = withAlpha(t.bubble_color, item.alpha); bubble.a > 0.0f) {
       auto pixels = [&](float v) {

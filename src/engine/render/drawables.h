@@ -48,9 +48,9 @@ class TextLabel : public Component {
   float line_spacing = 1.0f;  // multiple of the font's line height
   Color outline_color{0.0f, 0.0f, 0.0f, 0.0f};
   float outline_width = 0.0f;
-  Vec2 offset;                // the anchor's distance from the object, in local units
-  float max_height = 0.0f;    // 0: no box, the text takes the height it needs
-  float min_font_size = 0.0f; // 0 or above font_size: the font never shrinks
+  Vec2 offset;                 // the anchor's distance from the object, in local units
+  float max_height = 0.0f;     // 0: no box, the text takes the height it needs
+  float min_font_size = 0.0f;  // 0 or above font_size: the font never shrinks
   Color bubble_color{0.0f, 0.0f, 0.0f, 0.0f};
   float bubble_radius = 0.0f;
   Vec2 bubble_padding;

@@ -83,9 +83,8 @@ bool blank(const std::string& line) {
 TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
   TextPlacement p;
   const bool tight = c.text.bubbled();
-  const int block_w = c.text.wrap_px > 0.0f && !tight
-                          ? static_cast<int>(std::floor(c.text.wrap_px))
-                          : text.width;
+  const int block_w =
+      c.text.wrap_px > 0.0f && !tight ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
   const long ax = std::lround(c.x);
   const long ay = std::lround(c.y);
   long x = ax;
@@ -172,7 +171,7 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
     return &it->second->text;
   }
   const int px = style.max_h_px > 0.0f ? fitPixels(style, sanitizeUtf8(style.text))
-                                        : std::min(style.font_px, kMaxFontPixels);
+                                       : std::min(style.font_px, kMaxFontPixels);
   Font* font = fontAt(px);
   if (!font) return nullptr;
   size_t bytes = 0;
@@ -205,10 +204,9 @@ int TextRenderer::fitPixels(const TextStyle& style, const std::string& text) {
     const size_t lines = breakLines(text, wrap, font->measure()).size();
     const int skip =
         static_cast<int>(std::lround(static_cast<float>(font->lineSkip()) * style.line_spacing));
-    const float height =
-        lines == 0 ? 0.0f
-                   : static_cast<float>((static_cast<int>(lines) - 1) * skip +
-                                        TTF_FontHeight(font->handle()));
+    const float height = lines == 0 ? 0.0f
+                                    : static_cast<float>((static_cast<int>(lines) - 1) * skip +
+                                                         TTF_FontHeight(font->handle()));
     if (height <= style.max_h_px) break;
   }
   return px;

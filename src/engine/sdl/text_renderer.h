@@ -9,7 +9,8 @@
 // The cache lives within a byte budget: entries not used in the current frame are dropped,
 // least recently used first, once the budget is passed. Fonts are opened per pixel size and
 // kept while used. A label with a box is shrunk to fit it (engine/text/text_fit.h): the size
-// is chosen by scaling the style's size, then checked with the font at the size chosen. Needs TTF_Init, and the SDL_Renderer must outlive this object.
+// is chosen by scaling the style's size, then checked with the font at the size chosen. Needs
+// TTF_Init, and the SDL_Renderer must outlive this object.
 
 #include <SDL.h>
 
@@ -42,8 +43,8 @@ struct TextLine {
 struct RenderedText {
   std::vector<TextLine> lines;
   int font_px = 0;  // the size drawn: a boxed label's may be below its style's
-  int width = 0;   // widest line
-  int height = 0;  // from the first line's top to the last line's bottom
+  int width = 0;    // widest line
+  int height = 0;   // from the first line's top to the last line's bottom
 };
 
 // Where a block of text lands for a command: its top-left corner and each line's x. A
