@@ -69,8 +69,12 @@ struct Walk {
   }
 
   static bool behindParent(const GameObject& o) {
-    const TextLabel* label = o.getComponent<TextLabel>();
-    return label && label->behind_parent;
+    if (const TextLabel* label = o.getComponent<TextLabel>(); label && label->behind_parent)
+      return true;
+    if (const Sprite* sprite = o.getComponent<Sprite>(); sprite && sprite->behind_parent)
+      return true;
+    const UIImage* image = o.getComponent<UIImage>();
+    return image && image->behind_parent;
   }
 };
 

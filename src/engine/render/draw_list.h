@@ -10,8 +10,9 @@
 // object's local units times the world scale (a negative scale flips a texture). A text
 // label's object position is its anchor: `align` puts the block's left edge, centre or right
 // edge there (lines of a wrapped block align inside the wrap width), `valign` its top,
-// middle or bottom; a label's `offset` moves the anchor off its object. A label marked
-// `behind_parent` is drawn right before its parent object's own drawables.
+// middle or bottom; a label's `offset` moves the anchor off its object. An object whose label,
+// sprite or UI image is marked `behind_parent` is drawn right before its parent object's own
+// drawables (outline copies, a button's ledge).
 
 #include <cstdint>
 #include <string>

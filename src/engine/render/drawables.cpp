@@ -27,6 +27,7 @@ void ShapeFields::readShape(const FieldReader& f) {
   f.read("color", color);
   f.read("corner_radius", corner_radius);
   f.read("texture", texture);
+  f.read("behind_parent", behind_parent);
 }
 
 void TextLabel::setFields(const FieldReader& f) {

@@ -21,6 +21,7 @@ struct ShapeFields {
   Color color;
   float corner_radius = 0.0f;
   std::string texture;  // resource path such as "Faces/face_00.png"; empty draws a flat shape
+  bool behind_parent = false;  // drawn before its parent's own drawables (a button's ledge)
 };
 
 // A flat rounded rectangle or a texture: artwork and buttons.

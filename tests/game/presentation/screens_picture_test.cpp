@@ -134,6 +134,44 @@ TEST_P(Screens, ChatBubblesStayInTheirRows) {
           << "bubbles " << i << " and " << j << " overlap";
 }
 
+// Both pages of the ending and of the game over, with whatever popup comes with them.
+TEST_P(Screens, EndingAndGameOverPagesStayWhole) {
+  for (int32_t state : {MainProcessCode::STATE_ENDING, MainProcessCode::STATE_GAMEOVER}) {
+    const std::string scene = state == MainProcessCode::STATE_ENDING ? "ending" : "gameover";
+    g.main().setChangeState(state, 0);
+    ASSERT_TRUE(g.settle());
+    g.run().frames(30);
+    for (int page = 0; page < 2; ++page) {
+      canvas.draw(g.world());
+      keep(canvas, name(scene + "_page" + std::to_string(page)));
+      expectButtonsWhole(g, scene);
+      if (page == 0) {
+        g.putCode(INPUT_BUTTON_NEXT);
+        g.run().frames(30);
+      }
+    }
+  }
+}
+
+// Each overlay panel on its own over the title, as the dispatcher would show it.
+TEST_P(Screens, EveryOverlayPanelStaysWhole) {
+  std::vector<kaiwa::GameObject*> panels;
+  for (const auto& root : g.world().roots()) {
+    const std::string& n = root->name();
+    if (n.rfind("prefab", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, "Base") == 0 &&
+        !root->activeSelf() && n != "prefabIntroBase")
+      panels.push_back(root.get());
+  }
+  ASSERT_GE(panels.size(), 15u);
+  for (kaiwa::GameObject* panel : panels) {
+    panel->setActive(true);
+    canvas.draw(g.world());
+    keep(canvas, name("overlay_" + panel->name()));
+    expectButtonsWhole(g, panel->name());
+    panel->setActive(false);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Aspects, Screens, ::testing::ValuesIn(kShapes),
                          [](const auto& param_info) {
                            std::string n = param_info.param.name;
