@@ -134,6 +134,50 @@ TEST_P(Screens, ChatBubblesStayInTheirRows) {
           << "bubbles " << i << " and " << j << " overlap";
 }
 
+// The question's panels with the stage's real candidates: each candidate stays inside its cell.
+TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
+  g.main().selected_stage = 1;
+  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().seconds(5.0);
+  g.putCode(INPUT_BUTTON_OK);
+  g.run().frames(3);
+  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  ASSERT_NE(play, nullptr);
+  for (int i = 0; i < 40 && play->mode == 0; ++i) {
+    g.putCode(INPUT_BUTTON_NEXT);
+    g.run().seconds(0.6);
+  }
+  ASSERT_EQ(play->mode, 1) << "no question in the first rows";
+  g.putCode(INPUT_BUTTON_ANSWER);
+  g.run().frames(30);
+  ASSERT_TRUE(g.main().answer_select_flag);
+  const auto& list = canvas.draw(g.world());
+  keep(canvas, name("answer_select"));
+  expectButtonsWhole(g, "answer select");
+  auto isCandidate = [&](const std::string& text) {
+    for (int i = 0; i < g.main().answer_strs_len; ++i)
+      if (g.main().answer_strs[static_cast<size_t>(i)] == text) return true;
+    return false;
+  };
+  int candidates = 0;
+  for (const DrawCommand& c : list) {
+    if (c.kind != DrawKind::Text || !isCandidate(c.text.text)) continue;
+    ASSERT_GT(c.text.max_h_px, 0.0f) << "a candidate with no box to fit";
+    auto bounds = canvas.scene().textBounds(c);
+    if (!bounds) continue;
+    ++candidates;
+    EXPECT_LE(bounds->h, c.text.max_h_px + 1.0f) << c.text.text;
+  }
+  EXPECT_EQ(candidates, g.main().answer_strs_len);
+
+  g.putCode(INPUT_BUTTON_CELL_ + 0);
+  g.run().frames(30);
+  canvas.draw(g.world());
+  keep(canvas, name("answer_check"));
+  expectButtonsWhole(g, "answer check");
+}
+
 // Both pages of the ending and of the game over, with whatever popup comes with them.
 TEST_P(Screens, EndingAndGameOverPagesStayWhole) {
   for (int32_t state : {MainProcessCode::STATE_ENDING, MainProcessCode::STATE_GAMEOVER}) {
