@@ -53,8 +53,10 @@ PixelRect viewport(GameWorld& g) {
   return pixelRect(x, y, w, h);
 }
 
-// Every button that can be pressed lies whole inside the camera's viewport. Full-screen
-// colliders of modal panels are as large as the design and may reach past it.
+// Every button on screen lies whole inside the camera's viewport: none is cut at an edge.
+// Full-screen colliders of modal panels are as large as the design and may reach past it;
+// a button wholly outside (the stage select's next page, parked beside the screen) is
+// off screen by design.
 void expectButtonsWhole(GameWorld& g, const std::string& screen) {
   auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
   const Vec2 size = g.world().screenSize();
@@ -67,6 +69,7 @@ void expectButtonsWhole(GameWorld& g, const std::string& screen) {
     const Vec2 br = camera->worldToScreen({box.max.x, box.min.y}, size);
     const PixelRect r = pixelRect(tl.x, tl.y, br.x - tl.x, br.y - tl.y);
     if (r.w >= view.w - 2) continue;
+    if (r.intersect(view).empty()) continue;  // parked off screen, as a page yet to slide in
     EXPECT_EQ(r.intersect(view), r) << screen << ": " << c->object().path() << " is cut off";
   }
 }
@@ -89,7 +92,7 @@ class Screens : public ::testing::TestWithParam<Shape> {
   SoftwareCanvas canvas{GetParam().width, GetParam().height, testing::contentResources()};
 };
 
-TEST_P(Screens, TheTitleStaysWholeInsideTheDesignShape) {
+TEST_P(Screens, TitleAndStageSelectStayWholeInsideTheDesignShape) {
   canvas.draw(g.world());
   keep(canvas, name("title"));
   const PixelRect view = viewport(g);
@@ -97,6 +100,13 @@ TEST_P(Screens, TheTitleStaysWholeInsideTheDesignShape) {
   EXPECT_NEAR(aspect, 640.0 / 1136.0, 0.01);
   EXPECT_TRUE(view.w == GetParam().width || view.h == GetParam().height);
   expectButtonsWhole(g, "title");
+
+  g.main().setChangeState(MainProcessCode::STATE_STAGE, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().frames(30);
+  canvas.draw(g.world());
+  keep(canvas, name("stage_select"));
+  expectButtonsWhole(g, "stage select");
 }
 
 TEST_P(Screens, ChatBubblesStayInTheirRows) {
