@@ -113,7 +113,11 @@ TEST_P(Screens, ChatBubblesStayInTheirRows) {
   g.main().selected_stage = 1;
   g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
   ASSERT_TRUE(g.settle());
-  g.run().seconds(5.0);
+  g.run().seconds(2.0);
+  canvas.draw(g.world());
+  keep(canvas, name("play_wait"));
+  expectButtonsWhole(g, "play wait");
+  g.run().seconds(3.0);
   g.putCode(INPUT_BUTTON_OK);
   g.run().frames(3);
   auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
