@@ -69,12 +69,14 @@ struct Walk {
   }
 
   static bool behindParent(const GameObject& o) {
-    if (const TextLabel* label = o.getComponent<TextLabel>(); label && label->behind_parent)
-      return true;
-    if (const Sprite* sprite = o.getComponent<Sprite>(); sprite && sprite->behind_parent)
-      return true;
-    const UIImage* image = o.getComponent<UIImage>();
-    return image && image->behind_parent;
+    for (auto& c : o.components()) {
+      if (!c->alive()) continue;
+      if (auto* label = dynamic_cast<const TextLabel*>(c.get()); label && label->behind_parent)
+        return true;
+      if (auto* shape = dynamic_cast<const ShapeFields*>(c.get()); shape && shape->behind_parent)
+        return true;
+    }
+    return false;
   }
 };
 
