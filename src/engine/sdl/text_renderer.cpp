@@ -90,13 +90,17 @@ TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
   long x = ax;
   if (c.text.align == HAlign::Center) x = ax - block_w / 2;
   if (c.text.align == HAlign::Right) x = ax - block_w;
+  // A boxed text too tall even at its smallest size keeps to its box: what passes it is cut.
+  int block_h = text.height;
+  if (c.text.max_h_px > 0.0f)
+    block_h = std::min(block_h, static_cast<int>(std::floor(c.text.max_h_px)));
   long y = ay;
-  if (c.text.valign == VAlign::Middle) y = ay - text.height / 2;
-  if (c.text.valign == VAlign::Bottom) y = ay - text.height;
+  if (c.text.valign == VAlign::Middle) y = ay - block_h / 2;
+  if (c.text.valign == VAlign::Bottom) y = ay - block_h;
   p.x = static_cast<int>(x);
   p.y = static_cast<int>(y);
   p.w = block_w;
-  p.h = text.height;
+  p.h = block_h;
   for (const TextLine& line : text.lines) {
     int lx = 0;
     if (c.text.align == HAlign::Center) lx = (block_w - line.w) / 2;

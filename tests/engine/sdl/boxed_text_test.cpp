@@ -68,6 +68,24 @@ TEST_F(BoxedText, AShortTextKeepsItsSizeAndTheSmallestSizeIsAFloor) {
   EXPECT_GT(floor_text->height, 20);
 }
 
+TEST_F(BoxedText, ATextTooLongEvenAtItsSmallestSizeIsCutAtItsBox) {
+  DrawCommand c = label(kLong, 20, 30, 24, 80, 40, 14);
+  c.text.color = {1, 1, 1, 1};
+  canvas.drawList({c});
+  std::optional<PixelRect> bounds = canvas.scene().textBounds(c);
+  ASSERT_TRUE(bounds);
+  EXPECT_EQ(bounds->h, 40);
+  int inside = 0;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) {
+      if (red(canvas.pixel(x, y)) < 60) continue;
+      EXPECT_GE(y, 30);
+      EXPECT_LT(y, 70) << "drawn past the box, into the row below";
+      ++inside;
+    }
+  EXPECT_GT(inside, 50);
+}
+
 TEST_F(BoxedText, ABubbleIsDrawnBehindTheLinesAndHugsThem) {
   DrawCommand c = label("こんにちは", 150, 100, 20, 250, 60, 10);
   c.text.align = HAlign::Right;
