@@ -19,7 +19,7 @@ std::string IntroCode::osusumeSetting(int32_t index) {
 }
 
 void IntroCode::init() {
-  enterScene(MainProcessCode::STATE_INTRO, kPrefab, objectIntroBase);
+  enterScene(objectIntroBase);
   count = 0;
   setStatus();
   applyMusicRule();

@@ -18,7 +18,6 @@ namespace kaiwa::game {
 class IntroCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/IntroCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabIntroBase";
   static constexpr int32_t kOsusumeCount = 5;
   // The press on empty screen that marks every stage cleared.
   static constexpr int32_t kClearAllPresses = 300;

@@ -32,7 +32,6 @@ namespace kaiwa::game {
 class PlayCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/PlayCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabPlayBase";
   static constexpr std::string_view kTimelinePath =
       "anim/base/inCanvas/Canvas/Scroll View/Viewport/Content";
   static constexpr std::string_view kScrollViewPath = "anim/base/inCanvas/Canvas/Scroll View";
