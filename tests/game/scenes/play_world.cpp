@@ -6,6 +6,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/render/drawables.h"
 #include "game/data/data_tables.h"
 
 namespace kaiwa::game::testing {
@@ -33,6 +34,12 @@ PlayCode& PlayWorld::play() {
 bool PlayWorld::active(const std::string& path) {
   kaiwa::GameObject* o = find(path);
   return o && o->activeInHierarchy();
+}
+
+std::string PlayWorld::text(const std::string& path) {
+  kaiwa::GameObject* o = find(path);
+  auto* label = o ? o->getComponent<kaiwa::TextLabel>() : nullptr;
+  return label ? label->text : "<none>";
 }
 
 void PlayWorld::setStory(int stage, const std::vector<StoryRow>& rows) {

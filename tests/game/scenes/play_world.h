@@ -32,6 +32,8 @@ class PlayWorld {
   PlayCode& play();
   kaiwa::GameObject* find(const std::string& path) { return g.world().find(path); }
   bool active(const std::string& path);
+  // The text of the label at `path`, or "<none>".
+  std::string text(const std::string& path);
 
   // Writes `rows` from row 0 of `stage` and empties every later row.
   void setStory(int stage, const std::vector<StoryRow>& rows);
