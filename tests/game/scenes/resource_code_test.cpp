@@ -18,7 +18,9 @@ using testing::GameWorld;
 using Result = ScriptedFetcher::Result;
 using Finish = ScriptedFetcher::Finish;
 
-kaiwa::GameObject* popup(GameWorld& g) { return g.world().find("prefabResourceBase/popupError"); }
+kaiwa::GameObject* popup(GameWorld& g) {
+  return g.world().find("prefabResourceBase/popupError");
+}
 
 TEST(LoadingScene, WaitsAndIgnoresInputWhileTheDownloadRuns) {
   GameWorld g;
@@ -37,7 +39,8 @@ TEST(LoadingScene, WaitsAndIgnoresInputWhileTheDownloadRuns) {
 TEST(LoadingScene, GoesOnToTheTitleOnceTheDataFileIsStored) {
   GameWorld g;
   g.start();
-  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
+  ASSERT_TRUE(
+      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
   auto* connection = g.world().findComponent<ConnectionCode>(ConnectionCode::kPath);
   EXPECT_EQ(connection->connection_status, ConnectionCode::CONNECTION_NULL);
   EXPECT_TRUE(g.data().DATA_TITLES[7].has_value());
