@@ -73,8 +73,8 @@ void PlayCode::buildEntry(int32_t c) {
   const bool right = data.getDataStory_SIDE(stage, c) != 0;
   kaiwa::GameObject* parent = timeline();
   if (!contentObjectFace[slot]) {
-    if (kaiwa::GameObject* o = world().instantiate(
-            right ? m->prefabRightUIRawImage : m->prefabLeftUIRawImage, parent))
+    if (kaiwa::GameObject* o =
+            world().instantiate(right ? m->prefabRightUIRawImage : m->prefabLeftUIRawImage, parent))
       contentObjectFace[slot] = o->handle();
   }
   if (!contentObjectMes[slot]) {
@@ -182,7 +182,7 @@ void PlayCode::updateDragRange() {
   const kaiwa::GameObject* content = timeline();
   const float rest = content ? content->localPosition().y - view->scrollPosition() : 0.0f;
   // Back to where the first row's face reaches the top of the window, never past the newest.
-  const float first_row_at_top = view->viewportTop() - STEP_TOP_POS - STEP_LENGTH * 0.5f;
+  const float first_row_at_top = view->viewportTop() - STEP_TOP_POS - STEP_LENGTH;
   const float newest = content_pos_y;
   view->setDragRange(std::clamp(first_row_at_top, 0.0f, std::max(newest, 0.0f)) - rest,
                      newest - rest);
