@@ -51,6 +51,7 @@ kaiwa::Advertising* AdMobBannerCode::ads() {
 
 bool AdMobBannerCode::receive(std::string_view message, const MessageArg&) {
   if (!oneOf(message, {"init", "show", "hide", "destroy"})) return false;
+  world().log().write("### banner " + std::string(message));
   kaiwa::Advertising* a = ads();
   if (!a) return true;
   if (message == "init") {
@@ -94,6 +95,7 @@ bool AdMobSmartBannerCode::receive(std::string_view message, const MessageArg& a
     world().log().write("### rectangle " + std::string(message) + ": needs slot 0 or 1; ignored");
     return true;
   }
+  world().log().write("### rectangle " + std::string(message) + " " + std::to_string(*slot));
   kaiwa::Advertising* a = ads();
   if (!a) return true;
   int& v = bannerView[static_cast<size_t>(*slot)];
@@ -132,6 +134,7 @@ kaiwa::Advertising* AdMobInterstitialCode::ads() {
 
 bool AdMobInterstitialCode::receive(std::string_view message, const MessageArg&) {
   if (!oneOf(message, {"init", "show", "destroy"})) return false;
+  world().log().write("### interstitial " + std::string(message));
   kaiwa::Advertising* a = ads();
   if (!a) return true;
   if (message == "init") {

@@ -3,7 +3,8 @@
 // "AdMobSmartBannerCode", "AdMobInterstitialCode" and "AdBrixRmiOSCode". The game reaches them
 // only by named messages; they drive the advertising service (on the desktop, the house
 // adverts) with the ad-unit identifiers of the settings "ad_unit_banner", "ad_unit_rectangle"
-// and "ad_unit_interstitial". A failed banner or rectangle load writes two "###" lines; the
+// and "ad_unit_interstitial". Each message they get is one "###" line in the debug log ("###
+// rectangle show 1"), so a tester can follow the pacing; a failed load writes two more; the
 // interstitial's closing goes back to "System/MainProcessCode" as "setInterstitialClosed".
 // Without an advertising service each bridge says so once in the log and shows nothing.
 

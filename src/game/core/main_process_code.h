@@ -253,10 +253,6 @@ class MainProcessCode : public kaiwa::Component {
   void shareCall(const std::string& str, const std::string& texture_str);
   void sendAnalytics(int32_t event);
   bool checkNetwork() const;
-  // The title's links, from the settings "recommended_app_url_1" to "_5" and
-  // "privacy_policy_url"; a number out of range or an unset link writes one log line.
-  void openRecommendedApp(int32_t number);
-  void openPrivacyPolicy();
 
   void setSubParams(int32_t index, int32_t param);
   int32_t getSubParams(int32_t index) const;
@@ -409,6 +405,9 @@ class MainProcessCode : public kaiwa::Component {
   void serveNext();
   void serveNetwork();
   void mainStateStep();
+  // One step of a rectangle advert ("show", "hide", "destroy", "init") for `slot`, to the
+  // provider the data file selects (trap_popups.cpp).
+  void rectangle(std::string_view message, int slot);
   void applyVolume(float volume);
 
   // Start-up: each records what the main scene lacks in `startup_problems_`.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/services/services.h"
@@ -52,34 +51,6 @@ void MainProcessCode::reviewCall() {
     links->openURL(url);
   else
     world().log().write("MainProcessCode: no link opener for '" + url + "'");
-}
-
-namespace {
-
-void openSettingLink(kaiwa::World& world, const std::string& key) {
-  const std::string url = world.settings().getString(key);
-  if (url.empty()) {
-    world.log().write("MainProcessCode: no link in the setting '" + key + "'");
-    return;
-  }
-  if (kaiwa::LinkOpener* links = world.services().links)
-    links->openURL(url);
-  else
-    world.log().write("MainProcessCode: no link opener for the setting '" + key + "'");
-}
-
-}  // namespace
-
-void MainProcessCode::openRecommendedApp(int32_t number) {
-  if (number < 1 || number > 5) {
-    world().log().write("MainProcessCode: no recommended app " + std::to_string(number));
-    return;
-  }
-  openSettingLink(world(), "recommended_app_url_" + std::to_string(number));
-}
-
-void MainProcessCode::openPrivacyPolicy() {
-  openSettingLink(world(), "privacy_policy_url");
 }
 
 void MainProcessCode::shareCall(const std::string& str, const std::string& texture_str) {

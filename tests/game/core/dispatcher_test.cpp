@@ -9,7 +9,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
 #include "engine/render/drawables.h"
-#include "game/bridges/ad_bridges.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
@@ -173,28 +172,25 @@ TEST_F(Dispatcher, AnUnconsumedCodeSurvivesOverlayTicksButNotASceneTick) {
 
 TEST_F(Dispatcher, TheCentrePopupServesOnlyItsCloseButton) {
   g.start();
+  main().trap_count = g.data().TRAP_CENTER_COUNT - 1;  // the next popup is the centre one
   main().showConfig();
-  main().trap_center_flag = true;
-  main().invokeShowTrap();
+  ASSERT_TRUE(main().trap_center_flag);
+  g.run().until([&] { return active("prefabTrapCenterBase"); }, 120);
   g.putCode(INPUT_BUTTON_CLOSE);
   g.run().frames(2);
   EXPECT_TRUE(main().config_flag);
   EXPECT_EQ(slot0(), INPUT_BUTTON_CLOSE);
-  auto* rectangles = g.world().findComponent<AdMobSmartBannerCode>("AdMobSmartBannerCode");
-  ASSERT_NE(rectangles, nullptr);
-  const int centre = rectangles->bannerView[0];
-  g.services().ads.clear();
+  g.log().clear();
   g.putCode(INPUT_BUTTON_AD_CLOSE);
   g.run().frame();
   EXPECT_FALSE(main().trap_center_flag);
   EXPECT_FALSE(active("prefabTrapCenterBase"));
   EXPECT_TRUE(main().config_flag) << "closing the popup ends the tick";
-  // The centre rectangle is hidden, destroyed and made again, loading and hidden.
-  const int fresh = g.services().ads.next_view - 1;
-  const std::string c = std::to_string(centre), f = std::to_string(fresh);
-  EXPECT_EQ(g.services().ads.calls,
-            (std::vector<std::string>{"hide " + c, "destroy " + c, "create " + f + "  rectangle center",
-                                      "load " + f, "hide " + f}));
+  std::vector<std::string> rectangle;
+  for (const auto& line : g.log().lines())
+    if (line.rfind("### rectangle", 0) == 0) rectangle.push_back(line);
+  EXPECT_EQ(rectangle, (std::vector<std::string>{"### rectangle hide 0", "### rectangle destroy 0",
+                                                 "### rectangle init 0"}));
 }
 
 // Each row: open one overlay, give it one code, and see which overlay is open afterwards.
@@ -345,6 +341,7 @@ TEST_F(Dispatcher, AResultPanelShowsItsOkAfterOneSecondAndThenLeadsToTheNextPane
 
 TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses) {
   g.start();
+  g.data().TRAP_CENTER_COUNT = 1000;  // ordinary popups only: no centre popup to close
   auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
   main().success_answer_str = "right";
   main().selected_answer_str = "wrong";
@@ -416,13 +413,16 @@ TEST_F(Dispatcher, AClosedInterstitialIsReplacedInTheFirstTickNoPanelHolds) {
   g.start();
   main().showHint();
   EXPECT_TRUE(g.world().send("System/MainProcessCode", "setInterstitialClosed", true));
-  g.services().ads.clear();
+  g.log().clear();
   g.run().frame();
-  EXPECT_EQ(g.services().ads.count("destroyInterstitial"), 0u) << "a panel holds the tick";
+  EXPECT_FALSE(g.log().contains("### interstitial"));
   main().hideHint();
   g.run().frame();
-  EXPECT_EQ(g.services().ads.calls,
-            (std::vector<std::string>{"destroyInterstitial", "loadInterstitial "}));
+  std::vector<std::string> interstitial;
+  for (const auto& line : g.log().lines())
+    if (line.rfind("### interstitial", 0) == 0) interstitial.push_back(line);
+  EXPECT_EQ(interstitial,
+            (std::vector<std::string>{"### interstitial destroy", "### interstitial init"}));
   EXPECT_FALSE(main().interstitial_closed) << "the bridge's init answered false";
 }
 

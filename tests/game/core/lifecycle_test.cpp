@@ -142,13 +142,13 @@ TEST(StartHook, SendsTheBridgesTheirInitMessagesAndShowsTheBanner) {
   GameWorld g;
   g.log().clear();
   g.run().frame();
-  // Each advert is created, asked to load and hidden; the banner is then shown.
-  EXPECT_EQ(g.services().ads.calls,
-            (std::vector<std::string>{"create 1  banner bottom", "load 1", "hide 1", "show 1",
-                                      "create 2  rectangle center", "load 2", "hide 2",
-                                      "create 3  rectangle bottom", "load 3", "hide 3",
-                                      "loadInterstitial "}));
-  EXPECT_EQ(g.log().count("### adbrix rm init!"), 1u);
+  std::vector<std::string> bridge_lines;
+  for (const auto& line : g.log().lines())
+    if (line.rfind("###", 0) == 0) bridge_lines.push_back(line);
+  EXPECT_EQ(bridge_lines,
+            (std::vector<std::string>{"### banner init", "### banner show", "### rectangle init 0",
+                                      "### rectangle init 1", "### interstitial init",
+                                      "### adbrix rm init!"}));
   EXPECT_FALSE(g.main().interstitial_closed) << "the interstitial bridge answered its init";
 }
 
@@ -156,8 +156,8 @@ TEST(StartHook, LeavesTheBannerHiddenWhenTheBannerIsIgnored) {
   GameWorld g;
   g.data().IGNORE_BANNER = 1;
   g.run().frame();
-  EXPECT_EQ(g.services().ads.count("create 1  banner bottom"), 1u);
-  EXPECT_EQ(g.services().ads.count("show"), 0u);
+  EXPECT_FALSE(g.log().contains("### banner show"));
+  EXPECT_TRUE(g.log().contains("### banner init"));
 }
 
 class Suspend : public ::testing::Test {

@@ -176,31 +176,3 @@ TEST(ProgressEvent, IsSentWithTheStageNumberWhenAStageReachesItsEnding) {
 
 }  // namespace
 }  // namespace kaiwa::game
-
-namespace kaiwa::game {
-namespace {
-
-TEST(TitleLinks, OpenTheLinksOfTheSettingsAndSayWhenOneIsMissing) {
-  testing::GameWorld g;
-  g.settings().set("recommended_app_url_1", "https://www.example.org/apps/one/");
-  g.settings().set("recommended_app_url_5", "https://www.example.org/apps/five/");
-  g.settings().set("privacy_policy_url", "https://www.example.org/privacy/");
-  g.start();
-  g.main().openRecommendedApp(1);
-  g.main().openRecommendedApp(5);
-  g.main().openPrivacyPolicy();
-  EXPECT_EQ(g.services().links.calls,
-            (std::vector<std::string>{"open https://www.example.org/apps/one/",
-                                      "open https://www.example.org/apps/five/",
-                                      "open https://www.example.org/privacy/"}));
-  g.services().links.clear();
-  g.main().openRecommendedApp(2);
-  g.main().openRecommendedApp(0);
-  g.main().openRecommendedApp(6);
-  EXPECT_TRUE(g.services().links.calls.empty());
-  EXPECT_EQ(g.log().count("no link in the setting 'recommended_app_url_2'"), 1u);
-  EXPECT_EQ(g.log().count("no recommended app"), 2u);
-}
-
-}  // namespace
-}  // namespace kaiwa::game
