@@ -21,7 +21,7 @@
 #include "engine/headless/headless_platform.h"
 #include "engine/log/log.h"
 #include "engine/render/draw_list.h"
-#include "engine/render/scroll_view.h"
+#include "engine/input/scroll_view.h"
 #include "engine/sdl/font_finder.h"
 #include "engine/sdl/scene_renderer.h"
 

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/drawables.h"
-#include "engine/render/scroll_view.h"
+#include "engine/input/scroll_view.h"
 
 namespace kaiwa {
 

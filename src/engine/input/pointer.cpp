@@ -3,6 +3,8 @@
 namespace kaiwa {
 
 void PointerDevice::beginFrame() {
+  wheel_ = wheel_pending_;
+  wheel_pending_ = 0.0f;
   // A touch that ended or was cancelled last frame is gone now.
   if (has_touch_ && (touch_.phase == TouchPhase::Ended || touch_.phase == TouchPhase::Cancelled)) {
     has_touch_ = false;
