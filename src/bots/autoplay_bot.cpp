@@ -127,7 +127,7 @@ void AutoplayBot::observe(MainProcessCode& m) {
   if (summary_.finished) return;
   if (in_attempt_) observeAttempt(m);
   const auto& slots = overlaySlots();
-  for (size_t i = 0; i < slots.size(); ++i) last_flags_[i] = m.*slots[i].flag;
+  for (size_t i = 0; i < slots.size(); ++i) last_flags_[i] = isOpen(m, *slots[i]);
   last_centre_ = m.trap_center_flag;
   last_trap_ = m.trap_flag;
   last_interstitial_count_ = m.interstitial_count;
@@ -138,7 +138,7 @@ void AutoplayBot::observeAttempt(MainProcessCode& m) {
   const auto& slots = overlaySlots();
   auto rose = [&](std::string_view name) {
     for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].name == name) return (m.*slots[i].flag) && !last_flags_[i];
+      if (slots[i]->flag_name == name) return isOpen(m, *slots[i]) && !last_flags_[i];
     return false;
   };
   // An ordinary popup moves the interstitial count on by one, or wraps it to 0 when it asks
@@ -154,6 +154,9 @@ void AutoplayBot::observeAttempt(MainProcessCode& m) {
   if (m.trap_center_flag && !last_centre_) ++current_.traps;
   if (!m.trap_center_flag && last_centre_) ++current_.centre;
   if (m.interstitial_count_from_tapjoy == 0 && last_tapjoy_count_ != 0) ++current_.placements;
+  // A press during the timeline's scroll is dropped: the hint counts as asked for once its
+  // chain opens.
+  if (rose("hint_check_flag") || rose("review_check_flag")) hint_taken_ = true;
   if (rose("hint_flag")) {
     ++current_.hints;
     std::string texts;
@@ -280,7 +283,7 @@ void AutoplayBot::checkProgress(MainProcessCode& m) {
                            current_.questions,
                            attempt_number_,
                            static_cast<int64_t>(plan_index_)};
-  for (const OverlaySlot& slot : overlaySlots()) sig.push_back(m.*slot.flag);
+  for (const OverlayRow* row : overlaySlots()) sig.push_back(isOpen(m, *row));
   kaiwa::GameObject* root = view_.sceneRoot();
   sig.push_back(reinterpret_cast<intptr_t>(root));
   // The two pages of the ending and game over, and the timeline's mode.
@@ -320,17 +323,17 @@ void AutoplayBot::act(MainProcessCode& m) {
       press(panel, "INPUT_BUTTON_AD_CLOSE");
     return;
   }
-  if (const OverlaySlot* slot = view_.topOverlay()) {
-    serveOverlay(m, *slot);
+  if (const OverlayRow* row = view_.topOverlay()) {
+    serveOverlay(m, *row);
     return;
   }
   serveScene(m);
 }
 
-void AutoplayBot::serveOverlay(MainProcessCode& m, const OverlaySlot& slot) {
-  kaiwa::GameObject* panel = (m.*slot.panel).get();
-  step_ = std::string("serve ") + std::string(slot.name);
-  const std::string_view name = slot.name;
+void AutoplayBot::serveOverlay(MainProcessCode& m, const OverlayRow& row) {
+  kaiwa::GameObject* panel = panelOf(m, row);
+  const std::string_view name = row.flag_name;
+  step_ = "serve " + std::string(name);
   if (name == "config_flag") {
     press(panel, want_stage_select_ ? "INPUT_BUTTON_STAGE" : "INPUT_BUTTON_CLOSE");
   } else if (name == "answer_select_flag") {
@@ -376,7 +379,7 @@ void AutoplayBot::serveScene(MainProcessCode& m) {
       if (screen_.shown(root, "anim/base/INPUT_BUTTON_ANSWER")) {
         if (want_hint_ && !hint_taken_ && screen_.button(root, "INPUT_BUTTON_HINT")) {
           step_ = "ask for a hint";
-          if (press(root, "INPUT_BUTTON_HINT")) hint_taken_ = true;
+          press(root, "INPUT_BUTTON_HINT");
           return;
         }
         step_ = "press answer";

@@ -87,7 +87,7 @@ class AutoplayBot : public kaiwa::Component {
   void readEntries();
 
   void act(game::MainProcessCode& m);
-  void serveOverlay(game::MainProcessCode& m, const OverlaySlot& slot);
+  void serveOverlay(game::MainProcessCode& m, const OverlayRow& row);
   void serveScene(game::MainProcessCode& m);
   void pickAnswer(game::MainProcessCode& m, kaiwa::GameObject* panel);
   // Presses `name` below `root` if a player could; false when it is not on screen.
@@ -124,7 +124,7 @@ class AutoplayBot : public kaiwa::Component {
 
   // Last frame's view of the game, to see what changed.
   int32_t last_state_ = 0;
-  bool last_flags_[15] = {};
+  bool last_flags_[game::MainProcessCode::kServedOverlayCount] = {};
   bool last_centre_ = false;
   bool last_trap_ = false;
   int32_t last_interstitial_count_ = 0;

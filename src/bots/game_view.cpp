@@ -13,28 +13,16 @@ namespace kaiwa::bots {
 
 using game::MainProcessCode;
 
-const std::array<OverlaySlot, 15>& overlaySlots() {
-  static const std::array<OverlaySlot, 15> slots{{
-      {"config_flag", &MainProcessCode::config_flag, &MainProcessCode::objectConfigBase},
-      {"review_check_flag", &MainProcessCode::review_check_flag,
-       &MainProcessCode::objectReviewCheckBase},
-      {"hint_check_flag", &MainProcessCode::hint_check_flag, &MainProcessCode::objectHintCheckBase},
-      {"play_wait_flag", &MainProcessCode::play_wait_flag, &MainProcessCode::objectPlayWaitBase},
-      {"hint_wait0_flag", &MainProcessCode::hint_wait0_flag, &MainProcessCode::objectHintWait0Base},
-      {"hint_wait1_flag", &MainProcessCode::hint_wait1_flag, &MainProcessCode::objectHintWait1Base},
-      {"hint_wait2_flag", &MainProcessCode::hint_wait2_flag, &MainProcessCode::objectHintWait2Base},
-      {"hint_wait3_flag", &MainProcessCode::hint_wait3_flag, &MainProcessCode::objectHintWait3Base},
-      {"hint_flag", &MainProcessCode::hint_flag, &MainProcessCode::objectHintBase},
-      {"answer_select_flag", &MainProcessCode::answer_select_flag,
-       &MainProcessCode::objectAnswerSelectBase},
-      {"answer_check_flag", &MainProcessCode::answer_check_flag,
-       &MainProcessCode::objectAnswerCheckBase},
-      {"success_flag", &MainProcessCode::success_flag, &MainProcessCode::objectSuccessBase},
-      {"miss_flag", &MainProcessCode::miss_flag, &MainProcessCode::objectMissBase},
-      {"next_flag", &MainProcessCode::next_flag, &MainProcessCode::objectNextBase},
-      {"network_flag", &MainProcessCode::network_flag, &MainProcessCode::objectNetworkBase},
-  }};
-  return slots;
+const std::array<const OverlayRow*, MainProcessCode::kServedOverlayCount>& overlaySlots() {
+  return MainProcessCode::overlaysByPriority();
+}
+
+bool isOpen(const MainProcessCode& m, const OverlayRow& row) {
+  return m.overlay(row.id).open;
+}
+
+kaiwa::GameObject* panelOf(const MainProcessCode& m, const OverlayRow& row) {
+  return m.overlay(row.id).object.get();
 }
 
 bool isGameState(int32_t s) {
@@ -79,11 +67,11 @@ MainProcessCode* GameView::main() const {
   return world_.findComponent<MainProcessCode>(MainProcessCode::kPath);
 }
 
-const OverlaySlot* GameView::topOverlay() const {
+const OverlayRow* GameView::topOverlay() const {
   MainProcessCode* m = main();
   if (!m) return nullptr;
-  for (const OverlaySlot& slot : overlaySlots())
-    if (m->*slot.flag) return &slot;
+  for (const OverlayRow* row : overlaySlots())
+    if (isOpen(*m, *row)) return row;
   return nullptr;
 }
 
@@ -96,27 +84,36 @@ std::string GameView::openPanels() const {
     out += name;
   };
   if (m->trap_center_flag) add("trap_center_flag");
-  for (const OverlaySlot& slot : overlaySlots())
-    if (m->*slot.flag) add(slot.name);
+  for (const OverlayRow* row : overlaySlots())
+    if (isOpen(*m, *row)) add(row->flag_name);
   return out;
 }
 
 kaiwa::GameObject* GameView::sceneRoot() const {
   MainProcessCode* m = main();
   if (!m) return nullptr;
+  auto clone = [&](auto* controller, auto member) -> kaiwa::GameObject* {
+    return controller ? (controller->*member).get() : nullptr;
+  };
   switch (m->main_state) {
     case MainProcessCode::STATE_RESOURCE:
-      return m->resourceCode ? m->resourceCode->objectResourceBase.get() : nullptr;
+      return clone(world_.findComponent<game::ResourceCode>(game::ResourceCode::kPath),
+                   &game::ResourceCode::objectResourceBase);
     case MainProcessCode::STATE_INTRO:
-      return m->introCode ? m->introCode->objectIntroBase.get() : nullptr;
+      return clone(world_.findComponent<game::IntroCode>(game::IntroCode::kPath),
+                   &game::IntroCode::objectIntroBase);
     case MainProcessCode::STATE_STAGE:
-      return m->stageCode ? m->stageCode->objectStageBase.get() : nullptr;
+      return clone(world_.findComponent<game::StageCode>(game::StageCode::kPath),
+                   &game::StageCode::objectStageBase);
     case MainProcessCode::STATE_PLAY:
-      return m->playCode ? m->playCode->objectPlayBase.get() : nullptr;
+      return clone(world_.findComponent<game::PlayCode>(game::PlayCode::kPath),
+                   &game::PlayCode::objectPlayBase);
     case MainProcessCode::STATE_ENDING:
-      return m->endingCode ? m->endingCode->objectEndingBase.get() : nullptr;
+      return clone(world_.findComponent<game::EndingCode>(game::EndingCode::kPath),
+                   &game::EndingCode::objectEndingBase);
     case MainProcessCode::STATE_GAMEOVER:
-      return m->gameoverCode ? m->gameoverCode->objectGameoverBase.get() : nullptr;
+      return clone(world_.findComponent<game::GameoverCode>(game::GameoverCode::kPath),
+                   &game::GameoverCode::objectGameoverBase);
     default:
       return nullptr;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // What a bot may know of a running game besides the screen: the public state of
-// "System/MainProcessCode" read through one table of the overlays (open flag and panel
-// instance side by side, in the dispatcher's priority order), the scene the game is in, and
+// "System/MainProcessCode" read through the game's own overlay table (open flag and panel
+// instance of each overlay, in the dispatcher's priority order), the scene the game is in, and
 // the clone of that scene. Read-only: a bot acts on the game only through the pointer.
 
 #include <array>
@@ -17,21 +17,17 @@ class GameObject;
 class World;
 }  // namespace kaiwa
 
-namespace kaiwa::game {
-class MainProcessCode;
-}
+#include "game/core/main_process_code.h"
 
 namespace kaiwa::bots {
 
-// One overlay of the dispatcher: its open flag and the panel instance the flag stands for.
-struct OverlaySlot {
-  std::string_view name;  // the flag's name, "config_flag"
-  bool game::MainProcessCode::*flag;
-  kaiwa::Handle<kaiwa::GameObject> game::MainProcessCode::*panel;
-};
+using OverlayRow = game::MainProcessCode::OverlayRow;
 
-// The fifteen overlays, highest priority first.
-const std::array<OverlaySlot, 15>& overlaySlots();
+// The fifteen served overlays, highest priority first.
+const std::array<const OverlayRow*, game::MainProcessCode::kServedOverlayCount>& overlaySlots();
+bool isOpen(const game::MainProcessCode& m, const OverlayRow& row);
+// The panel instance of the overlay, or null.
+kaiwa::GameObject* panelOf(const game::MainProcessCode& m, const OverlayRow& row);
 
 // "resource", "intro", "stage", "play", "ending", "gameover", "null"; "state=N" for a value
 // that is none of the seven.
@@ -48,7 +44,7 @@ class GameView {
   kaiwa::World& world() const { return world_; }
 
   // The first open overlay in priority order, or null.
-  const OverlaySlot* topOverlay() const;
+  const OverlayRow* topOverlay() const;
   // The names of the open overlays and of an open centre popup, comma-separated ("" if none).
   std::string openPanels() const;
   // The clone of the running scene (title, stage select, play, ending, game over, loading).

@@ -93,16 +93,16 @@ void Monkey::check() {
     finding("main_state " + std::to_string(m->main_state) + " is no game state");
   report_.scenes.insert(sceneName(m->main_state));
   int open = 0;
-  for (const OverlaySlot& slot : overlaySlots()) {
-    const bool flag = m->*slot.flag;
-    kaiwa::GameObject* panel = (m->*slot.panel).get();
+  for (const OverlayRow* row : overlaySlots()) {
+    const bool flag = isOpen(*m, *row);
+    kaiwa::GameObject* panel = panelOf(*m, *row);
     const bool active = panel && panel->activeSelf();
     if (flag) {
       ++open;
-      report_.overlays.insert(std::string(slot.name));
+      report_.overlays.insert(std::string(row->flag_name));
     }
     if (panel && flag != active)
-      finding(std::string(slot.name) +
+      finding(std::string(row->flag_name) +
               (flag ? " is set but its panel is hidden" : " is clear but its panel is shown"));
   }
   if (open > 1) finding(view_.openPanels() + ": more than one overlay open");
