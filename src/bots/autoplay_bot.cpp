@@ -91,7 +91,7 @@ int32_t AutoplayBot::targetStage() const {
 }
 
 void AutoplayBot::lateTick() {
-  if (summary_.finished || summary_.stuck) return;
+  if (summary_.finished || summary_.stuck || paused_) return;
   MainProcessCode* m = view_.main();
   if (!m) return;
   observe(*m);

@@ -72,6 +72,8 @@ class AutoplayBot : public kaiwa::Component {
   void lateTick() override;
 
   const AutoplaySummary& summary() const { return summary_; }
+  // A paused bot neither watches nor presses (a benchmark takes over the game midway).
+  void setPaused(bool paused) { paused_ = paused; }
   // 0 once every stage reached its ending or used up its retries, 1 when stuck, -1 while
   // still playing.
   int exitCode() const;
@@ -132,6 +134,7 @@ class AutoplayBot : public kaiwa::Component {
   std::vector<int64_t> last_signature_;
   double last_progress_ = 0.0;
 
+  bool paused_ = false;
   int wait_frames_ = 0;
   std::string step_;  // what the bot tried last, for the stuck report
 };

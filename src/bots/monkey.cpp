@@ -33,7 +33,7 @@ Vec2 Monkey::anyPoint() {
 }
 
 Vec2 Monkey::somewhereToPress() {
-  if (std::uniform_int_distribution<int>(0, 1)(random_) == 0) return anyPoint();
+  if (std::uniform_int_distribution<int>(0, 3)(random_) == 0) return anyPoint();
   std::vector<kaiwa::GameObject*> buttons;
   for (const auto& root : world_.roots()) collectButtons(root.get(), buttons);
   kaiwa::Camera* cam = screen_.camera();

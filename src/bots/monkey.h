@@ -8,7 +8,7 @@
 //     and overlays are open only in the play scene;
 //   - no log line reports a failure ("failed", "error:").
 //
-// Half of its presses go to a button that is on screen (so it gets past the panels and into
+// Three presses in four go to a button that is on screen (so it gets past the panels and into
 // every scene), the rest anywhere. Run it frame by frame next to the world's frames.
 
 #include <cstdint>
