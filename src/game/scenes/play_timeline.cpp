@@ -182,7 +182,7 @@ void PlayCode::updateDragRange() {
   const kaiwa::GameObject* content = timeline();
   const float rest = content ? content->localPosition().y - view->scrollPosition() : 0.0f;
   // Back to where the first row's face reaches the top of the window, never past the newest.
-  const float first_row_at_top = view->viewportTop() - STEP_TOP_POS - STEP_LENGTH * 0.5f;
+  const float first_row_at_top = view->viewportTop() - STEP_TOP_POS - STEP_LENGTH;
   const float newest = content_pos_y;
   view->setDragRange(std::clamp(first_row_at_top, 0.0f, std::max(newest, 0.0f)) - rest,
                      newest - rest);
