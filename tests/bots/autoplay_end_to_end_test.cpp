@@ -67,7 +67,8 @@ std::vector<Attempt> attempts(const ProgramRun& run, std::smatch& done) {
 TEST(AutoplayEndToEnd, ABotThatMissesStillReachesEveryEnding) {
   std::string transcript =
       (std::filesystem::temp_directory_path() / "kaiwa_autoplay_transcript.txt").string();
-  ProgramRun run = runAutoplay("--miss-rate 0.15 --hint-rate 0.2 --seed 7 --transcript " + transcript);
+  ProgramRun run =
+      runAutoplay("--miss-rate 0.15 --hint-rate 0.2 --seed 7 --transcript " + transcript);
   ASSERT_EQ(run.status, 0);
   std::smatch done;
   std::vector<Attempt> all = attempts(run, done);
