@@ -268,7 +268,7 @@ void AutoplayBot::finish() {
        << " gameovers=" << summary_.gameovers << " wall_seconds=" << fixed(wall, 2) << '\n'
        << std::flush;
   if (transcript_) transcript_->flush();
-  world().quit();
+  if (options_.quit_when_done) world().quit();
 }
 
 void AutoplayBot::checkProgress(MainProcessCode& m) {

@@ -35,6 +35,7 @@ struct AutoplayOptions {
   double hint_rate = 0.0;  // chance of taking a hint at a question
   int32_t retries = 3;     // plays of a stage again after a game over
   double stuck_seconds = 600.0;
+  bool quit_when_done = true;  // false: the world runs on once the list is played
 };
 
 // Figures of one play of one stage, from its start to its ending or game over.

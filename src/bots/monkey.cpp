@@ -34,10 +34,20 @@ Vec2 Monkey::anyPoint() {
 
 Vec2 Monkey::somewhereToPress() {
   if (std::uniform_int_distribution<int>(0, 3)(random_) == 0) return anyPoint();
-  std::vector<kaiwa::GameObject*> buttons;
-  for (const auto& root : world_.roots()) collectButtons(root.get(), buttons);
+  std::vector<kaiwa::GameObject*> colliders;
+  for (const auto& root : world_.roots()) collectButtons(root.get(), colliders);
   kaiwa::Camera* cam = screen_.camera();
-  if (buttons.empty() || !cam) return anyPoint();
+  if (!cam) return anyPoint();
+  // Buttons a press could reach: on screen, and on top at their centre. Covered ones are
+  // still hit now and then by the presses anywhere.
+  std::vector<kaiwa::GameObject*> buttons;
+  for (kaiwa::GameObject* o : colliders) {
+    kaiwa::Box b = o->getComponent<kaiwa::BoxCollider>()->worldBox();
+    Vec2 centre = cam->worldToScreen({(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f},
+                                     world_.screenSize());
+    if (screen_.onScreen(centre) && screen_.topmostAt(centre) == o) buttons.push_back(o);
+  }
+  if (buttons.empty()) return anyPoint();
   kaiwa::GameObject* o =
       buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random_)];
   kaiwa::Box b = o->getComponent<kaiwa::BoxCollider>()->worldBox();
@@ -68,6 +78,12 @@ void Monkey::act() {
     at_ = percent(random_) < 15 ? anyPoint() : Vec2{at_.x + step(random_), at_.y + step(random_)};
     screen_.move(at_);
   }
+}
+
+void Monkey::letGo() {
+  if (!held_) return;
+  screen_.release(at_);
+  held_ = false;
 }
 
 void Monkey::finding(std::string what) {

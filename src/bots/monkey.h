@@ -8,8 +8,9 @@
 //     and overlays are open only in the play scene;
 //   - no log line reports a failure ("failed", "error:").
 //
-// Three presses in four go to a button that is on screen (so it gets past the panels and into
-// every scene), the rest anywhere. Run it frame by frame next to the world's frames.
+// Three presses in four go to a button that is on screen and not covered (so it gets past the
+// panels and into every scene), the rest anywhere. Run it frame by frame next to the world's
+// frames.
 
 #include <cstdint>
 #include <random>
@@ -43,6 +44,8 @@ class Monkey {
 
   // Before a frame: this frame's pointer input, if any.
   void act();
+  // Lifts a held finger (before handing the game to another player).
+  void letGo();
   // After a frame: the checks; their findings go to the report.
   void check();
   const MonkeyReport& report() const { return report_; }
