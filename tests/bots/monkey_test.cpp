@@ -73,9 +73,10 @@ TEST(Monkey, TurnsWithTheAutoplayBotReachEveryScene) {
   for (const char* scene : {"intro", "stage", "play", "ending", "gameover"})
     EXPECT_TRUE(monkey.report().scenes.count(scene)) << scene << "\n" << monkey.summary();
   // Every overlay but the network notice, which nothing in the game opens.
-  for (const OverlayRow* row : overlaySlots())
-    if (row->flag_name != "network_flag")
-      EXPECT_TRUE(monkey.report().overlays.count(std::string(row->flag_name))) << row->flag_name;
+  for (const OverlayRow* row : overlaySlots()) {
+    if (row->flag_name == "network_flag") continue;
+    EXPECT_TRUE(monkey.report().overlays.count(std::string(row->flag_name))) << row->flag_name;
+  }
 }
 
 // Each broken invariant, made by hand, is a finding.
