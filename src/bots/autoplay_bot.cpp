@@ -441,14 +441,17 @@ bool AutoplayBot::press(kaiwa::GameObject* root, std::string_view name) {
 }
 
 void AutoplayBot::closeCover(kaiwa::GameObject* cover) {
-  kaiwa::GameObject* root = rootOf(cover);
-  step_ += " (covered by " + root->name() + ")";
-  for (std::string_view name : {"INPUT_BUTTON_AD_CLOSE", "INPUT_BUTTON_CLOSE", "INPUT_BUTTON_OK"}) {
-    std::optional<Spot> spot = screen_.button(root, name);
-    if (spot && screen_.pressable(*spot)) {
-      screen_.tap(spot->screen);
-      wait_frames_ = kTapSettleFrames;
-      return;
+  step_ += " (covered by " + cover->path() + ")";
+  // The nearest close button around what covers: a panel's own, or the "close" of a
+  // stand-in advert card once it shows. The network notice's button quits: never that.
+  for (kaiwa::GameObject* around = cover; around; around = around->parent()) {
+    for (std::string_view name : {"INPUT_BUTTON_AD_CLOSE", "INPUT_BUTTON_CLOSE", "close", "INPUT_BUTTON_OK"}) {
+      std::optional<Spot> spot = screen_.button(around, name);
+      if (spot && screen_.pressable(*spot)) {
+        screen_.tap(spot->screen);
+        wait_frames_ = kTapSettleFrames;
+        return;
+      }
     }
   }
 }
