@@ -19,9 +19,11 @@ struct ProgramRun {
   std::vector<std::string> lines;
 };
 
-ProgramRun runAutoplay(const std::string& arguments) {
+// Standard output line by line; standard error too when `with_errors`.
+ProgramRun runAutoplay(const std::string& arguments, bool with_errors = false) {
   ProgramRun run;
-  std::string command = std::string(KAIWA_BINARY) + " autoplay " + arguments + " 2>/dev/null";
+  std::string command = std::string(KAIWA_BINARY) + " autoplay " + arguments +
+                        (with_errors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   std::string out;
@@ -107,11 +109,23 @@ TEST(AutoplayEndToEnd, ABotThatAlwaysMissesEndsOnGameOver) {
 }
 
 TEST(AutoplayEndToEnd, BadOptionsAreRefusedWithAReason) {
-  for (const char* bad :
-       {"--stages 0", "--stages 3-1", "--miss-rate 1.5", "--screenshot-at 5:x.png"}) {
-    ProgramRun run = runAutoplay(bad);
-    EXPECT_NE(run.status, 0) << bad;
-    EXPECT_TRUE(run.lines.empty()) << bad;
+  struct Case {
+    const char* arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--stages 0", "--stages"},
+      {"--stages 3-1", "--stages"},
+      {"--miss-rate 1.5", "--miss-rate"},
+      {"--screenshot-at 5:x.png", "--window"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = runAutoplay(c.arguments, true);
+    EXPECT_NE(run.status, 0) << c.arguments;
+    std::string all;
+    for (const std::string& line : run.lines) all += line + "\n";
+    EXPECT_NE(all.find(c.reason), std::string::npos) << c.arguments << ": " << all;
+    EXPECT_EQ(all.find("autoplay stage="), std::string::npos) << c.arguments;
   }
 }
 
