@@ -30,7 +30,8 @@ void PointerDevice::beginFrame() {
         if (!down_) break;  // a release of a press we never saw (held at start) is dropped
         if (e.kind == RawKind::Release) position_ = e.position;
         down_ = false;
-        touch_ = {e.kind == RawKind::Release ? TouchPhase::Ended : TouchPhase::Cancelled, position_};
+        touch_ = {e.kind == RawKind::Release ? TouchPhase::Ended : TouchPhase::Cancelled,
+                  position_};
         has_touch_ = true;
         return;
     }

@@ -48,8 +48,9 @@ class PointerDevice {
   bool mouseButtonDown() const { return has_touch_ && touch_.phase == TouchPhase::Began; }
   bool mouseButtonUp() const { return has_touch_ && touch_.phase == TouchPhase::Ended; }
   bool mouseButton() const {
-    return has_touch_ && (touch_.phase == TouchPhase::Moved || touch_.phase == TouchPhase::Stationary ||
-                          touch_.phase == TouchPhase::Began);
+    return has_touch_ &&
+           (touch_.phase == TouchPhase::Moved || touch_.phase == TouchPhase::Stationary ||
+            touch_.phase == TouchPhase::Began);
   }
   Vec2 mousePosition() const { return position_; }
   // This frame's wheel notches.

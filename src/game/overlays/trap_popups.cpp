@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -86,6 +88,10 @@ void MainProcessCode::hideTrap() {
     trap_count = world().randomRange(0, std::max(0, d.TRAP_CENTER_COUNT_RAND));
   }
   if (d.IGNORE_BANNER == 0) world().send("AdMobBannerCode", "show");
+}
+
+void MainProcessCode::drawTrapCount() {
+  trap_count = world().randomRange(0, std::max(0, data().TRAP_CENTER_COUNT_RAND));
 }
 
 void MainProcessCode::setInterstitialClosed(bool flag) {

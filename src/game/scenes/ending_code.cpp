@@ -33,7 +33,7 @@ void EndingCode::destroy() {
 }
 
 void EndingCode::setStatus() {
-  showTwoPagePage(objectEndingBase.get(), page);
+  showPage(objectEndingBase.get(), page);
 }
 
 void EndingCode::process() {

@@ -19,7 +19,7 @@ void GameoverCode::destroy() {
 }
 
 void GameoverCode::setStatus() {
-  showTwoPagePage(objectGameoverBase.get(), page);
+  showPage(objectGameoverBase.get(), page);
 }
 
 void GameoverCode::process() {

@@ -64,8 +64,8 @@ class PlayCode : public SceneController {
   // The wrong candidates of the open question, in the order the data file gives them.
   const std::vector<std::string>& wrongCandidates() const { return wrong_candidates_; }
   // The hint for the open question: the wrong candidate that `hint_count` picks, as
-  // "「…」ではありません", so successive counts name different ones while there are; empty
-  // when no question is open or every candidate is right.
+  // "「…」ではありません" (its line breaks dropped), so successive counts name different ones
+  // while there are; empty when no question is open or every candidate is right.
   std::string hintText(int32_t hint_count) const;
   // The timeline's scroll view, or null when the template has none.
   kaiwa::ScrollView* scrollView() const;

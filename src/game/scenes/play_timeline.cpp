@@ -73,8 +73,8 @@ void PlayCode::buildEntry(int32_t c) {
   const bool right = data.getDataStory_SIDE(stage, c) != 0;
   kaiwa::GameObject* parent = timeline();
   if (!contentObjectFace[slot]) {
-    if (kaiwa::GameObject* o = world().instantiate(
-            right ? m->prefabRightUIRawImage : m->prefabLeftUIRawImage, parent))
+    if (kaiwa::GameObject* o =
+            world().instantiate(right ? m->prefabRightUIRawImage : m->prefabLeftUIRawImage, parent))
       contentObjectFace[slot] = o->handle();
   }
   if (!contentObjectMes[slot]) {

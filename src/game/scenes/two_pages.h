@@ -1,17 +1,17 @@
 #pragma once
-// The page switch the ending and game-over screens share: "anim/base/page0" or
-// "anim/base/page1" is shown, the other hidden; any other page number changes nothing.
+// The page logic the ending and the game-over screens share: two pages, "anim/base/page0" and
+// "anim/base/page1", the first shown on entry and the second after one press of the next
+// button.
 
 #include <cstdint>
 
-#include "game/core/child_paths.h"
+namespace kaiwa {
+class GameObject;
+}
 
 namespace kaiwa::game {
 
-inline void showTwoPagePage(kaiwa::GameObject* screen, int32_t page) {
-  if (page != 0 && page != 1) return;
-  setChildActive(screen, "anim/base/page0", page == 0);
-  setChildActive(screen, "anim/base/page1", page == 1);
-}
+// Shows page 0 or 1 of `screen` and hides the other; any other page number changes nothing.
+void showPage(kaiwa::GameObject* screen, int32_t page);
 
 }  // namespace kaiwa::game

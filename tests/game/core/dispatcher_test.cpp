@@ -439,3 +439,34 @@ TEST(HitCheck, CirclesOverlapOnlyWhenCloserThanTheirRadii) {
 
 }  // namespace
 }  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+// Each state code enters its own controller, which clones its own screen and leaves only
+// that screen behind.
+TEST(SceneChanges, EachStateEntersItsControllerWithItsScreen) {
+  struct Case {
+    int32_t state;
+    const char* screen;
+  };
+  const std::vector<Case> cases{
+      {M::STATE_INTRO, "prefabIntroBase"},       {M::STATE_STAGE, "prefabStageBase"},
+      {M::STATE_PLAY, "prefabPlayBase"},         {M::STATE_ENDING, "prefabEndingBase"},
+      {M::STATE_GAMEOVER, "prefabGameoverBase"}, {M::STATE_RESOURCE, "prefabResourceBase"}};
+  GameWorld g;
+  g.start();
+  for (const Case& c : cases) {
+    g.main().setChangeState(c.state, 0);
+    ASSERT_TRUE(g.settle()) << c.screen;
+    EXPECT_EQ(g.main().main_state, c.state) << c.screen;
+    EXPECT_EQ(g.main().sub_state, 0) << c.screen;
+    for (const Case& other : cases) {
+      kaiwa::GameObject* screen = g.world().find(other.screen);
+      EXPECT_EQ(screen != nullptr, other.state == c.state) << c.screen << " / " << other.screen;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa::game

@@ -63,7 +63,7 @@ TEST_F(TrapPacing, TheWorkedExampleOfSixCyclesHolds) {
   struct Row {
     bool centre;
     int32_t interstitial_after_open;
-    const char* close_line;  // the rectangle line that marks this close
+    const char* close_line;    // the rectangle line that marks this close
     int32_t trap_after_close;  // -1: drawn, 0 or 1
   };
   const Row rows[] = {
@@ -159,7 +159,8 @@ TEST_F(TrapPacing, EveryTunableAtItsEdge) {
          EXPECT_EQ(t.lines("### banner show"), 6u);
          EXPECT_GE(t.main().trap_count, 1);
        }},
-      {"a negative TRAP_CENTER_COUNT_RAND draws 0", [](DataCode& d) { d.TRAP_CENTER_COUNT_RAND = -3; },
+      {"a negative TRAP_CENTER_COUNT_RAND draws 0",
+       [](DataCode& d) { d.TRAP_CENTER_COUNT_RAND = -3; },
        [](TrapRig& t, int) { EXPECT_EQ(t.main().trap_count, 1); }},
   };
   for (const Case& c : cases) {

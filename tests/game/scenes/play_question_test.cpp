@@ -89,8 +89,8 @@ TEST_F(PlayQuestion, RowOneTheLastRowAndARowAfterAQuestionAreNotAsked) {
 }
 
 TEST_F(PlayQuestion, TheCandidateTableHoldsTwoThreeOrFourAndEmptySlotsStayPut) {
-  for (const auto& [sel, len] : std::vector<std::pair<std::string, int>>{
-           {"a,b", 2}, {"a,b,c", 3}, {"a,b,c,d", 4}}) {
+  for (const auto& [sel, len] :
+       std::vector<std::pair<std::string, int>>{{"a,b", 2}, {"a,b,c", 3}, {"a,b,c,d", 4}}) {
     SCOPED_TRACE(sel);
     PlayWorld fresh;
     fresh.setStory(0, [&] {
@@ -106,7 +106,8 @@ TEST_F(PlayQuestion, TheCandidateTableHoldsTwoThreeOrFourAndEmptySlotsStayPut) {
                                    fresh.main().answer_strs.begin() + len);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, PlayCode::splitCandidates(sel));
-    for (size_t i = static_cast<size_t>(len); i < 4; ++i) EXPECT_EQ(fresh.main().answer_strs[i], "");
+    for (size_t i = static_cast<size_t>(len); i < 4; ++i)
+      EXPECT_EQ(fresh.main().answer_strs[i], "");
   }
 }
 
@@ -170,12 +171,14 @@ TEST_F(PlayQuestion, RowsTheAnswerStateCannotHoldAreMendedWithOneLogLineEach) {
   w.g.log().clear();
   story(8, {{2, "only"}, {5, "r,w1,w2,w3,w4,w5"}});
   const auto& lines = w.g.log().lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("ordinary row") != std::string::npos; }),
+  EXPECT_EQ(std::count_if(
+                lines.begin(), lines.end(),
+                [](const std::string& l) { return l.find("ordinary row") != std::string::npos; }),
             1);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("first four") != std::string::npos; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.find("first four") != std::string::npos; }),
+      1);
   EXPECT_FALSE(w.play().content_stop[2]);
   EXPECT_EQ(nextUntilQuestion(), 4) << "row 2 was read as an ordinary row";
   EXPECT_EQ(w.main().answer_strs_len, 4);

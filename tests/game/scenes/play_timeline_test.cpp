@@ -14,14 +14,20 @@ using M = MainProcessCode;
 
 class PlayTimeline : public ::testing::Test {
  protected:
-  kaiwa::GameObject* timeline() { return w.find("prefabPlayBase/" + std::string(PlayCode::kTimelinePath)); }
-  float y(const kaiwa::Handle<kaiwa::GameObject>& h) { return h.get() ? h.get()->localPosition().y : 1e9f; }
+  kaiwa::GameObject* timeline() {
+    return w.find("prefabPlayBase/" + std::string(PlayCode::kTimelinePath));
+  }
+  float y(const kaiwa::Handle<kaiwa::GameObject>& h) {
+    return h.get() ? h.get()->localPosition().y : 1e9f;
+  }
   bool shown(const kaiwa::Handle<kaiwa::GameObject>& h) { return h.get() && h.get()->activeSelf(); }
   float contentY() {
     kaiwa::GameObject* t = timeline();
     return t ? t->localPosition().y : 1e9f;
   }
-  float x(const kaiwa::Handle<kaiwa::GameObject>& h) { return h.get() ? h.get()->localPosition().x : 1e9f; }
+  float x(const kaiwa::Handle<kaiwa::GameObject>& h) {
+    return h.get() ? h.get()->localPosition().x : 1e9f;
+  }
   PlayWorld w;
 };
 

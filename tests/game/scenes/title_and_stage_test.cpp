@@ -126,7 +126,8 @@ TEST_F(StageSelect, TitlesAndRibbonsFollowTheDataAndTheClears) {
   for (int i = 0; i < 8; ++i) {
     const std::string page = i < 4 ? "page0" : "page1";
     const std::string base = "prefabStageBase/anim/base/anim_page/" + page + "/";
-    EXPECT_EQ(w.text(base + "text" + std::to_string(i)), w.g.data().DATA_TITLES[static_cast<size_t>(i)].value_or(""));
+    EXPECT_EQ(w.text(base + "text" + std::to_string(i)),
+              w.g.data().DATA_TITLES[static_cast<size_t>(i)].value_or(""));
     EXPECT_EQ(w.active(base + "clear_ribon" + std::to_string(i)), i == 0 || i == 5 || i == 7);
   }
 }
