@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 
 #include "app/data_url.h"
@@ -53,6 +54,11 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sdl::SdlOptions window;
   window.font_family = host->settings().getString("font_family", window.font_family);
   window.max_frames = options.frames;
+  // Any window shape can be tried: the camera keeps the design shape inside it.
+  window.width = static_cast<int>(
+      std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));
+  window.height = static_cast<int>(
+      std::clamp<long long>(host->settings().getInt("window_height", window.height), 64, 8192));
   for (const std::string& request : options.screenshots) {
     std::pair<long long, std::string> shot;
     if (!sdl::parseScreenshotRequest(request, shot, &error)) {

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"

@@ -172,3 +172,23 @@ TEST_F(StageSelect, ComingBackFromPlayReopensTheLastPage) {
 
 }  // namespace
 }  // namespace kaiwa::game::testing
+
+namespace kaiwa::game::testing {
+namespace {
+
+// A fast player taps quicker than the frames come: every press still counts once.
+TEST(TitleFastTaps, PressesQuickerThanFramesAreEachCounted) {
+  PlayWorld w;
+  auto* intro = w.g.world().findComponent<IntroCode>("System/IntroCode");
+  ASSERT_NE(intro, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    w.g.run().press({10.0f, 10.0f});
+    w.g.run().release({10.0f, 10.0f});
+    w.g.run().frame();
+  }
+  w.g.run().frames(90);
+  EXPECT_EQ(intro->count, 40);
+}
+
+}  // namespace
+}  // namespace kaiwa::game::testing
