@@ -271,6 +271,15 @@ TEST(DataChecker, PlacesTheCommonSyntaxErrors) {
   }
 }
 
+TEST(DataChecker, NestingPastTheLimitIsOneFindingAtTheFirstBracketTooDeep) {
+  // The object is the first level, so the 1024th bracket on line 2 is the first too deep.
+  const std::vector<Finding> findings =
+      checkDataFile("{\"a\":\n" + std::string(200000, '['), kFaces);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(formatFinding(findings[0]),
+            "line 2, column 1024: not valid JSON: arrays and objects nest more than 1024 deep");
+}
+
 TEST(DataChecker, FindsSomethingInEveryBodyTheLoaderRefuses) {
   for (const auto& c : testing::brokenBodies()) {
     EXPECT_FALSE(checkDataFile(c.body, kFaces).empty()) << c.name;
