@@ -101,6 +101,24 @@ size_t tooDeepOffset(std::string_view text, size_t limit) {
   return std::string_view::npos;
 }
 
+// Offset of the element that takes the count of elements (strings, numbers and other scalars
+// counted by what precedes them: brackets, commas, colons) past `allowance`, or npos. Strings
+// are told apart by quote parity, as the pre-passed text has no escaped quotes. Branch-free:
+// it runs over large hostile bodies, whose bytes are chosen to defeat prediction.
+size_t elementsPastAllowance(std::string_view text, size_t allowance) {
+  size_t count = 0;
+  unsigned inside = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const unsigned quote = c == '"';
+    inside ^= quote;
+    const unsigned structural = (c == ',') | (c == ':') | (c == '[') | (c == '{');
+    count += (quote & inside) | (structural & (inside ^ 1u));
+    if (count > allowance) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
@@ -115,6 +133,20 @@ std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const Pr
     failure.located = true;
     failure.position = textPosition(original, text.refusedAt());
     return failure;
+  }
+  // A text shorter than the allowance cannot hold more elements than it allows.
+  const size_t allowance = jsonElementAllowance(original.size());
+  if (text.size() > allowance) {
+    const size_t past = elementsPastAllowance(text.view(), allowance);
+    if (past != std::string_view::npos) {
+      failure.what = "too many JSON elements";
+      failure.detail = "more than " + std::to_string(allowance) +
+                       " strings, numbers, brackets, commas and colons for a file of " +
+                       std::to_string(original.size()) + " bytes";
+      failure.located = true;
+      failure.position = textPosition(original, text.originalOffset(past));
+      return failure;
+    }
   }
   const simdjson::error_code error = parser.parse(text.data(), text.size(), false).get(root);
   if (!error) return std::nullopt;

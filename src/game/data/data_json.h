@@ -22,6 +22,17 @@ static_assert(PrePassedText::kPadding >= simdjson::SIMDJSON_PADDING);
 // needs three levels.
 inline constexpr size_t kMaxJsonDepth = simdjson::DEFAULT_MAX_DEPTH;
 
+// The parsed document costs its parser about this many bytes for every element (string,
+// number, bracket, comma, colon), and may cost at most the file's size plus a fixed allowance
+// more: a file packed with tiny elements is refused before it is parsed rather than let
+// memory grow to many times its size. No data file comes near it: a full one has some 60,000
+// elements, far under the fixed allowance alone.
+inline constexpr size_t kBytesPerJsonElement = 24;
+inline constexpr size_t kJsonFixedAllowance = size_t{32} << 20;
+inline size_t jsonElementAllowance(size_t file_size) {
+  return (file_size + kJsonFixedAllowance) / kBytesPerJsonElement;
+}
+
 // Why a text could not be read as JSON: `what` says which kind of fault ("not valid JSON"),
 // `detail` the particulars, and `position` where it lies in the original file when known.
 struct JsonFailure {

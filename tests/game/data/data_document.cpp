@@ -191,6 +191,13 @@ std::vector<BrokenBody> brokenBodies() {
       {"more control characters inside a text than the pre-pass may escape",
        changed([](Json& d) { d["Title1"] = Json::str(std::string(200000, '\x01')); }),
        "too many control characters inside strings"},
+      {"a body packed with tiny elements, which would take the parser many times its size",
+       changed([](Json& d) {
+         std::string zeros = "[";
+         for (int i = 0; i < (2 << 20); ++i) zeros += "0,";
+         d.add("numbers", Json::raw(zeros + "0]"));
+       }),
+       "too many JSON elements"},
       {"a decimal tunable with a comma",
        changed([](Json& d) { d["android_tarp_time"] = Json::str("0,5"); }),
        "\"android_tarp_time\": \"0,5\" is not a decimal number"},

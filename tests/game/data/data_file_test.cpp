@@ -250,6 +250,17 @@ TEST_F(DataFileTest, ALargeIgnoredMemberAmongTheRowsLeavesTheRowsAsWritten) {
   EXPECT_TRUE(holdsValidRows(*data_));
 }
 
+// Commas, colons and brackets inside a text are text, not elements the parser must store.
+TEST_F(DataFileTest, ALongTextFullOfPunctuationIsNotCountedAsElements) {
+  Json doc = testing::validDocument();
+  std::string text;
+  for (int i = 0; i < (1 << 20); ++i) text += ",:[{";
+  doc["Story1"]["element0"]["MES"] = Json::str(text);
+  const LoadResult result = load(doc.dump());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(data_->getDataStory_MES(1, 0), std::optional<std::string_view>(text));
+}
+
 TEST_F(DataFileTest, WhereAKeyAppearsTwiceTheFirstOneCounts) {
   Json doc = testing::validDocument();
   doc.add("Title0", Json::raw("12"));  // a broken second one is not read
