@@ -1,5 +1,6 @@
 #include "game/data/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <bitset>
@@ -63,6 +64,8 @@ using Cell = StoryTable::Piece;
 struct StageTexts {
   Cell cells[StoryTable::kSize];  // left uninitialised; [0, count) are read, in entry order
   size_t count = 0;
+  size_t total = 0;     // bytes of text in the cells read
+  bool ordered = true;  // the cells lie in the buffer in entry order, as rows and columns were met
 };
 
 // A string or null; false for any other kind.
@@ -160,6 +163,7 @@ inline bool readRowInOrder(element row, StageTexts& texts) {
   cells[DataCode::COLUMN_MES] = mes;
   cells[DataCode::COLUMN_SEL] = sel;
   texts.count += df::kColumns;
+  texts.total += index.size + side.size + face.size + mes.size + sel.size;
   return true;
 }
 
@@ -169,6 +173,7 @@ inline bool readRowInOrder(element row, StageTexts& texts) {
   using Status = RowOutcome::Status;
   object members;
   if (row.get_object().get(members)) return {Status::NotObject, 0, row.type()};
+  texts.ordered = false;  // the columns may have been written in any order
   std::array<element, df::kColumns> columns{};
   unsigned have = 0;
   for (auto it = members.begin(), end = members.end(); it != end; ++it) {
@@ -184,6 +189,7 @@ inline bool readRowInOrder(element row, StageTexts& texts) {
     Cell& cell = texts.cells[texts.count];
     if (!readCell(value, cell)) return {Status::WrongKind, c, value.type()};
     ++texts.count;
+    texts.total += cell.size;
   }
   return {};
 }
@@ -220,14 +226,25 @@ inline RowOutcome readRow(element row, StageTexts& texts) {
 void storeStage(const StageTexts& texts, StoryTable& table) {
   const char* begin = nullptr;
   const char* finish = nullptr;
-  size_t total = 0;
-  for (size_t c = 0; c < texts.count; ++c) {
-    const Cell& cell = texts.cells[c];
-    if (!cell.data) continue;
-    if (!begin || cell.data < begin) begin = cell.data;
-    if (!finish || cell.data + cell.size > finish) finish = cell.data + cell.size;
-    total += cell.size;
+  if (texts.ordered) {
+    // The first and the last cell with a text bound them all.
+    size_t first = 0;
+    while (first < texts.count && !texts.cells[first].data) ++first;
+    size_t last = texts.count;
+    while (last > first && !texts.cells[last - 1].data) --last;
+    if (first < last) {
+      begin = texts.cells[first].data;
+      finish = texts.cells[last - 1].data + texts.cells[last - 1].size;
+    }
+  } else {
+    for (size_t c = 0; c < texts.count; ++c) {
+      const Cell& cell = texts.cells[c];
+      if (!cell.data) continue;
+      if (!begin || cell.data < begin) begin = cell.data;
+      if (!finish || cell.data + cell.size > finish) finish = cell.data + cell.size;
+    }
   }
+  const size_t total = texts.total;
   const auto stretch = static_cast<size_t>(finish - begin);
   constexpr size_t kPerEntry = 64;  // room for a key and the parser's bytes around two strings
   if (stretch <= 2 * total + kPerEntry * texts.count + 4096) {
@@ -261,6 +278,8 @@ std::string loadStage(int stage, element value, StoryTable& table) {
   std::bitset<df::kRows> found;
   auto texts = std::make_unique_for_overwrite<StageTexts>();
   texts->count = 0;
+  texts->total = 0;
+  texts->ordered = true;
   int next = 0;
   std::string error;
   auto fail = [&](int row, const RowOutcome& outcome) {
@@ -272,6 +291,7 @@ std::string loadStage(int stage, element value, StoryTable& table) {
     if (RowOutcome outcome = readRow(row, *texts); outcome.status != RowOutcome::Status::Read)
       return fail(next, outcome);
     for (++next; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
+      texts->ordered = false;  // a row met earlier than the ones before it
       const RowOutcome outcome = readRow(rows[static_cast<size_t>(next)], *texts);
       if (outcome.status != RowOutcome::Status::Read) return fail(next, outcome);
     }
