@@ -8,6 +8,8 @@
 // one counts, which is rarely what an author editing the second one expects).
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,9 +26,14 @@ struct Finding {
   int col = 0;
 };
 
+// Why a played row's message does not fit its bubble, or nothing when it fits; `right` is
+// the row's side (SIDE not 0). The checker knows no layout: the caller brings it.
+using MessageFitCheck = std::function<std::optional<std::string>(bool right, std::string_view)>;
+
 // `face_pictures` is the face-picture list of the main scene: FACE must index into it.
 std::vector<Finding> checkDataFile(std::string_view text,
-                                   const std::vector<std::string>& face_pictures);
+                                   const std::vector<std::string>& face_pictures,
+                                   const MessageFitCheck& message_fit = {});
 
 // One line, e.g. "Story3 element12 FACE: 9 has no face picture (0..7 exist)".
 std::string formatFinding(const Finding& finding);
@@ -38,6 +45,6 @@ std::string findingsToJson(const std::vector<Finding>& findings);
 // it is missing, not a regular file (a device, a pipe, a directory), or larger than
 // `max_bytes`, the cap the game puts on the body it fetches.
 int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
-             size_t max_bytes, std::ostream& out);
+             size_t max_bytes, std::ostream& out, const MessageFitCheck& message_fit = {});
 
 }  // namespace kaiwa::game
