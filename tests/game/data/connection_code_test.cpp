@@ -102,6 +102,9 @@ TEST(ConnectionCode, AFailedLoadLogsItsReasonInOneLine) {
        "data file not loaded: no response within 20 seconds"},
       {"a body that is not JSON", ScriptedFetcher::Result::ok("{\n  \"Story0\": ["), 1.0,
        "data file not loaded: not valid JSON at line 2"},
+      {"200,000 opening brackets", ScriptedFetcher::Result::ok(std::string(200000, '[')), 1.0,
+       "data file not loaded: not valid JSON at line 1, column 1025: arrays and objects nest more "
+       "than 1024 deep"},
   };
   for (const auto& c : cases) {
     LoadWorld* w = nullptr;
