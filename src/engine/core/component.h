@@ -64,11 +64,16 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  friend std::shared_ptr<LifeToken> lifeTokenOf(const Component& c);
   GameObject* object_ = nullptr;
   std::shared_ptr<LifeToken> token_;
   bool started_ = false;
   bool created_ = false;
   bool registered_ = false;
+  bool start_queued_ = false;  // on the world's list of start hooks to run
 };
+
+// The life of `c`: turns dead when `c` is destroyed, and outlives its memory.
+std::shared_ptr<LifeToken> lifeTokenOf(const Component& c);
 
 }  // namespace kaiwa
