@@ -22,6 +22,18 @@ class Routine;
 
 enum FrameHook : unsigned { kNoFrameHooks = 0, kTick = 1u << 0, kLateTick = 1u << 1 };
 
+// What the draw list takes a component for. The engine's data components name themselves, so
+// building a frame's picture needs no type test per component.
+enum class DrawRole : unsigned char {
+  None,
+  Sprite,
+  TextLabel,
+  UIImage,
+  RawImage,
+  Camera,
+  ClipViewport
+};
+
 class Component {
  public:
   Component();
@@ -42,6 +54,7 @@ class Component {
   // A deferred call of an operation by name; returns whether the operation exists.
   virtual bool call(std::string_view /*operation*/) { return false; }
   virtual unsigned frameHooks() const { return kNoFrameHooks; }
+  virtual DrawRole drawRole() const { return DrawRole::None; }
 
   GameObject& object() const { return *object_; }
   World& world() const;

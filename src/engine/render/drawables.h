@@ -27,12 +27,14 @@ struct ShapeFields {
 class Sprite : public Component, public ShapeFields {
  public:
   void setFields(const FieldReader& f) override { readShape(f); }
+  DrawRole drawRole() const override { return DrawRole::Sprite; }
 };
 
 // A text label; lines are broken by the engine's Japanese line breaker at `wrap_width`.
 class TextLabel : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::TextLabel; }
   std::string text;
   float font_size = 24.0f;  // in local units
   Color color{0.0f, 0.0f, 0.0f, 1.0f};
@@ -48,6 +50,7 @@ class TextLabel : public Component {
 class UIImage : public Component, public ShapeFields {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::UIImage; }
   float fill_amount = 1.0f;  // 0..1
 };
 
@@ -55,6 +58,7 @@ class UIImage : public Component, public ShapeFields {
 class RawImage : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::RawImage; }
   Vec2 size{1.0f, 1.0f};
   Color color;
   std::string texture;
@@ -74,6 +78,7 @@ class Canvas : public Component {
 class ClipViewport : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::ClipViewport; }
   Vec2 size{1.0f, 1.0f};
   Box worldBox() const;
 };
@@ -83,6 +88,7 @@ class ClipViewport : public Component {
 class Camera : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::Camera; }
   float orthographic_size = 5.0f;
   ViewRect viewport;
   Color background{0.0f, 0.0f, 0.0f, 1.0f};
