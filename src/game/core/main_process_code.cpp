@@ -11,79 +11,25 @@
 #include "game/data/connection_code.h"
 #include "game/data/data_code_component.h"
 #include "game/input/input_code.h"
-#include "game/scenes/ending_code.h"
-#include "game/scenes/gameover_code.h"
-#include "game/scenes/intro_code.h"
-#include "game/scenes/play_code.h"
-#include "game/scenes/resource_code.h"
-#include "game/scenes/stage_code.h"
+#include "game/scenes/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
 
 namespace {
 
-struct OverlayTemplate {
-  std::string_view field;
-  std::string MainProcessCode::*prefab;
-  kaiwa::Handle<kaiwa::GameObject> MainProcessCode::*object;
-};
-
-// In the order the creation hook clones them; the fade panel alone stays active.
-constexpr std::array<OverlayTemplate, 17> kOverlayTemplates{{
-    {"prefabFadeBase", &MainProcessCode::prefabFadeBase, &MainProcessCode::objectFadeBase},
-    {"prefabTrapCenterBase", &MainProcessCode::prefabTrapCenterBase,
-     &MainProcessCode::objectTrapCenterBase},
-    {"prefabNetworkBase", &MainProcessCode::prefabNetworkBase, &MainProcessCode::objectNetworkBase},
-    {"prefabConfigBase", &MainProcessCode::prefabConfigBase, &MainProcessCode::objectConfigBase},
-    {"prefabReviewCheckBase", &MainProcessCode::prefabReviewCheckBase,
-     &MainProcessCode::objectReviewCheckBase},
-    {"prefabPlayWaitBase", &MainProcessCode::prefabPlayWaitBase,
-     &MainProcessCode::objectPlayWaitBase},
-    {"prefabHintCheckBase", &MainProcessCode::prefabHintCheckBase,
-     &MainProcessCode::objectHintCheckBase},
-    {"prefabHintWait0Base", &MainProcessCode::prefabHintWait0Base,
-     &MainProcessCode::objectHintWait0Base},
-    {"prefabHintWait1Base", &MainProcessCode::prefabHintWait1Base,
-     &MainProcessCode::objectHintWait1Base},
-    {"prefabHintWait2Base", &MainProcessCode::prefabHintWait2Base,
-     &MainProcessCode::objectHintWait2Base},
-    {"prefabHintWait3Base", &MainProcessCode::prefabHintWait3Base,
-     &MainProcessCode::objectHintWait3Base},
-    {"prefabHintBase", &MainProcessCode::prefabHintBase, &MainProcessCode::objectHintBase},
-    {"prefabAnswerSelectBase", &MainProcessCode::prefabAnswerSelectBase,
-     &MainProcessCode::objectAnswerSelectBase},
-    {"prefabAnswerCheckBase", &MainProcessCode::prefabAnswerCheckBase,
-     &MainProcessCode::objectAnswerCheckBase},
-    {"prefabSuccessBase", &MainProcessCode::prefabSuccessBase, &MainProcessCode::objectSuccessBase},
-    {"prefabMissBase", &MainProcessCode::prefabMissBase, &MainProcessCode::objectMissBase},
-    {"prefabNextBase", &MainProcessCode::prefabNextBase, &MainProcessCode::objectNextBase},
-}};
-
 struct TextField {
   std::string_view field;
   std::string MainProcessCode::*value;
 };
 
-constexpr std::array<TextField, 11> kTextFields{{
+constexpr std::array<TextField, 5> kTextFields{{
     {"prefabLeftUIRawImage", &MainProcessCode::prefabLeftUIRawImage},
     {"prefabRightUIRawImage", &MainProcessCode::prefabRightUIRawImage},
     {"prefabLeftUIText", &MainProcessCode::prefabLeftUIText},
     {"prefabRightUIText", &MainProcessCode::prefabRightUIText},
-    {"textPlayWait", &MainProcessCode::textPlayWait},
-    {"textPlayWaitComplete", &MainProcessCode::textPlayWaitComplete},
-    {"textHintWait0", &MainProcessCode::textHintWait0},
-    {"textHintWait0Complete", &MainProcessCode::textHintWait0Complete},
-    {"textHintWait2", &MainProcessCode::textHintWait2},
-    {"textHintWait2Complete", &MainProcessCode::textHintWait2Complete},
     {"tapjoyActionId", &MainProcessCode::tapjoyActionId},
 }};
-
-// The scene states in registry order, and where each controller lives.
-constexpr std::array<int32_t, 6> kSceneStates{
-    MainProcessCode::STATE_RESOURCE, MainProcessCode::STATE_INTRO,
-    MainProcessCode::STATE_STAGE,    MainProcessCode::STATE_PLAY,
-    MainProcessCode::STATE_ENDING,   MainProcessCode::STATE_GAMEOVER};
 
 template <class T>
 kaiwa::Handle<T> findController(kaiwa::World& world, std::string_view path) {
@@ -101,7 +47,13 @@ MainProcessCode::MainProcessCode() = default;
 MainProcessCode::~MainProcessCode() = default;
 
 void MainProcessCode::setFields(const FieldReader& f) {
-  for (const OverlayTemplate& t : kOverlayTemplates) f.read(t.field, this->*t.prefab);
+  for (const OverlayRow& row : overlayTable()) {
+    OverlayState& state = overlay(row.id);
+    f.read(row.prefab_field, state.prefab);
+    if (row.kind != OverlayKind::TimedWait) continue;
+    f.read(row.text_field, state.text);
+    f.read(std::string(row.text_field) + "Complete", state.text_complete);
+  }
   for (const TextField& t : kTextFields) f.read(t.field, this->*t.value);
   f.read("textureFace", textureFace);
 }
@@ -122,32 +74,24 @@ void MainProcessCode::onCreate() {
 void MainProcessCode::fillRegistry() {
   kaiwa::World& w = world();
   connectionCode = findController<ConnectionCode>(w, ConnectionCode::kPath);
-  resourceCode = findController<ResourceCode>(w, ResourceCode::kPath);
-  introCode = findController<IntroCode>(w, IntroCode::kPath);
-  stageCode = findController<StageCode>(w, StageCode::kPath);
-  playCode = findController<PlayCode>(w, PlayCode::kPath);
-  endingCode = findController<EndingCode>(w, EndingCode::kPath);
-  gameoverCode = findController<GameoverCode>(w, GameoverCode::kPath);
-  scenes_ = {resourceCode.as<SceneController>(), introCode.as<SceneController>(),
-             stageCode.as<SceneController>(),    playCode.as<SceneController>(),
-             endingCode.as<SceneController>(),   gameoverCode.as<SceneController>()};
+  for (size_t i = 0; i < sceneTable().size(); ++i)
+    scenes_[i] = findController<SceneController>(w, sceneTable()[i].path);
 }
 
 void MainProcessCode::createOverlays() {
-  for (const OverlayTemplate& t : kOverlayTemplates) {
-    kaiwa::Handle<kaiwa::GameObject>& instance = this->*t.object;
-    if (!instance) {
-      const std::string& prefab = this->*t.prefab;
-      kaiwa::GameObject* clone = prefab.empty() ? nullptr : world().instantiate(prefab);
+  for (const OverlayRow& row : overlayTable()) {
+    OverlayState& state = overlay(row.id);
+    if (!state.object) {
+      kaiwa::GameObject* clone = state.prefab.empty() ? nullptr : world().instantiate(state.prefab);
       if (clone) {
-        instance = clone->handle();
+        state.object = clone->handle();
       } else {
-        world().log().write("MainProcessCode: no overlay from " + std::string(t.field) + " '" +
-                            prefab + "'");
+        world().log().write("MainProcessCode: no overlay from " + std::string(row.prefab_field) +
+                            " '" + state.prefab + "'");
         continue;
       }
     }
-    if (t.object != &MainProcessCode::objectFadeBase) instance->setActive(false);
+    state.object->setActive(row.start == OverlayStart::Shown);
   }
 }
 
@@ -239,8 +183,15 @@ DataCode& MainProcessCode::data() {
 }
 
 SceneController* MainProcessCode::sceneFor(int32_t state) const {
-  for (size_t i = 0; i < kSceneStates.size(); ++i)
-    if (kSceneStates[i] == state) return scenes_[i].get();
+  for (size_t i = 0; i < sceneTable().size(); ++i)
+    if (sceneTable()[i].state == state) return scenes_[i].get();
+  return nullptr;
+}
+
+const MainProcessCode::SceneRow* MainProcessCode::sceneRowOf(
+    const SceneController& controller) const {
+  for (size_t i = 0; i < sceneTable().size(); ++i)
+    if (scenes_[i].get() == &controller) return &sceneTable()[i];
   return nullptr;
 }
 

@@ -25,7 +25,7 @@ ConnectionCode* ResourceCode::connection() {
 }
 
 void ResourceCode::init() {
-  enterScene(MainProcessCode::STATE_RESOURCE, kPrefab, objectResourceBase);
+  enterScene(objectResourceBase);
   MainProcessCode* m = main();
   if (!m) return;
   kaiwa::GameObject* screen = objectResourceBase.get();

@@ -20,7 +20,7 @@ void showPage(kaiwa::GameObject* screen, int32_t page) {
 }  // namespace
 
 void EndingCode::init() {
-  enterScene(MainProcessCode::STATE_ENDING, kPrefab, objectEndingBase);
+  enterScene(objectEndingBase);
   page = 0;
   setStatus();
   applyMusicRule();
@@ -49,7 +49,7 @@ void EndingCode::process() {
 }
 
 void GameoverCode::init() {
-  enterScene(MainProcessCode::STATE_GAMEOVER, kPrefab, objectGameoverBase);
+  enterScene(objectGameoverBase);
   page = 0;
   setStatus();
   applyMusicRule();
