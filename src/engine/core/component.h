@@ -20,7 +20,15 @@ class World;
 class FieldReader;
 class Routine;
 
-enum FrameHook : unsigned { kNoFrameHooks = 0, kTick = 1u << 0, kLateTick = 1u << 1 };
+// The world's per-frame lists a component joins. Ticks are the component's own hooks; the
+// animation and collider lists are the engine's (its animation players and box colliders).
+enum FrameHook : unsigned {
+  kNoFrameHooks = 0,
+  kTick = 1u << 0,
+  kLateTick = 1u << 1,
+  kAnimation = 1u << 2,  // an AnimationPlayer, advanced at the animations step
+  kCollider = 1u << 3,   // a BoxCollider, found by the physics queries
+};
 
 // What the draw list takes a component for. The engine's data components name themselves, so
 // building a frame's picture needs no type test per component.

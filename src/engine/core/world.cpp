@@ -194,8 +194,8 @@ void World::adopt(GameObject& subtree) {
       unsigned hooks = c->frameHooks();
       if (hooks & kTick) ticks_.push_back(c.get());
       if (hooks & kLateTick) late_ticks_.push_back(c.get());
-      if (auto* a = dynamic_cast<AnimationPlayer*>(c.get())) animations_.push_back(a);
-      if (auto* b = dynamic_cast<BoxCollider*>(c.get())) physics_.add(b);
+      if (hooks & kAnimation) animations_.push_back(static_cast<AnimationPlayer*>(c.get()));
+      if (hooks & kCollider) physics_.add(static_cast<BoxCollider*>(c.get()));
       queueStart(*c);
       fresh.push_back(c.get());
     }

@@ -11,6 +11,7 @@ namespace kaiwa {
 class BoxCollider : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  unsigned frameHooks() const final { return kCollider; }
 
   Vec2 size{1.0f, 1.0f};
   Vec2 offset;
