@@ -83,16 +83,16 @@ TEST_F(Lifetime, WhatIsAddedUnderAnObjectDestroyedThisFrameIsDeadWithIt) {
   };
   const std::vector<Case> cases = {
       {"addChild",
-       [](World&, GameObject& parent) {
+       [this](World&, GameObject& parent) {
          GameObject& child = parent.addChild(std::make_unique<GameObject>("late"));
-         child.attach(std::make_unique<Probe>());
+         probe(child);
          return child.handle();
        }},
       {"createChild, then a component",
-       [](World&, GameObject& parent) {
+       [this](World&, GameObject& parent) {
          GameObject& child = parent.createChild("late");
          child.addComponent<BoxCollider>();
-         child.addComponent<Probe>();
+         probe(child);
          return child.handle();
        }},
       {"instantiateJson",
@@ -117,7 +117,7 @@ TEST_F(Lifetime, WhatIsAddedUnderAnObjectDestroyedThisFrameIsDeadWithIt) {
       world().destroy(parent);
       added = c.add(world(), parent);
       // A component attached to the dead parent itself is dead too.
-      Handle<Component> own = parent.addComponent<Probe>().handle();
+      Handle<Component> own = probe(parent).handle();
       EXPECT_FALSE(own);
     };
     tw.run().frame();
@@ -125,6 +125,7 @@ TEST_F(Lifetime, WhatIsAddedUnderAnObjectDestroyedThisFrameIsDeadWithIt) {
     tw.run().frames(2);
     EXPECT_EQ(seen("late.start") + seen("late.tick") + seen("deeper.start") + seen("deeper.tick"),
               0u);
+    EXPECT_EQ(seen("parent.start") + seen("parent.tick"), 0u);
     EXPECT_EQ(seen("late.create") + seen("deeper.create"), 0u)
         << "a dead clone runs no creation hook";
     EXPECT_EQ(world().physics().size(), colliders_before);
