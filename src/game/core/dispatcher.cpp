@@ -1,7 +1,8 @@
 // The late tick: the one place that drives the game each frame. It does exactly one thing per
 // tick, in this priority: a pending scene change, the dispatcher pause, the centre popup, the
-// topmost open overlay (the table below), or the running scene. Only the scene tick clears
-// the input codes, so a code no overlay consumed waits for a later check.
+// topmost open overlay (by the priority column of overlay_table.cpp), or the running scene.
+// Only the scene tick clears the input codes, so a code no overlay consumed waits for a later
+// check.
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -24,6 +25,7 @@ constexpr std::string_view kShareImage = "share_image.png";
 }  // namespace
 
 void MainProcessCode::lateTick() {
+  if (!startup_problems_.empty()) return;  // stopping: nothing of the game may run
   if (updateChangeState()) return;
   if (wait_timer != 0.0f) {
     wait_timer -= world().clock().delta_time;

@@ -31,14 +31,10 @@ constexpr std::array<TextField, 5> kTextFields{{
     {"tapjoyActionId", &MainProcessCode::tapjoyActionId},
 }};
 
-template <class T>
-kaiwa::Handle<T> findController(kaiwa::World& world, std::string_view path) {
-  T* c = world.findComponent<T>(path);
-  if (!c) {
-    world.log().write("MainProcessCode: no " + std::string(path));
-    return {};
-  }
-  return c->template handle<T>();
+bool hasClip(const kaiwa::AnimationPlayer& player, std::string_view name) {
+  for (const kaiwa::AnimationPlayer::Clip& clip : player.clips)
+    if (clip.name == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -64,18 +60,49 @@ void MainProcessCode::onCreate() {
   clock.target_frame_rate = 60;
   clock.vsync_count = 0;
   fillRegistry();
+  findCollaborators();
   createOverlays();
+  if (!startup_problems_.empty()) {
+    stopOnBrokenScene();
+    return;
+  }
   // Without a save between them the store commits load and save as one transaction, so a
   // first run never leaves "check" behind without the values.
   loadData();
   saveData();
 }
 
+template <class T>
+kaiwa::Handle<T> MainProcessCode::require(std::string_view path) {
+  if (T* c = world().findComponent<T>(path)) return c->template handle<T>();
+  startup_problems_.push_back("no " + std::string(path));
+  return {};
+}
+
 void MainProcessCode::fillRegistry() {
-  kaiwa::World& w = world();
-  connectionCode = findController<ConnectionCode>(w, ConnectionCode::kPath);
-  for (size_t i = 0; i < sceneTable().size(); ++i)
-    scenes_[i] = findController<SceneController>(w, sceneTable()[i].path);
+  connectionCode = require<ConnectionCode>(ConnectionCode::kPath);
+  for (size_t i = 0; i < sceneTable().size(); ++i) {
+    const SceneRow& row = sceneTable()[i];
+    scenes_[i] = require<SceneController>(row.path);
+    // Parsed now, so a screen that cannot load is found before anyone plays toward it.
+    if (!world().templates().get(row.prefab))
+      startup_problems_.push_back("no screen template '" + std::string(row.prefab) + "' for " +
+                                  std::string(row.path));
+  }
+}
+
+void MainProcessCode::findCollaborators() {
+  soundCode = require<SoundCode>(SoundCode::kPath);
+  inputCode = require<InputCode>("System/InputCode");
+  dataCode = require<DataCodeComponent>(DataCodeComponent::kPath);
+}
+
+void MainProcessCode::stopOnBrokenScene() {
+  for (const std::string& problem : startup_problems_)
+    world().log().write("MainProcessCode: broken main scene: " + problem);
+  world().log().write("MainProcessCode: the game cannot start without these " +
+                      std::to_string(startup_problems_.size()) + " parts; it stops");
+  world().quit();
 }
 
 void MainProcessCode::createOverlays() {
@@ -83,34 +110,36 @@ void MainProcessCode::createOverlays() {
     OverlayState& state = overlay(row.id);
     if (!state.object) {
       kaiwa::GameObject* clone = state.prefab.empty() ? nullptr : world().instantiate(state.prefab);
-      if (clone) {
-        state.object = clone->handle();
-      } else {
-        world().log().write("MainProcessCode: no overlay from " + std::string(row.prefab_field) +
-                            " '" + state.prefab + "'");
+      if (!clone) {
+        startup_problems_.push_back("no overlay from " + std::string(row.prefab_field) + " '" +
+                                    state.prefab + "'");
         continue;
       }
+      state.object = clone->handle();
     }
-    state.object->setActive(row.start == OverlayStart::Shown);
+    kaiwa::GameObject* panel = state.object.get();
+    if (!panel) continue;
+    panel->setActive(row.start == OverlayStart::Shown);
+    for (std::string_view child : row.children) {
+      if (!panel->find(child))
+        startup_problems_.push_back(std::string(row.prefab_field) + " '" + state.prefab +
+                                    "' has no child '" + std::string(child) + "'");
+    }
+  }
+  // The fade runs every scene change; without its clips a change would never show.
+  if (kaiwa::GameObject* fade_panel = objectFadeBase.get();
+      fade_panel && fade_panel->find("anim")) {
+    kaiwa::AnimationPlayer* fade = fadeAnimation();
+    for (std::string_view clip : {"fade_out", "fade_in"}) {
+      if (!fade || !hasClip(*fade, clip))
+        startup_problems_.push_back("prefabFadeBase 'anim' has no animation clip '" +
+                                    std::string(clip) + "'");
+    }
   }
 }
 
-void MainProcessCode::findCollaborators() {
-  kaiwa::World& w = world();
-  if (auto* s = w.findComponent<SoundCode>(SoundCode::kPath))
-    soundCode = s->handle<SoundCode>();
-  else
-    w.log().write("MainProcessCode: no " + std::string(SoundCode::kPath));
-  if (auto* i = w.findComponent<InputCode>("System/InputCode"))
-    inputCode = i->handle<InputCode>();
-  else
-    w.log().write("MainProcessCode: no System/InputCode");
-  if (auto* d = w.findComponent<DataCodeComponent>(DataCodeComponent::kPath))
-    dataCode = d->handle<DataCodeComponent>();
-}
-
 void MainProcessCode::onStart() {
-  findCollaborators();
+  if (!startupProblems().empty()) return;
   kaiwa::World& w = world();
   // The tunables still hold their built-in values here: the data file comes later.
   w.send("AdMobBannerCode", "init");

@@ -16,14 +16,17 @@
 // progress (saved_progress.cpp), the input queries (input_queries.cpp), and the overlays' show
 // and hide operations under overlays/.
 //
-// Collaborators are found by path and kept as handles; every use tolerates a missing one, so a
-// broken scene logs and limps on instead of crashing.
+// Collaborators are found by path in the creation hook and kept as handles. A main scene that
+// lacks one, or an overlay template or a child the code needs, is reported in one log line per
+// missing part and the game stops before its first frame (`startupProblems`); every use still
+// tolerates a handle that has turned null.
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,15 +45,9 @@ namespace kaiwa::game {
 
 class ConnectionCode;
 class DataCodeComponent;
-class EndingCode;
-class GameoverCode;
 class InputCode;
-class IntroCode;
-class PlayCode;
-class ResourceCode;
 class SceneController;
 class SoundCode;
-class StageCode;
 
 class MainProcessCode : public kaiwa::Component {
  public:
@@ -116,6 +113,9 @@ class MainProcessCode : public kaiwa::Component {
     // The checks and effects of an open panel; for a timed wait or a result panel, those run
     // once it is ready.
     void (MainProcessCode::*serve)();
+    // The children the code and the player need in the panel's template; a clone without one
+    // is a broken main scene.
+    std::span<const std::string_view> children;
     // Timed waits only: the editor field of the waiting text (its completion text is the same
     // name plus "Complete"), the fill rate per second, and whether a full bar opens a popup.
     std::string_view text_field = {};
@@ -162,6 +162,10 @@ class MainProcessCode : public kaiwa::Component {
   unsigned frameHooks() const override { return kLateTick; }
 
   void destroyAll();
+  // What the main scene lacked at creation (controllers, collaborators, overlay templates and
+  // their children, the fade's clips), one entry each; the game logs each and stops at once
+  // rather than limping on with a screen that cannot be left.
+  const std::vector<std::string>& startupProblems() const { return startup_problems_; }
 
   // --- scene changes
   void setChangeState(int32_t state, int32_t type);
@@ -204,6 +208,9 @@ class MainProcessCode : public kaiwa::Component {
   void hideTrap();
   void setInterstitialClosed(bool flag);
   void reloadInterstitial();
+  // A fresh start value of `trap_count`: a whole number from 0 to `TRAP_CENTER_COUNT_RAND`, or
+  // 0 when the tunable is negative (a negative count would put off the centre popup).
+  void drawTrapCount();
 
   // --- settings, network notice, review, share
   void showConfig();
@@ -398,11 +405,20 @@ class MainProcessCode : public kaiwa::Component {
   void serveNext();
   void serveNetwork();
   void mainStateStep();
+  // One step of a rectangle advert ("show", "hide", "destroy", "init") for `slot`, to the
+  // provider the data file selects (trap_popups.cpp).
+  void rectangle(std::string_view message, int slot);
   void applyVolume(float volume);
 
-  void createOverlays();
+  // Start-up: each records what the main scene lacks in `startup_problems_`.
+  template <class T>
+  kaiwa::Handle<T> require(std::string_view path);
   void fillRegistry();
   void findCollaborators();
+  void createOverlays();
+  void stopOnBrokenScene();
+
+  std::vector<std::string> startup_problems_;
 
   std::array<kaiwa::Handle<SceneController>, kSceneCount> scenes_;
   std::unique_ptr<DataCode> fallback_data_;

@@ -23,6 +23,8 @@ class ResourceCode : public SceneController {
 
  private:
   ConnectionCode* connection();
+  // The error popup, whose close button quits.
+  void showError();
 };
 
 }  // namespace kaiwa::game

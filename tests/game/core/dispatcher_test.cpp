@@ -172,9 +172,10 @@ TEST_F(Dispatcher, AnUnconsumedCodeSurvivesOverlayTicksButNotASceneTick) {
 
 TEST_F(Dispatcher, TheCentrePopupServesOnlyItsCloseButton) {
   g.start();
+  main().trap_count = g.data().TRAP_CENTER_COUNT - 1;  // the next popup is the centre one
   main().showConfig();
-  main().trap_center_flag = true;
-  main().invokeShowTrap();
+  ASSERT_TRUE(main().trap_center_flag);
+  g.run().until([&] { return active("prefabTrapCenterBase"); }, 120);
   g.putCode(INPUT_BUTTON_CLOSE);
   g.run().frames(2);
   EXPECT_TRUE(main().config_flag);
@@ -340,6 +341,7 @@ TEST_F(Dispatcher, AResultPanelShowsItsOkAfterOneSecondAndThenLeadsToTheNextPane
 
 TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses) {
   g.start();
+  g.data().TRAP_CENTER_COUNT = 1000;  // ordinary popups only: no centre popup to close
   auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
   main().success_answer_str = "right";
   main().selected_answer_str = "wrong";
@@ -432,6 +434,37 @@ TEST(HitCheck, CirclesOverlapOnlyWhenCloserThanTheirRadii) {
   for (const Case& c : {Case{0, 0, 1, 2, 0, 1, false}, Case{0, 0, 1, 1.5f, 0, 1, true},
                         Case{0, 0, 1, 0, 0, 0, true}, Case{-1, -1, 0.5f, 1, 1, 0.5f, false}}) {
     EXPECT_EQ(M::hitCheck(c.ax, c.ay, c.ar, c.bx, c.by, c.br), c.hit) << c.bx << "," << c.by;
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+// Each state code enters its own controller, which clones its own screen and leaves only
+// that screen behind.
+TEST(SceneChanges, EachStateEntersItsControllerWithItsScreen) {
+  struct Case {
+    int32_t state;
+    const char* screen;
+  };
+  const std::vector<Case> cases{
+      {M::STATE_INTRO, "prefabIntroBase"},       {M::STATE_STAGE, "prefabStageBase"},
+      {M::STATE_PLAY, "prefabPlayBase"},         {M::STATE_ENDING, "prefabEndingBase"},
+      {M::STATE_GAMEOVER, "prefabGameoverBase"}, {M::STATE_RESOURCE, "prefabResourceBase"}};
+  GameWorld g;
+  g.start();
+  for (const Case& c : cases) {
+    g.main().setChangeState(c.state, 0);
+    ASSERT_TRUE(g.settle()) << c.screen;
+    EXPECT_EQ(g.main().main_state, c.state) << c.screen;
+    EXPECT_EQ(g.main().sub_state, 0) << c.screen;
+    for (const Case& other : cases) {
+      kaiwa::GameObject* screen = g.world().find(other.screen);
+      EXPECT_EQ(screen != nullptr, other.state == c.state) << c.screen << " / " << other.screen;
+    }
   }
 }
 
