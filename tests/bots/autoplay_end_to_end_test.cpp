@@ -130,3 +130,18 @@ TEST(AutoplayEndToEnd, BadOptionsAreRefusedWithAReason) {
 }
 
 }  // namespace
+
+TEST(AutoplayEndToEnd, ARunWithProgressInMemoryLeavesNoFileBehind) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "autoplay_in_memory";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir);
+  ProgramRun run = runAutoplay("--stages 1 --seed 5");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << "left behind: " << ::testing::PrintToString(left);
+}

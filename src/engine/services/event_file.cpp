@@ -47,6 +47,7 @@ EventFile::EventFile(Log& log, std::string path, Clock clock)
 
 bool EventFile::append(const std::string& service, const std::string& event,
                        const std::map<std::string, std::string>& values) {
+  if (path_.empty()) return true;
   const std::time_t now = clock_();
   std::tm utc{};
   gmtime_r(&now, &utc);

@@ -20,6 +20,7 @@ class Log;
 class EventFile {
  public:
   using Clock = std::function<std::time_t()>;
+  // An empty path keeps no events (a run whose store lives in memory leaves no file behind).
   EventFile(Log& log, std::string path, Clock clock = {});
 
   // False when the line could not be written.
