@@ -53,10 +53,27 @@ PixelRect viewport(GameWorld& g) {
   return pixelRect(x, y, w, h);
 }
 
-// Every button on screen lies whole inside the camera's viewport: none is cut at an edge.
-// Full-screen colliders of modal panels are as large as the design and may reach past it;
-// a button wholly outside (the stage select's next page, parked beside the screen) is
-// off screen by design.
+// A button's collider covers exactly its visible face (the sprite on the same object), so a
+// press lands where the player sees the button and a bot pressing at the collider's centre
+// presses what is drawn there.
+void expectColliderOnItsFace(const kaiwa::BoxCollider& c, const std::string& screen) {
+  const auto* face = c.object().getComponent<kaiwa::Sprite>();
+  if (!face) return;  // a modal panel's full-size collider has no face
+  const Vec2 centre = c.object().worldPosition();
+  const Vec2 scale = c.object().worldScale();
+  const Vec2 half{face->size.x * 0.5f * scale.x, face->size.y * 0.5f * scale.y};
+  const Box box = c.worldBox();
+  const std::string what = screen + ": " + c.object().path() + " is pressed off its face";
+  EXPECT_NEAR(box.min.x, centre.x - half.x, 1e-3) << what;
+  EXPECT_NEAR(box.max.x, centre.x + half.x, 1e-3) << what;
+  EXPECT_NEAR(box.min.y, centre.y - half.y, 1e-3) << what;
+  EXPECT_NEAR(box.max.y, centre.y + half.y, 1e-3) << what;
+}
+
+// Every button on screen lies whole inside the camera's viewport: none is cut at an edge;
+// and each is pressed on its face. Full-screen colliders of modal panels are as large as the
+// design and may reach past it; a button wholly outside (the stage select's next page,
+// parked beside the screen) is off screen by design.
 void expectButtonsWhole(GameWorld& g, const std::string& screen) {
   auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
   const Vec2 size = g.world().screenSize();
@@ -64,6 +81,7 @@ void expectButtonsWhole(GameWorld& g, const std::string& screen) {
   std::vector<const kaiwa::BoxCollider*> colliders;
   for (const auto& root : g.world().roots()) collectColliders(*root, colliders);
   for (const kaiwa::BoxCollider* c : colliders) {
+    expectColliderOnItsFace(*c, screen);
     const Box box = c->worldBox();
     const Vec2 tl = camera->worldToScreen({box.min.x, box.max.y}, size);
     const Vec2 br = camera->worldToScreen({box.max.x, box.min.y}, size);
