@@ -119,12 +119,20 @@ TEST_P(Screens, TitleAndStageSelectStayWholeInsideTheDesignShape) {
   EXPECT_TRUE(view.w == GetParam().width || view.h == GetParam().height);
   expectButtonsWhole(g, "title");
 
+  // Every stage cleared, so the pictures show the clear ribbons beside the titles.
+  g.main().data_clear.fill(1);
   g.main().setChangeState(MainProcessCode::STATE_STAGE, 0);
   ASSERT_TRUE(g.settle());
   g.run().frames(30);
   canvas.draw(g.world());
   keep(canvas, name("stage_select"));
   expectButtonsWhole(g, "stage select");
+
+  g.putCode(INPUT_BUTTON_RIGHT);
+  g.run().frames(30);
+  canvas.draw(g.world());
+  keep(canvas, name("stage_select_page1"));
+  expectButtonsWhole(g, "stage select, second page");
 }
 
 TEST_P(Screens, ChatBubblesStayInTheirRows) {
