@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/drawables.h"
+#include "engine/services/service_layer.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_codes.h"
 #include "game/scenes/play_code.h"
@@ -247,11 +248,25 @@ TEST_P(Screens, EveryOverlayPanelStaysWhole) {
       panels.push_back(root.get());
   }
   ASSERT_GE(panels.size(), 15u);
+  // Every panel but the centre popup opens with the medium rectangle advert at the bottom of
+  // the view (300 x 250 of the SDK's units): the panel's buttons stay above it, in sight.
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  const float rectangle_top = camera->object().worldPosition().y - camera->orthographic_size +
+                              250.0f * kaiwa::ServiceLayer::kUnitsPerDp;
   for (kaiwa::GameObject* panel : panels) {
     panel->setActive(true);
     canvas.draw(g.world());
     keep(canvas, name("overlay_" + panel->name()));
     expectButtonsWhole(g, panel->name());
+    std::vector<const kaiwa::BoxCollider*> buttons;
+    collectColliders(*panel, buttons);
+    for (const kaiwa::BoxCollider* c : buttons) {
+      if (panel->name() == "prefabTrapCenterBase" ||
+          c->object().getComponent<kaiwa::Sprite>() == nullptr)
+        continue;  // the centre popup has no bottom advert; a full-size collider is no button
+      EXPECT_GE(c->worldBox().min.y, rectangle_top)
+          << c->object().path() << " lies under the bottom rectangle advert";
+    }
     panel->setActive(false);
   }
 }
