@@ -117,6 +117,9 @@ TEST(AutoplayEndToEnd, BadOptionsAreRefusedWithAReason) {
       {"--stages 0", "--stages"},
       {"--stages 3-1", "--stages"},
       {"--miss-rate 1.5", "--miss-rate"},
+      {"--miss-rate nan", "--miss-rate"},
+      {"--hint-rate -nan", "--hint-rate"},
+      {"--hint-rate 0.5x", "--hint-rate"},
       {"--screenshot-at 5:x.png", "--window"},
   };
   for (const Case& c : cases) {
@@ -128,8 +131,6 @@ TEST(AutoplayEndToEnd, BadOptionsAreRefusedWithAReason) {
     EXPECT_EQ(all.find("autoplay stage="), std::string::npos) << c.arguments;
   }
 }
-
-}  // namespace
 
 TEST(AutoplayEndToEnd, ARunWithProgressInMemoryLeavesNoFileBehind) {
   const auto dir = std::filesystem::path(::testing::TempDir()) / "autoplay_in_memory";
@@ -145,3 +146,5 @@ TEST(AutoplayEndToEnd, ARunWithProgressInMemoryLeavesNoFileBehind) {
     left.push_back(entry.path().filename().string());
   EXPECT_TRUE(left.empty()) << "left behind: " << ::testing::PrintToString(left);
 }
+
+}  // namespace
