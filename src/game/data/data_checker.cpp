@@ -21,6 +21,9 @@ namespace kaiwa::game {
 
 namespace {
 
+// The longest centre popup delay the checker lets pass without a word, in seconds.
+constexpr float kLongestTrapTime = 10.0f;
+
 namespace df = data_format;
 using simdjson::dom::element;
 using Kind = simdjson::dom::element_type;
@@ -172,6 +175,14 @@ class Checker {
         add({}, {}, key,
             kaiwa::quotedExcerpt(text) +
                 (integer ? " is not an integer in the 32-bit range" : " is not a decimal number"));
+      // The game takes no input from the centre popup's decision until it is shown and closed,
+      // so a long delay freezes the game with nothing on screen to press.
+      else if (tunable.decimal == &DataCode::TRAP_TIME && *parseFloat32(text) > kLongestTrapTime)
+        add({}, {}, key,
+            kaiwa::quotedExcerpt(text) +
+                " holds the game still for that many seconds before each centre popup shows (at "
+                "most " +
+                std::to_string(static_cast<int>(kLongestTrapTime)) + " is expected)");
     }
   }
 
