@@ -35,9 +35,6 @@ class EventFile {
   bool warned_ = false;
 };
 
-// The text of `s` as a JSON string, quotes included.
-std::string jsonQuoted(const std::string& s);
-
 class FileAnalytics : public Analytics {
  public:
   explicit FileAnalytics(EventFile& file) : file_(file) {}
