@@ -66,6 +66,10 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sdl::SdlOptions window;
   window.font_family = host->settings().getString("font_family", window.font_family);
   window.max_frames = options.frames;
+  if (!sdl::parseRendererSetting(host->settings().getString("renderer"), window.renderer, &error)) {
+    std::cerr << "kaiwa: " << error << "\n";
+    return 1;
+  }
   for (const std::string& request : options.screenshots) {
     std::pair<long long, std::string> shot;
     if (!sdl::parseScreenshotRequest(request, shot, &error)) {

@@ -63,6 +63,32 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
   return ok;
 }
 
+bool parseRendererSetting(const std::string& value, SdlOptions::Renderer& out, std::string* error) {
+  if (value.empty() || value == "gpu") {
+    out = SdlOptions::Renderer::Accelerated;
+    return true;
+  }
+  if (value == "software") {
+    out = SdlOptions::Renderer::Software;
+    return true;
+  }
+  if (error) *error = "renderer '" + value + "': expected gpu or software";
+  return false;
+}
+
+void applyRendererHints(SdlOptions::Renderer renderer) {
+  const bool software = renderer == SdlOptions::Renderer::Software;
+  // Override priority: the setting wins over a variable left in the environment.
+  if (software) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  } else {
+    // Back to SDL's own choice (a GPU driver), whatever an earlier software run set.
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  }
+}
+
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
                                                  const std::string& resource_root, Log& log,
                                                  std::string* error) {
@@ -76,7 +102,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   const bool software = options.renderer == SdlOptions::Renderer::Software;
-  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // keeps GL unloaded
+  applyRendererHints(options.renderer);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return fail("SDL cannot start");
   p->sdl_ = true;

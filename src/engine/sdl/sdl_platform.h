@@ -55,6 +55,15 @@ struct SdlOptions {
   enum class Renderer { Accelerated, Software } renderer = Renderer::Accelerated;
 };
 
+// The "renderer" setting: "gpu" (or empty) is Accelerated, "software" is Software; false,
+// with a reason, on anything else.
+bool parseRendererSetting(const std::string& value, SdlOptions::Renderer& out, std::string* error);
+
+// The SDL hints a renderer needs before the window exists. Software asks for SDL's software
+// renderer AND a window surface without GL: the driver hint alone still loads the GL stack
+// for the window's frame buffer.
+void applyRendererHints(SdlOptions::Renderer renderer);
+
 // "120:shot.png" to (120, "shot.png"); false, with a reason, on anything else.
 bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
                          std::string* error);
