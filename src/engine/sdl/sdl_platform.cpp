@@ -106,6 +106,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return fail("SDL cannot start");
   p->sdl_ = true;
+  // The device opens on its own thread while the window and the font are made.
+  p->audio_ = std::make_unique<AudioMixer>(
+      resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   p->ttf_ = true;
   p->img_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
@@ -124,8 +127,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
 
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
                                               findJapaneseFont(options.font_family, log), log);
-  p->audio_ = std::make_unique<AudioMixer>(
-      resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
   p->updateSizes();
   Vec2 out = p->outputSize();
   log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
