@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/log/log.h"
 
@@ -11,7 +12,7 @@ namespace kaiwa::sdl {
 
 namespace {
 
-// While suspended or minimised the loop only waits for the window to come back.
+// While minimised the game runs on, at a rate that only keeps its clock going.
 constexpr int kIdleFramesPerSecond = 10;
 
 }  // namespace
@@ -200,6 +201,7 @@ void SdlPlatform::present(World& world) {
     shots.push_back(options_.screenshot_dir + "/kaiwa-" + std::to_string(frames_) + ".png");
 
   const bool visible = !events_.minimized();
+  bool presented = false;
   std::vector<DrawCommand> list;
   if (visible || !shots.empty()) list = buildDrawList(world, outputSize());
   if (list.empty() && visible && !warned_no_camera_) {
@@ -220,14 +222,35 @@ void SdlPlatform::present(World& world) {
     if (++frames_drawn_ == 1) log_.write("sdl: first frame presented");
     redraw_ = false;
     last_ = std::move(list);
+    presented = true;
   }
 
   if (options_.max_frames >= 0 && frames_ >= options_.max_frames) {
     world.quit();
     return;  // no slot to wait for
   }
-  const bool idle = world.paused() || !visible;
-  pacer_.wait(idle ? kIdleFramesPerSecond : world.clock().target_frame_rate);
+  waitForNextFrame(world, presented, visible);
+}
+
+void SdlPlatform::waitForNextFrame(World& world, bool presented, bool visible) {
+  // While suspended nothing ticks, so only an event can change what is shown.
+  const bool moved = !world.paused() && (presented || world.moving());
+  const float scale = world.clock().time_scale;
+  const double to_call = world.paused() || !(scale > 0.0f)
+                             ? IdleRule::kNoDeadline
+                             : world.secondsToNextCall() / static_cast<double>(scale);
+  const double wait = idle_.afterFrame(moved, to_call);
+  if (wait < 0.0) {
+    pacer_.wait(visible ? world.clock().target_frame_rate : kIdleFramesPerSecond);
+    return;
+  }
+  // Rounded up: waking before the deadline would only wait again.
+  const int ms = static_cast<int>(std::ceil(wait * 1000.0));
+  ++idle_waits_;
+  // A null event leaves what woke the loop in the queue for the next frame's poll.
+  const bool event = SDL_WaitEventTimeout(nullptr, ms) == 1;
+  if (event || wait < IdleRule::kLongestWait) idle_.woken();
+  pacer_.restart();  // the schedule starts again from this frame, not counted as a stall
 }
 
 void SdlPlatform::reclaimMemory(World& world) {
@@ -238,6 +261,9 @@ void SdlPlatform::reclaimMemory(World& world) {
 
 int runWindowed(World& world, SdlPlatform& platform) {
   while (world.running()) world.runFrame(platform);
+  world.log().write("sdl: " + std::to_string(platform.frames()) + " frames, " +
+                    std::to_string(platform.framesDrawn()) + " drawn, " +
+                    std::to_string(platform.idleWaits()) + " idle waits");
   return 0;
 }
 

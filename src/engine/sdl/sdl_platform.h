@@ -3,10 +3,12 @@
 // text, sound, touch and mouse, frame pacing on absolute deadlines, and screenshots.
 //
 // Each frame the world's data components become a draw list; when it equals the previous
-// frame's and the window needs no repaint, nothing is drawn or presented, so an idle game
-// costs little more than its own hooks. The camera alone decides what goes where: outside its
-// viewport rectangle the window stays black (the letterbox). Vsync is off; the frame rate is
-// the clock's target frame rate, held by the pacer.
+// frame's and the window needs no repaint, nothing is drawn or presented. When frames stop
+// changing and the world says nothing moves, the loop stops running frames and waits for an
+// event or the world's next deadline (IdleRule), so a still screen costs next to nothing.
+// The camera alone decides what goes where: outside its viewport rectangle the window stays
+// black (the letterbox). Vsync is off; the frame rate is the clock's target frame rate, held
+// by the pacer.
 //
 // Frames are counted from 1 (the first presented frame); `max_frames` quits the world after
 // that many frames, and each screenshot is written after its frame is drawn, before it is
@@ -95,12 +97,15 @@ class SdlPlatform : public Platform {
   long long frames() const { return frames_; }
   // Frames actually drawn and presented (identical frames are skipped).
   long long framesDrawn() const { return frames_drawn_; }
+  // Times the loop waited for an event instead of running frames on schedule.
+  long long idleWaits() const { return idle_waits_; }
   SceneRenderer& scene() { return *scene_; }
   SDL_Window* window() const { return window_; }
 
  private:
   SdlPlatform(const SdlOptions& options, Log& log) : options_(options), log_(log) {}
   void updateSizes();
+  void waitForNextFrame(World& world, bool presented, bool visible);
 
   SdlOptions options_;
   Log& log_;
@@ -112,11 +117,13 @@ class SdlPlatform : public Platform {
   EventRouter events_;
   SdlPacerClock clock_;
   FramePacer pacer_{clock_};
+  IdleRule idle_;
   std::vector<DrawCommand> last_;
   bool redraw_ = true;
   uint64_t last_frame_ = 0;
   long long frames_ = 0;
   long long frames_drawn_ = 0;
+  long long idle_waits_ = 0;
   bool warned_no_camera_ = false;
 };
 
