@@ -2,10 +2,9 @@
 //   kaiwa [play]   plays the game (in a window, or --headless)
 //   kaiwa serve    serves a content folder over HTTP
 //   kaiwa check    checks a data file for authors
-//   kaiwa autoplay plays headless with a bot and prints a transcript
+//   kaiwa autoplay plays with a bot (headless unless --window) and prints its figures
 
 #include <CLI/CLI.hpp>
-
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -24,7 +23,8 @@ int main(int argc, char** argv) {
   CommonOptions common;
   common.content_dir = std::string(KAIWA_SOURCE_DIR) + "/content";
   auto add_common = [&](CLI::App* verb) {
-    verb->add_option("--content", common.content_dir, "content folder (settings, resources, server files)");
+    verb->add_option("--content", common.content_dir,
+                     "content folder (settings, resources, server files)");
     verb->add_option("--set", common.overrides, "override a setting: key=value (repeatable)");
     verb->add_option("--prefs", common.prefs_path, "preference store file");
   };
@@ -34,10 +34,13 @@ int main(int argc, char** argv) {
   add_common(play_cmd);
   play_cmd->add_flag("--headless", play.headless, "run without a window or sound");
   play_cmd->add_option("--frames", play.frames, "end after this many frames");
-  play_cmd->add_flag("--trace-state", play.trace_state, "print scene and overlay changes to standard output");
+  play_cmd->add_flag("--trace-state", play.trace_state,
+                     "print scene and overlay changes to standard output");
   play_cmd->add_flag("--demo", play.demo, "show the engine demo instead of the game");
-  play_cmd->add_option("--screenshot-at", play.screenshots, "FRAME:FILE, write a PNG of that frame (repeatable)");
-  play_cmd->add_option("--data-url", play.data_url, "fetch the data file from this http or https URL");
+  play_cmd->add_option("--screenshot-at", play.screenshots,
+                       "FRAME:FILE, write a PNG of that frame (repeatable)");
+  play_cmd->add_option("--data-url", play.data_url,
+                       "fetch the data file from this http or https URL");
 
   ServeOptions serve;
   CLI::App* serve_cmd = cli.add_subcommand("serve", "serve a folder over HTTP");
@@ -54,6 +57,26 @@ int main(int argc, char** argv) {
   AutoplayOptions autoplay;
   CLI::App* autoplay_cmd = cli.add_subcommand("autoplay", "play headless with a bot");
   add_common(autoplay_cmd);
+  autoplay_cmd->add_option("--stages", autoplay.stages, "stages to play in order: 1-8, 3,1, 2-4,8");
+  autoplay_cmd->add_option("--seed", autoplay.seed,
+                           "seed of the game's and the bot's random draws");
+  autoplay_cmd->add_option("--miss-rate", autoplay.miss_rate, "chance of picking a wrong candidate")
+      ->check(CLI::Range(0.0, 1.0));
+  autoplay_cmd
+      ->add_option("--hint-rate", autoplay.hint_rate, "chance of taking a hint at a question")
+      ->check(CLI::Range(0.0, 1.0));
+  autoplay_cmd
+      ->add_option("--retries", autoplay.retries, "plays of a stage again after a game over")
+      ->check(CLI::Range(0, 1000));
+  autoplay_cmd->add_flag("--window", autoplay.window, "play in a window to watch the bot");
+  autoplay_cmd->add_option("--transcript", autoplay.transcript,
+                           "write the chat as the player saw it to FILE");
+  autoplay_cmd->add_flag("--trace-state", autoplay.trace_state, "print scene and overlay changes");
+  autoplay_cmd->add_option("--screenshot-at", autoplay.screenshots,
+                           "FRAME:FILE with --window (repeatable)");
+  autoplay_cmd->add_option("--data-url", autoplay.data_url,
+                           "fetch the data file from this http or https URL");
+  autoplay_cmd->add_flag("--verbose", autoplay.verbose, "echo the game's log to standard error");
 
   // Play options also work without the verb: `kaiwa --headless --frames 10`.
   add_common(&cli);

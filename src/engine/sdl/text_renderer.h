@@ -9,8 +9,9 @@
 // The cache lives within a byte budget: entries not used in the current frame are dropped,
 // least recently used first, once the budget is passed. The font file is opened once, as one
 // face that is set to each size as it is needed, and kept for the renderer's life: a scene
-// change drops texts, never the face. Needs TTF_Init, and the SDL_Renderer must outlive this
-// object.
+// change drops texts, never the face. A label with a box is shrunk to fit it
+// (engine/text/text_fit.h): the size is chosen by scaling the style's size, then checked with
+// the font at the size chosen. Needs TTF_Init, and the SDL_Renderer must outlive this object.
 
 #include <SDL.h>
 
@@ -43,11 +44,13 @@ struct TextLine {
 
 struct RenderedText {
   std::vector<TextLine> lines;
-  int width = 0;   // widest line
-  int height = 0;  // from the first line's top to the last line's bottom
+  int font_px = 0;  // the size drawn: a boxed label's may be below its style's
+  int width = 0;    // widest line
+  int height = 0;   // from the first line's top to the last line's bottom
 };
 
-// Where a block of text lands for a command: its top-left corner and each line's x.
+// Where a block of text lands for a command: its top-left corner and each line's x. A
+// bubbled label's block is as wide as its widest line, not its wrap width.
 struct TextPlacement {
   int x = 0;
   int y = 0;
@@ -95,6 +98,8 @@ class TextRenderer {
 
   static std::string keyOf(const TextStyle& style);
   Font* fontAt(int pixels);
+  // The largest size from the style's down to its smallest at which the text fits its box.
+  int fitPixels(const TextStyle& style, const std::string& text);
   RenderedText render(const TextStyle& style, Font& font, size_t& bytes);
   void drop(Entries::iterator it);
 
