@@ -239,7 +239,8 @@ void SdlPlatform::waitForNextFrame(World& world, bool presented, bool visible) {
   const double to_call = world.paused() || !(scale > 0.0f)
                              ? IdleRule::kNoDeadline
                              : world.secondsToNextCall() / static_cast<double>(scale);
-  const double wait = idle_.afterFrame(moved, to_call);
+  const bool counted = options_.max_frames >= 0 || !options_.screenshots.empty();
+  const double wait = counted ? -1.0 : idle_.afterFrame(moved, to_call);
   if (wait < 0.0) {
     pacer_.wait(visible ? world.clock().target_frame_rate : kIdleFramesPerSecond);
     return;

@@ -12,7 +12,8 @@
 //
 // Frames are counted from 1 (the first presented frame); `max_frames` quits the world after
 // that many frames, and each screenshot is written after its frame is drawn, before it is
-// presented. SDL is process-wide: one SdlPlatform at a time.
+// presented. A run counted in frames (either of those) keeps every frame on the pacer's
+// schedule and never waits for events: its frames are what it counts. SDL is process-wide: one SdlPlatform at a time.
 
 #include <SDL.h>
 
