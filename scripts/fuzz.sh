@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while (seconds, default 20) on a
-# corpus seeded from the shipped content. Usage: scripts/fuzz.sh [seconds] [target...]
+# corpus seeded from the shipped content and from the seeds kept in fuzz/corpus/<target>/. Usage: scripts/fuzz.sh [seconds] [target...]
 # With FUZZ_RUNS=N each target runs N inputs from a fixed seed instead, so a run repeats exactly
 # (CI uses this).
 set -euo pipefail
@@ -12,13 +12,14 @@ build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAIWA_FUZZ=ON \
   -DKAIWA_TESTS=OFF -DKAIWA_BENCH=OFF >/dev/null
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_data_file fuzz_text fuzz_web_url)
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_data_file fuzz_data_checker fuzz_text fuzz_web_url)
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
+  if [ -d "fuzz/corpus/$t" ]; then cp fuzz/corpus/"$t"/* "$corpus/"; fi
   case "$t" in
-    fuzz_data_file) cp content/server/Velmar/php/dataJson.txt "$corpus/shipped" ;;
+    fuzz_data_file | fuzz_data_checker) cp content/server/Velmar/php/dataJson.txt "$corpus/shipped" ;;
     fuzz_text) printf '\x14%s' "今日は「いい天気」ですね。ちょっと、散歩しよう！" > "$corpus/japanese" ;;
     fuzz_web_url) printf '%s' "https://www.example.org/app?id=1" > "$corpus/link" ;;
   esac

@@ -52,7 +52,8 @@ TEST(RemoteSettings, ADeliveryLackingEveryKeyLeavesTheDefaults) {
 TEST(RemoteSettings, EachDeliveryOverwritesTheValuesButNeverTheDataFilesTunables) {
   testing::GameWorld g;
   g.start();
-  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
+  ASSERT_TRUE(
+      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
   const int trap_center_count = g.data().TRAP_CENTER_COUNT;
   g.services().remote_settings.deliver({{"AndroidTrapCenterCount", "11"}, {"iOSTrapTime", "1.25"}});
   EXPECT_EQ(remote(g)._AndroidTrapCenterCount, 11);
