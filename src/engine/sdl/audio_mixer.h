@@ -79,8 +79,8 @@ class AudioMixer {
   std::string failure_;  // written by the opening thread before it publishes Failed
   std::thread opener_;
   bool open_ = false;
-  bool paused_ = false;         // what the game asked for
-  bool mixer_paused_ = false;   // what the mixer was told
+  bool paused_ = false;            // what the game asked for
+  bool mixer_paused_ = false;      // what the mixer was told
   std::vector<Channel> channels_;  // index = mixer channel
   std::map<std::string, Mix_Chunk*> chunks_;
 };

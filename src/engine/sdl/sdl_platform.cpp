@@ -18,7 +18,7 @@ constexpr int kIdleFramesPerSecond = 10;
 }  // namespace
 
 bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
-                         std::string* error) {
+                            std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = "screenshot '" + request + "': " + why;
     return false;

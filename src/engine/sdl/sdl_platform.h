@@ -13,7 +13,8 @@
 // Frames are counted from 1 (the first presented frame); `max_frames` quits the world after
 // that many frames, and each screenshot is written after its frame is drawn, before it is
 // presented. A run counted in frames (either of those) keeps every frame on the pacer's
-// schedule and never waits for events: its frames are what it counts. SDL is process-wide: one SdlPlatform at a time.
+// schedule and never waits for events: its frames are what it counts. SDL is process-wide: one
+// SdlPlatform at a time.
 
 #include <SDL.h>
 
@@ -69,7 +70,7 @@ void applyRendererHints(SdlOptions::Renderer renderer);
 
 // "120:shot.png" to (120, "shot.png"); false, with a reason, on anything else.
 bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
-                         std::string* error);
+                            std::string* error);
 
 // Reads what the renderer has drawn so far (call before presenting) and writes it as PNG.
 bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error);

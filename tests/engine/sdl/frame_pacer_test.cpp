@@ -79,8 +79,10 @@ TEST(FramePacer, AWaitOnlySleepsAndSleepsAgainWhenWokenEarly) {
       clock.work(0.004);
       pacer.wait(60);
       EXPECT_GE(clock.t, pacer.deadline());
-      if (c.sleeps > 0) EXPECT_EQ(clock.sleeps - before, c.sleeps);
-      else EXPECT_GT(clock.sleeps - before, 1) << "an early wake sleeps again for the rest";
+      if (c.sleeps > 0)
+        EXPECT_EQ(clock.sleeps - before, c.sleeps);
+      else
+        EXPECT_GT(clock.sleeps - before, 1) << "an early wake sleeps again for the rest";
     }
     // A wait reads the clock once before each sleep and once after the last: never more.
     EXPECT_LE(clock.most_reads_without_sleep, 2u);

@@ -22,7 +22,8 @@ std::string whyMoving(kaiwa::World& world) {
   std::string why;
   if (world.routineCount() > 0) why += " routines=" + std::to_string(world.routineCount());
   auto visit = [&](auto& self, kaiwa::GameObject& o) -> void {
-    if (auto* a = o.getComponent<kaiwa::AnimationPlayer>(); a && a->activeAndAlive() && a->isPlaying())
+    if (auto* a = o.getComponent<kaiwa::AnimationPlayer>();
+        a && a->activeAndAlive() && a->isPlaying())
       why += " animation:" + o.path();
     for (auto& child : o.children()) self(self, *child);
   };
