@@ -18,6 +18,12 @@ ratio to the floor's:
 
 measures one command alone: start-up, idle share, peak memory.
 
+    farm-bench --vs 'python3 bench/measure_window.py --until-first-frame -- FLOOR...' \
+        -- python3 bench/measure_window.py --until-first-frame -- COMMAND...
+
+ends COMMAND (SIGKILL) as soon as its first frame is presented: an outside timer then takes
+start -> first frame without the program's exit, the same Python start in both.
+
 A program must write the back end's log line "sdl: first frame presented" to stderr, and end
 on SIGTERM (SDL turns it into a quit). Without a display the script runs itself again under
 xvfb-run.
@@ -200,6 +206,17 @@ def single(args, command):
           f"over {len(startups)} runs (min {min(startups) * 1000:.0f}, max {max(startups) * 1000:.0f})")
 
 
+def until_first_frame(command):
+    proc = subprocess.Popen(command, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+    for line in proc.stderr:
+        if FIRST_FRAME in line:
+            proc.kill()
+            proc.wait()
+            return 0
+    proc.wait()
+    return 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
@@ -209,9 +226,12 @@ def main():
     parser.add_argument("--pause", type=float, default=1.5, help="seconds between clicks")
     parser.add_argument("--renderers", default="gpu,software")
     parser.add_argument("--audio", default="", help="SDL_AUDIODRIVER for the game")
+    parser.add_argument("--until-first-frame", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if args.until_first_frame:
+        sys.exit(until_first_frame(command))
     if not os.environ.get("DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
     if command:
