@@ -12,7 +12,7 @@ namespace kaiwa::sdl {
 
 namespace {
 
-// While minimised the game runs on, at a rate that only keeps its clock going.
+// While suspended or minimised (and not waiting for events), frames only keep the clock going.
 constexpr int kIdleFramesPerSecond = 10;
 
 }  // namespace
@@ -242,7 +242,8 @@ void SdlPlatform::waitForNextFrame(World& world, bool presented, bool visible) {
   const bool counted = options_.max_frames >= 0 || !options_.screenshots.empty();
   const double wait = counted ? -1.0 : idle_.afterFrame(moved, to_call);
   if (wait < 0.0) {
-    pacer_.wait(visible ? world.clock().target_frame_rate : kIdleFramesPerSecond);
+    const bool slow = world.paused() || !visible;
+    pacer_.wait(slow ? kIdleFramesPerSecond : world.clock().target_frame_rate);
     return;
   }
   // Rounded up: waking before the deadline would only wait again.
