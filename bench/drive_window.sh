@@ -14,7 +14,7 @@ sleep 3  # the game loads its data and fades in the title first
 window=$(xdotool search --onlyvisible --name '^Kaiwa$' | head -n 1)
 i=0
 while [ "$i" -lt "$cycles" ]; do
-  xdotool mousemove --window "$window" 225 335 click 1
+  xdotool mousemove --window "$window" 225 410 click 1
   sleep 1.5
   xdotool mousemove --window "$window" 225 700 click 1
   sleep 1.5

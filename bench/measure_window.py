@@ -42,7 +42,7 @@ import time
 
 FIRST_FRAME = "sdl: first frame presented"
 # Where the title's start button and the stage select's back button are, in window coordinates.
-START_BUTTON = (225, 335)
+START_BUTTON = (225, 410)
 BACK_BUTTON = (225, 700)
 STAGE_SELECT = "main_state=3000"
 TITLE = "main_state=2000"
