@@ -86,6 +86,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
       text_(renderer, std::move(font), log) {}
 
 SceneRenderer::~SceneRenderer() {
+  if (cache_) SDL_DestroyTexture(cache_);
   for (auto& [radius, texture] : corners_)
     if (texture) SDL_DestroyTexture(texture);
 }
@@ -229,45 +230,136 @@ std::optional<PixelRect> SceneRenderer::textBounds(const DrawCommand& c) {
   return PixelRect{p.x, p.y, p.w, p.h};
 }
 
-void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
+void SceneRenderer::command(const DrawCommand& c) {
+  if (c.clip.empty()) return;  // an empty SDL clip rectangle would mean "no clip"
+  switch (c.kind) {
+    case DrawKind::Clear: {
+      clip(c.clip);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
+                             255);
+      SDL_Rect all = sdlRect(c.clip);
+      SDL_RenderFillRect(renderer_, &all);
+      break;
+    }
+    case DrawKind::Shape:
+      shape(c);
+      break;
+    case DrawKind::Image:
+      image(c);
+      break;
+    case DrawKind::Text:
+      drawText(c);
+      break;
+  }
+}
+
+void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
+                              int w, int h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
   // The letterbox; a camera that fills the whole output clears it anyway.
-  if (commands.empty() || commands.front().kind != DrawKind::Clear ||
-      commands.front().clip != PixelRect{0, 0, w, h}) {
+  if (begin == 0 && (commands.empty() || commands.front().kind != DrawKind::Clear ||
+                     commands.front().clip != PixelRect{0, 0, w, h})) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  for (const DrawCommand& c : commands) {
-    if (c.clip.empty()) continue;  // an empty SDL clip rectangle would mean "no clip"
-    switch (c.kind) {
-      case DrawKind::Clear: {
-        clip(c.clip);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g),
-                               channel(c.color.b), 255);
-        SDL_Rect all = sdlRect(c.clip);
-        SDL_RenderFillRect(renderer_, &all);
-        break;
-      }
-      case DrawKind::Shape:
-        shape(c);
-        break;
-      case DrawKind::Image:
-        image(c);
-        break;
-      case DrawKind::Text:
-        drawText(c);
-        break;
-    }
-  }
+  for (size_t i = begin; i < end; ++i) command(commands[i]);
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::dropCache() {
+  if (cache_) SDL_DestroyTexture(cache_);
+  cache_ = nullptr;
+  cache_w_ = cache_h_ = 0;
+  cached_.clear();
+  rebuilt_unused_ = false;
+}
+
+size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h) {
+  // The changing top may be at most this share of the list; a change further down would
+  // cost a redraw of the cache on most frames.
+  constexpr size_t kTopShare = 4;
+  if (!cache_on_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
+  if (cache_ && (cache_w_ != w || cache_h_ != h)) dropCache();
+  if (cache_ && !cached_.empty() && cached_.size() <= commands.size() &&
+      std::equal(cached_.begin(), cached_.end(), commands.begin())) {
+    ++cache_counts_.reuses;
+    rebuilt_unused_ = false;
+    return cached_.size();
+  }
+  cached_.clear();
+  const size_t same = static_cast<size_t>(
+      std::mismatch(commands.begin(), commands.end(), previous_.begin(), previous_.end()).first -
+      commands.begin());
+  const size_t top = commands.size() - same;
+  // A cache drawn last frame and already stale: the changes are not at the top; wait a frame
+  // before trying again, so that such a scene pays for at most every other cache.
+  if (same == 0 || top == 0 || top * kTopShare > commands.size() || rebuilt_unused_) {
+    rebuilt_unused_ = false;
+    return 0;
+  }
+  if (!cache_) {
+    if (!SDL_RenderTargetSupported(renderer_) ||
+        !(cache_ = SDL_CreateTexture(renderer_, cache_format_, SDL_TEXTUREACCESS_TARGET, w, h))) {
+      log_.write(std::string("render: no layer cache, every frame draws everything: ") +
+                 SDL_GetError());
+      cache_failed_ = true;
+      return 0;
+    }
+    SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+    cache_w_ = w, cache_h_ = h;
+  }
+  if (SDL_SetRenderTarget(renderer_, cache_) != 0) {
+    log_.write(std::string("render: cannot draw into the layer cache: ") + SDL_GetError());
+    dropCache();
+    cache_failed_ = true;
+    return 0;
+  }
+  drawRange(commands, 0, same, w, h);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  cached_.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(same));
+  ++cache_counts_.rebuilds;
+  rebuilt_unused_ = true;
+  return same;
+}
+
+void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const size_t bottom = cachedBottom(commands, w, h);
+  if (bottom == 0) {
+    drawRange(commands, 0, commands.size(), w, h);
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+    drawRange(commands, bottom, commands.size(), w, h);
+  }
+  if (cache_on_) previous_ = commands;
   text_.endFrame();
 }
 
+void SceneRenderer::setLayerCache(bool on) {
+  cache_on_ = on;
+  if (!on) {
+    dropCache();
+    previous_.clear();
+  }
+}
+
+void SceneRenderer::setCacheFormat(Uint32 format) {
+  if (format == cache_format_) return;
+  cache_format_ = format;
+  dropCache();
+}
+
+void SceneRenderer::targetsReset() {
+  cached_.clear();
+  rebuilt_unused_ = false;
+}
+
 void SceneRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
+  dropCache();
   textures_.reclaim(in_use);
   text_.reclaim(in_use);
   for (auto& [radius, texture] : corners_)

@@ -7,6 +7,12 @@
 // It owns the frame's shared resources: textures loaded once per resource path (PNG through
 // SDL2_image), anti-aliased quarter-circle textures for rounded corners (one per radius), and
 // the text renderer. Everything here belongs to the SDL_Renderer, which must outlive it.
+//
+// Frames in which only the top of the list changes (a fade over a still scene) draw the
+// unchanged bottom once into a target texture and then only that texture and the top: the
+// bottom must have been the same for two frames running, and the changing top must be a small
+// part of the list. Copying the texture replaces the pixels exactly, so the picture is the
+// same as drawing every command. A new output size, lost targets or a change below drop it.
 
 #include <SDL.h>
 
@@ -60,8 +66,21 @@ class SceneRenderer {
 
   // Clears the whole output to black (the letterbox) and draws the commands.
   void draw(const std::vector<DrawCommand>& commands);
-  // Drops textures and rendered texts the given commands do not use.
+  // Drops textures and rendered texts the given commands do not use, and the cached bottom.
   void reclaim(const std::vector<DrawCommand>& in_use);
+
+  // Off: every frame draws every command (the cache's pixels are compared against this).
+  void setLayerCache(bool on);
+  // The pixel format of the cache texture; it must be the output's, so that blending into
+  // it rounds as blending into the output does (the software renderer's window surface).
+  void setCacheFormat(Uint32 format);
+  // Target textures lost their pixels (SDL_RENDER_TARGETS_RESET): the bottom is drawn again.
+  void targetsReset();
+  struct CacheCounts {
+    long long rebuilds = 0;  // frames that drew the bottom into the cache
+    long long reuses = 0;    // frames that copied the cache instead
+  };
+  const CacheCounts& cacheCounts() const { return cache_counts_; }
 
   // The pixels a text command covers, or nothing when it draws nothing.
   std::optional<PixelRect> textBounds(const DrawCommand& command);
@@ -72,6 +91,13 @@ class SceneRenderer {
 
  private:
   void clip(const PixelRect& r);
+  // Commands [begin, end); from the first command, the letterbox is cleared first.
+  void drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end, int w, int h);
+  void command(const DrawCommand& c);
+  // How many commands from the bottom this frame takes from the cache (0: none), drawing
+  // them into it first when the cache does not hold them yet.
+  size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
+  void dropCache();
   void shape(const DrawCommand& c);
   void image(const DrawCommand& c);
   void drawText(const DrawCommand& c);
@@ -85,6 +111,16 @@ class SceneRenderer {
   TextureCache textures_;
   TextRenderer text_;
   std::map<int, SDL_Texture*> corners_;
+
+  bool cache_on_ = true;
+  Uint32 cache_format_ = SDL_PIXELFORMAT_ARGB8888;
+  SDL_Texture* cache_ = nullptr;
+  int cache_w_ = 0, cache_h_ = 0;
+  std::vector<DrawCommand> cached_;    // the bottom whose picture the cache holds
+  std::vector<DrawCommand> previous_;  // the last frame's list
+  bool rebuilt_unused_ = false;        // the last frame drew a cache that was not reused yet
+  bool cache_failed_ = false;
+  CacheCounts cache_counts_;
 };
 
 }  // namespace kaiwa::sdl

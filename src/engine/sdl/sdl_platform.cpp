@@ -128,6 +128,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
 
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
                                               findJapaneseFont(options.font_family, log), log);
+  // The software renderer blends into the window's surface; its cache must round the same.
+  if (p->rendererName() == "software")
+    p->scene_->setCacheFormat(SDL_GetWindowPixelFormat(p->window_));
   p->updateSizes();
   Vec2 out = p->outputSize();
   log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
@@ -172,6 +175,10 @@ void SdlPlatform::pollEvents(World& world) {
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // Every texture is lost with the device: everything is made again on the next draw.
       scene_->reclaim({});
+      redraw_ = true;
+    }
+    if (e.type == SDL_RENDER_TARGETS_RESET) {
+      scene_->targetsReset();
       redraw_ = true;
     }
     events_.handle(e, world);
