@@ -5,7 +5,6 @@
 //   kaiwa autoplay plays headless with a bot and prints a transcript
 
 #include <CLI/CLI.hpp>
-
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -45,7 +44,8 @@ int main(int argc, char** argv) {
   CommonOptions common;
   common.content_dir = std::string(KAIWA_SOURCE_DIR) + "/content";
   auto add_common = [&](CLI::App* verb) {
-    verb->add_option("--content", common.content_dir, "content folder (settings, resources, server files)");
+    verb->add_option("--content", common.content_dir,
+                     "content folder (settings, resources, server files)");
     verb->add_option("--set", common.overrides, "override a setting: key=value (repeatable)");
     verb->add_option("--prefs", common.prefs_path, "preference store file");
   };
@@ -55,10 +55,13 @@ int main(int argc, char** argv) {
   add_common(play_cmd);
   play_cmd->add_flag("--headless", play.headless, "run without a window or sound");
   play_cmd->add_option("--frames", play.frames, "end after this many frames")->check(kFrames);
-  play_cmd->add_flag("--trace-state", play.trace_state, "print scene and overlay changes to standard output");
+  play_cmd->add_flag("--trace-state", play.trace_state,
+                     "print scene and overlay changes to standard output");
   play_cmd->add_flag("--demo", play.demo, "show the engine demo instead of the game");
-  play_cmd->add_option("--screenshot-at", play.screenshots, "FRAME:FILE, write a PNG of that frame (repeatable)");
-  play_cmd->add_option("--data-url", play.data_url, "fetch the data file from this http or https URL");
+  play_cmd->add_option("--screenshot-at", play.screenshots,
+                       "FRAME:FILE, write a PNG of that frame (repeatable)");
+  play_cmd->add_option("--data-url", play.data_url,
+                       "fetch the data file from this http or https URL");
 
   ServeOptions serve;
   CLI::App* serve_cmd = cli.add_subcommand("serve", "serve a folder over HTTP");

@@ -16,12 +16,11 @@ struct Outcome {
 };
 
 Outcome runKaiwa(const std::string& arguments) {
-  const std::string prefs =
-      (std::filesystem::temp_directory_path() / ("kaiwa-cli-" + std::to_string(::getpid())) /
-       "prefs.sqlite")
-          .string();
-  const std::string command = std::string(KAIWA_BINARY) + " " + arguments + " --prefs " + prefs +
-                              " 2>&1 </dev/null";
+  const std::string prefs = (std::filesystem::temp_directory_path() /
+                             ("kaiwa-cli-" + std::to_string(::getpid())) / "prefs.sqlite")
+                                .string();
+  const std::string command =
+      std::string(KAIWA_BINARY) + " " + arguments + " --prefs " + prefs + " 2>&1 </dev/null";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return outcome;
@@ -39,14 +38,18 @@ TEST(CommandLine, RefusesNumbersAndSettingsThatDoNotFit) {
     const char* message;
   };
   const Case cases[] = {
-      {"play --headless --frames 0x10", "--frames: takes a whole number of frames from 0 to 2147483647, not '0x10'"},
-      {"play --headless --frames 2147483648", "--frames: takes a whole number of frames from 0 to 2147483647"},
+      {"play --headless --frames 0x10",
+       "--frames: takes a whole number of frames from 0 to 2147483647, not '0x10'"},
+      {"play --headless --frames 2147483648",
+       "--frames: takes a whole number of frames from 0 to 2147483647"},
       {"play --headless --frames 99999999999999999999", "--frames: takes a whole number of frames"},
       {"play --headless --frames -2", "--frames: takes a whole number of frames"},
       {"--headless --frames 1e3", "--frames: takes a whole number of frames"},
       {"play --headless --frames 1 --set fetch_max_body_bytes=0x10",
-       "--set: setting 'fetch_max_body_bytes' takes a whole number from 1 to 1073741824, not '0x10'"},
-      {"play --headless --frames 1 --set seed=banana", "--set: setting 'seed' takes a whole number"},
+       "--set: setting 'fetch_max_body_bytes' takes a whole number from 1 to 1073741824, not "
+       "'0x10'"},
+      {"play --headless --frames 1 --set seed=banana",
+       "--set: setting 'seed' takes a whole number"},
       {"play --headless --frames 1 --set data_url=file:///etc/passwd",
        "--set: setting 'data_url' takes an http or https URL, or nothing"},
       {"play --headless --frames 1 --set colour=red", "--set: unknown setting 'colour'"},

@@ -130,7 +130,8 @@ std::optional<std::string> Settings::loadFile(const std::string& path) {
 
 std::optional<std::string> Settings::applyOverride(std::string_view assignment) {
   size_t eq = assignment.find('=');
-  if (eq == std::string_view::npos || eq == 0) return "expected key=value, got " + shown(assignment);
+  if (eq == std::string_view::npos || eq == 0)
+    return "expected key=value, got " + shown(assignment);
   const std::string_view key = assignment.substr(0, eq);
   const std::string_view value = assignment.substr(eq + 1);
   if (auto problem = check(key, value)) return problem;

@@ -32,7 +32,9 @@ bool Log::openFile(const std::string& path) {
   return true;
 }
 
-bool Log::contains(std::string_view fragment) const { return count(fragment) > 0; }
+bool Log::contains(std::string_view fragment) const {
+  return count(fragment) > 0;
+}
 
 size_t Log::count(std::string_view fragment) const {
   const std::lock_guard lock(mutex_);

@@ -150,7 +150,9 @@ std::string escapedRequestPath(std::string_view path) {
 
 ContentServer::ContentServer(Log& log) : log_(log) {}
 
-ContentServer::~ContentServer() { stop(); }
+ContentServer::~ContentServer() {
+  stop();
+}
 
 bool ContentServer::start(const std::string& dir, const std::string& address, int port,
                           std::string& error) {

@@ -38,7 +38,8 @@ TEST_F(SettingsTest, OverridesThatDoNotFitTheirSettingAreRefusedByName) {
   };
   const Case cases[] = {
       {"fetch_max_body_bytes=1024", ""},
-      {"fetch_max_body_bytes=0x10", "setting 'fetch_max_body_bytes' takes a whole number from 1 to 1073741824, not '0x10'"},
+      {"fetch_max_body_bytes=0x10",
+       "setting 'fetch_max_body_bytes' takes a whole number from 1 to 1073741824, not '0x10'"},
       {"fetch_max_body_bytes=0", "takes a whole number from 1 to"},
       {"fetch_max_body_bytes=-5", "takes a whole number from 1 to"},
       {"fetch_max_body_bytes=1073741825", "takes a whole number from 1 to"},
@@ -102,7 +103,8 @@ TEST(ParseWholeNumber, AcceptsPlainDecimalsInRangeOnly) {
   EXPECT_EQ(parseWholeNumber("0", 0, 10), 0);
   EXPECT_EQ(parseWholeNumber("10", 0, 10), 10);
   EXPECT_EQ(parseWholeNumber("-3", -5, 5), -3);
-  for (const char* text : {"", "11", "-1", "0x10", "1e3", "+1", " 1", "1 ", "1.0", "9223372036854775808"})
+  for (const char* text :
+       {"", "11", "-1", "0x10", "1e3", "+1", " 1", "1 ", "1.0", "9223372036854775808"})
     EXPECT_FALSE(parseWholeNumber(text, 0, 10)) << text;
 }
 

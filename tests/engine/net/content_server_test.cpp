@@ -55,7 +55,8 @@ TEST_F(ContentServerTest, ServesFilesBelowItsFolderOnLoopbackAndNothingAbove) {
   auto head = client.Head("/Velmar/php/dataJson.txt");
   ASSERT_TRUE(head);
   EXPECT_EQ(head->status, 200);
-  for (const char* path : {"/../secret.txt", "/Velmar/../../secret.txt", "/%2e%2e/secret.txt", "/missing.txt"}) {
+  for (const char* path :
+       {"/../secret.txt", "/Velmar/../../secret.txt", "/%2e%2e/secret.txt", "/missing.txt"}) {
     auto res = client.Get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;
@@ -86,8 +87,8 @@ TEST_F(ContentServerTest, ServesOnlyRegularFilesWhoseRealPathLiesBelowTheFolder)
       {"/inside.txt", 200},                      // a link that stays inside
       {"/Velmar/php/dataJson.txt%00.png", 404},  // a NUL would cut the name short
       {"/Velmar/php/dataJson.txt%00", 404},
-      {"/Velmar/php", 404},                      // a folder
-      {"/Velmar/php/", 404},                     // a folder without an index.html
+      {"/Velmar/php", 404},   // a folder
+      {"/Velmar/php/", 404},  // a folder without an index.html
   };
   for (const Case& c : cases) {
     auto res = client.Get(c.path);
