@@ -14,6 +14,12 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# Tools only scripts/reliability.sh needs come in when it asks: setup.sh --with PACKAGE...
+if [ "${1:-}" = "--with" ]; then
+  shift
+  packages+=("$@")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
