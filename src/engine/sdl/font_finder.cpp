@@ -22,7 +22,9 @@ struct ConfigDeleter {
 };
 using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
 
-const FcChar8* fcText(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
+const FcChar8* fcText(const char* text) {
+  return reinterpret_cast<const FcChar8*>(text);
+}
 
 std::string stringOf(const FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
@@ -71,16 +73,6 @@ FontMatch describe(const FcPattern* match) {
   return font;
 }
 
-int widthIn(TTF_Font* font, std::string_view utf8) {
-  if (!font || utf8.empty()) return 0;
-  // SDL_ttf wants a terminated string; a view into a longer text is not one.
-  const std::string line(utf8);
-  int w = 0;
-  int h = 0;
-  if (TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0;
-  return w;
-}
-
 std::string where(const FontMatch& font) {
   return font.file + " (face " + std::to_string(font.index) + ", \"" + font.family + "\")";
 }
@@ -115,46 +107,6 @@ std::optional<FontMatch> findJapaneseFont(const std::string& family, Log& log) {
   }
   log.write("font: no installed font covers Japanese (asked for \"" + family + "\")" + missed);
   return std::nullopt;
-}
-
-std::optional<Font> Font::open(const std::string& file, int point_size, int index, Log& log) {
-  const std::string what = "font: cannot open " + file + " face " + std::to_string(index) +
-                           " at " + std::to_string(point_size) + " pt: ";
-  if (point_size <= 0 || index < 0) {
-    log.write(what + "the size must be positive and the face not negative");
-    return std::nullopt;
-  }
-  TTF_Font* font = TTF_OpenFontIndex(file.c_str(), point_size, index);
-  if (!font) {
-    log.write(what + TTF_GetError());
-    return std::nullopt;
-  }
-  return Font(font, point_size);
-}
-
-Font::Font(Font&& other) noexcept
-    : font_(std::exchange(other.font_, nullptr)), point_size_(other.point_size_) {}
-
-Font& Font::operator=(Font&& other) noexcept {
-  if (this != &other) {
-    if (font_) TTF_CloseFont(font_);
-    font_ = std::exchange(other.font_, nullptr);
-    point_size_ = other.point_size_;
-  }
-  return *this;
-}
-
-Font::~Font() {
-  if (font_) TTF_CloseFont(font_);
-}
-
-int Font::lineSkip() const { return font_ ? TTF_FontLineSkip(font_) : 0; }
-
-int Font::width(std::string_view utf8) const { return widthIn(font_, utf8); }
-
-TextMeasure Font::measure() const {
-  TTF_Font* font = font_;
-  return [font](std::string_view utf8) { return static_cast<float>(widthIn(font, utf8)); };
 }
 
 }  // namespace kaiwa::sdl

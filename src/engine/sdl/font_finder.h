@@ -1,17 +1,13 @@
 #pragma once
-// Finding and opening the font for Japanese text. fontconfig always answers a match with some
-// font, so the answer is checked to cover Japanese (it must draw "a" of hiragana) before it is
-// used, falling back to any font fontconfig has for the language. The font is a collection,
-// so the face index comes with the file and goes on to TTF_OpenFontIndex.
-
-#include <SDL_ttf.h>
+// Finding the font for Japanese text. fontconfig always answers a match with some font, so the
+// answer is checked to cover Japanese (it must draw "a" of hiragana) before it is used, falling
+// back to any font fontconfig has for the language. The font is a collection, so the face index
+// comes with the file and goes on to Font::open (font.h).
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/log/log.h"
-#include "engine/text/line_break.h"
 
 namespace kaiwa::sdl {
 
@@ -25,36 +21,5 @@ struct FontMatch {
 // font fontconfig knows for Japanese. Writes one log line naming the file and face, or saying
 // that no Japanese font was found (then the result is empty).
 std::optional<FontMatch> findJapaneseFont(const std::string& family, Log& log);
-
-// An open SDL_ttf font at one size; closes it when it goes. TTF_Init must have run and
-// TTF_Quit must not run before every Font is gone.
-class Font {
- public:
-  // Empty (and a log line) when SDL_ttf cannot open that face at that size.
-  static std::optional<Font> open(const std::string& file, int point_size, int index, Log& log);
-
-  Font(Font&& other) noexcept;
-  Font& operator=(Font&& other) noexcept;
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
-  ~Font();
-
-  TTF_Font* handle() const { return font_; }
-  int pointSize() const { return point_size_; }
-  int lineSkip() const;
-
-  // Width in pixels of one line as SDL_ttf draws it; 0 when it cannot measure.
-  int width(std::string_view utf8) const;
-
-  // The line breaker's measure, in pixels. It uses this font's handle, so it may outlive a
-  // move of the Font but not the font itself.
-  TextMeasure measure() const;
-
- private:
-  Font(TTF_Font* font, int point_size) : font_(font), point_size_(point_size) {}
-
-  TTF_Font* font_ = nullptr;
-  int point_size_ = 0;
-};
 
 }  // namespace kaiwa::sdl

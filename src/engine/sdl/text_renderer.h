@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/sdl/font.h"
 #include "engine/sdl/font_finder.h"
 
 namespace kaiwa {

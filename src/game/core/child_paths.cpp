@@ -1,11 +1,27 @@
 #include "game/core/child_paths.h"
 
-#include "engine/core/object.h"
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/render/drawables.h"
 
 namespace kaiwa::game {
+
+namespace {
+
+// "kaiwa::TextLabel" rather than the mangled name.
+std::string readableName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+}  // namespace
 
 kaiwa::GameObject* childAt(kaiwa::GameObject* root, std::string_view path) {
   if (!root) return nullptr;
@@ -17,35 +33,17 @@ kaiwa::GameObject* childAt(kaiwa::GameObject* root, std::string_view path) {
   return child;
 }
 
+void reportMissingComponent(const kaiwa::GameObject& child, const std::type_info& type) {
+  if (child.world())
+    child.world()->log().write("content: '" + child.path() + "' has no " + readableName(type));
+}
+
 void setChildActive(kaiwa::GameObject* root, std::string_view path, bool active) {
   if (kaiwa::GameObject* child = childAt(root, path)) child->setActive(active);
 }
 
 void setChildText(kaiwa::GameObject* root, std::string_view path, const std::string& text) {
-  kaiwa::GameObject* child = childAt(root, path);
-  if (!child) return;
-  if (auto* label = child->getComponent<TextLabel>()) {
-    label->text = text;
-  } else if (root->world()) {
-    root->world()->log().write("content: '" + child->path() + "' has no text label");
-  }
-}
-
-void setChildFill(kaiwa::GameObject* root, std::string_view path, float amount) {
-  kaiwa::GameObject* child = childAt(root, path);
-  if (!child) return;
-  if (auto* image = child->getComponent<UIImage>()) {
-    image->fill_amount = amount;
-  } else if (root->world()) {
-    root->world()->log().write("content: '" + child->path() + "' has no fill image");
-  }
-}
-
-void setChildLocalY(kaiwa::GameObject* root, std::string_view path, float y) {
-  kaiwa::GameObject* child = childAt(root, path);
-  if (!child) return;
-  kaiwa::Vec2 p = child->localPosition();
-  child->setLocalPosition({p.x, y});
+  if (auto* label = componentAt<kaiwa::TextLabel>(root, path)) label->text = text;
 }
 
 void setActive(kaiwa::GameObject* object, bool active) {

@@ -1,91 +1,31 @@
 // The late tick: the one place that drives the game each frame. It does exactly one thing per
 // tick, in this priority: a pending scene change, the dispatcher pause, the centre popup, the
-// topmost open overlay (the table below), or the running scene. Only the scene tick clears
-// the input codes, so a code no overlay consumed waits for a later check.
+// topmost open overlay (by the priority column of overlay_table.cpp), or the running scene.
+// Only the scene tick clears the input codes, so a code no overlay consumed waits for a later
+// check.
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/render/drawables.h"
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
 #include "game/scenes/play_code.h"
-#include "game/scenes/resource_code.h"
+#include "game/scenes/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
 
 namespace {
 
-constexpr float kPlayWaitRate = 0.2222f;
-constexpr float kHintWaitRate = 0.333f;
 constexpr float kResultPanelDelay = 1.0f;
 constexpr std::string_view kShareImage = "share_image.png";
 
-enum class TrapAtCompletion { No, Yes };
-
-// A waiting panel whose bar fills at `rate` per second; its OK counts only once the timer is
-// exactly 1.0, the value it is clamped to in the tick it fills up.
-template <class OnOk>
-void timedWaitingPanel(MainProcessCode& m, kaiwa::GameObject* panel, float& timer, float rate,
-                       const std::string& complete_text, TrapAtCompletion trap, OnOk on_ok) {
-  if (timer != 1.0f) {
-    timer += m.world().clock().delta_time * rate;
-    if (timer >= 1.0f) {
-      timer = 1.0f;
-      setChildText(panel, "anim/base/text", complete_text);
-      setChildActive(panel, "anim/base/INPUT_BUTTON_OK", true);
-      if (trap == TrapAtCompletion::Yes) m.showTrap();
-    }
-    setChildFill(panel, "anim/base/Canvas/Image", timer);
-    return;
-  }
-  if (m.checkInput(INPUT_BUTTON_OK)) on_ok();
-}
-
-// A result panel that shows its OK button (and a trap popup) one second after it opened.
-template <class OnOk>
-void twoStepResultPanel(MainProcessCode& m, kaiwa::GameObject* panel, float& timer, int32_t& step,
-                        OnOk on_ok) {
-  if (step == 0) {
-    timer += m.world().clock().delta_time;
-    if (timer < kResultPanelDelay) return;
-    timer = 0.0f;
-    step = 1;
-    m.showTrap();
-    setChildActive(panel, "anim/base/INPUT_BUTTON_OK", true);
-    return;
-  }
-  if (m.checkInput(INPUT_BUTTON_OK)) on_ok();
-}
-
 }  // namespace
 
-const std::array<MainProcessCode::OverlayRow, 15>& MainProcessCode::overlayTable() {
-  static constexpr std::array<OverlayRow, 15> kTable{{
-      {"config_flag", &MainProcessCode::config_flag, &MainProcessCode::serveConfig},
-      {"review_check_flag", &MainProcessCode::review_check_flag,
-       &MainProcessCode::serveReviewCheck},
-      {"hint_check_flag", &MainProcessCode::hint_check_flag, &MainProcessCode::serveHintCheck},
-      {"play_wait_flag", &MainProcessCode::play_wait_flag, &MainProcessCode::servePlayWait},
-      {"hint_wait0_flag", &MainProcessCode::hint_wait0_flag, &MainProcessCode::serveHintWait0},
-      {"hint_wait1_flag", &MainProcessCode::hint_wait1_flag, &MainProcessCode::serveHintWait1},
-      {"hint_wait2_flag", &MainProcessCode::hint_wait2_flag, &MainProcessCode::serveHintWait2},
-      {"hint_wait3_flag", &MainProcessCode::hint_wait3_flag, &MainProcessCode::serveHintWait3},
-      {"hint_flag", &MainProcessCode::hint_flag, &MainProcessCode::serveHint},
-      {"answer_select_flag", &MainProcessCode::answer_select_flag,
-       &MainProcessCode::serveAnswerSelect},
-      {"answer_check_flag", &MainProcessCode::answer_check_flag,
-       &MainProcessCode::serveAnswerCheck},
-      {"success_flag", &MainProcessCode::success_flag, &MainProcessCode::serveSuccess},
-      {"miss_flag", &MainProcessCode::miss_flag, &MainProcessCode::serveMiss},
-      {"next_flag", &MainProcessCode::next_flag, &MainProcessCode::serveNext},
-      {"network_flag", &MainProcessCode::network_flag, &MainProcessCode::serveNetwork},
-  }};
-  return kTable;
-}
-
 void MainProcessCode::lateTick() {
+  if (!startup_problems_.empty()) return;  // stopping: nothing of the game may run
   if (updateChangeState()) return;
   if (wait_timer != 0.0f) {
     wait_timer -= world().clock().delta_time;
@@ -96,15 +36,59 @@ void MainProcessCode::lateTick() {
     serveTrapCenter();
     return;
   }
-  for (const OverlayRow& row : overlayTable()) {
-    if (this->*row.flag) {
-      (this->*row.serve)();
+  for (const OverlayRow* row : overlaysByPriority()) {
+    if (overlay(row->id).open) {
+      serveOverlay(*row);
       return;
     }
   }
   reloadInterstitial();
   mainStateStep();
   if (InputCode* input = inputCode.get()) input->clearInput();
+}
+
+void MainProcessCode::serveOverlay(const OverlayRow& row) {
+  OverlayState& state = overlay(row.id);
+  switch (row.kind) {
+    case OverlayKind::Plain:
+      break;
+    case OverlayKind::TimedWait:
+      if (!timedWaitReady(row, state)) return;
+      break;
+    case OverlayKind::Result:
+      if (!resultReady(state)) return;
+      break;
+  }
+  (this->*row.serve)();
+}
+
+// A waiting panel's bar fills at its rate per second; its OK counts only once the timer is
+// exactly 1.0, the value it is clamped to in the tick it fills up, which ends there.
+bool MainProcessCode::timedWaitReady(const OverlayRow& row, OverlayState& state) {
+  if (state.timer == 1.0f) return true;
+  kaiwa::GameObject* panel = state.object.get();
+  state.timer += world().clock().delta_time * row.rate;
+  if (state.timer >= 1.0f) {
+    state.timer = 1.0f;
+    setChildText(panel, "anim/base/text", state.text_complete);
+    setChildActive(panel, "anim/base/INPUT_BUTTON_OK", true);
+    if (row.trap_when_full) showTrap();
+  }
+  if (auto* bar = componentAt<kaiwa::UIImage>(panel, "anim/base/Canvas/Image"))
+    bar->fill_amount = state.timer;
+  return false;
+}
+
+// A result panel shows its OK button, and opens its popup, one second after it opened.
+bool MainProcessCode::resultReady(OverlayState& state) {
+  if (state.step != 0) return true;
+  state.timer += world().clock().delta_time;
+  if (state.timer < kResultPanelDelay) return false;
+  state.timer = 0.0f;
+  state.step = 1;
+  showTrap();
+  setChildActive(state.object.get(), "anim/base/INPUT_BUTTON_OK", true);
+  return false;
 }
 
 void MainProcessCode::mainStateStep() {
@@ -114,7 +98,7 @@ void MainProcessCode::mainStateStep() {
       s->setSEVolume(data_volume);
     }
     suspend_resume_key = kSuspendResumeReady;
-    if (ResourceCode* r = resourceCode.get()) r->init();
+    if (SceneController* loading = sceneFor(STATE_RESOURCE)) loading->init();
     return;
   }
   if (SceneController* scene = sceneFor(main_state)) scene->process();
@@ -202,21 +186,18 @@ void MainProcessCode::serveHintCheck() {
   }
 }
 
+// The timed waits and the result panels reach their checks only once ready (serveOverlay).
 void MainProcessCode::servePlayWait() {
-  timedWaitingPanel(*this, objectPlayWaitBase.get(), play_wait_timer, kPlayWaitRate,
-                    textPlayWaitComplete, TrapAtCompletion::Yes, [this] {
-                      playClickSound();
-                      hidePlayWait();
-                    });
+  if (!checkInput(INPUT_BUTTON_OK)) return;
+  playClickSound();
+  hidePlayWait();
 }
 
 void MainProcessCode::serveHintWait0() {
-  timedWaitingPanel(*this, objectHintWait0Base.get(), hint_wait0_timer, kHintWaitRate,
-                    textHintWait0Complete, TrapAtCompletion::No, [this] {
-                      playClickSound();
-                      hideHintWait0();
-                      showHintWait1();
-                    });
+  if (!checkInput(INPUT_BUTTON_OK)) return;
+  playClickSound();
+  hideHintWait0();
+  showHintWait1();
 }
 
 void MainProcessCode::serveHintWait1() {
@@ -227,12 +208,10 @@ void MainProcessCode::serveHintWait1() {
 }
 
 void MainProcessCode::serveHintWait2() {
-  timedWaitingPanel(*this, objectHintWait2Base.get(), hint_wait2_timer, kHintWaitRate,
-                    textHintWait2Complete, TrapAtCompletion::No, [this] {
-                      playClickSound();
-                      hideHintWait2();
-                      showHintWait3();
-                    });
+  if (!checkInput(INPUT_BUTTON_OK)) return;
+  playClickSound();
+  hideHintWait2();
+  showHintWait3();
 }
 
 void MainProcessCode::serveHintWait3() {
@@ -280,27 +259,25 @@ void MainProcessCode::serveAnswerCheck() {
 }
 
 void MainProcessCode::serveSuccess() {
-  twoStepResultPanel(*this, objectSuccessBase.get(), success_timer, success_step, [this] {
-    playClickSound();
-    hideSuccess();
-    showNext();
-  });
+  if (!checkInput(INPUT_BUTTON_OK)) return;
+  playClickSound();
+  hideSuccess();
+  showNext();
 }
 
 void MainProcessCode::serveMiss() {
-  twoStepResultPanel(*this, objectMissBase.get(), miss_timer, miss_step, [this] {
-    playClickSound();
-    if (PlayCode* play = playCode.get()) play->missCount();
-    hideMiss();
-    showNext();
-  });
+  if (!checkInput(INPUT_BUTTON_OK)) return;
+  playClickSound();
+  if (PlayCode* play = controller<PlayCode>()) play->missCount();
+  hideMiss();
+  showNext();
 }
 
 void MainProcessCode::serveNext() {
   if (!checkInput(INPUT_BUTTON_CLOSE)) return;
   playClickSound();
   hideNext();
-  PlayCode* play = playCode.get();
+  PlayCode* play = controller<PlayCode>();
   if (success_answer_str == selected_answer_str) {
     if (play) play->successTo();
   } else if (play && play->gameover) {

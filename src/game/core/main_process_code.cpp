@@ -11,88 +11,30 @@
 #include "game/data/connection_code.h"
 #include "game/data/data_code_component.h"
 #include "game/input/input_code.h"
-#include "game/scenes/ending_code.h"
-#include "game/scenes/gameover_code.h"
-#include "game/scenes/intro_code.h"
-#include "game/scenes/play_code.h"
-#include "game/scenes/resource_code.h"
-#include "game/scenes/stage_code.h"
+#include "game/scenes/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
 
 namespace {
 
-struct OverlayTemplate {
-  std::string_view field;
-  std::string MainProcessCode::*prefab;
-  kaiwa::Handle<kaiwa::GameObject> MainProcessCode::*object;
-};
-
-// In the order the creation hook clones them; the fade panel alone stays active.
-constexpr std::array<OverlayTemplate, 17> kOverlayTemplates{{
-    {"prefabFadeBase", &MainProcessCode::prefabFadeBase, &MainProcessCode::objectFadeBase},
-    {"prefabTrapCenterBase", &MainProcessCode::prefabTrapCenterBase,
-     &MainProcessCode::objectTrapCenterBase},
-    {"prefabNetworkBase", &MainProcessCode::prefabNetworkBase, &MainProcessCode::objectNetworkBase},
-    {"prefabConfigBase", &MainProcessCode::prefabConfigBase, &MainProcessCode::objectConfigBase},
-    {"prefabReviewCheckBase", &MainProcessCode::prefabReviewCheckBase,
-     &MainProcessCode::objectReviewCheckBase},
-    {"prefabPlayWaitBase", &MainProcessCode::prefabPlayWaitBase,
-     &MainProcessCode::objectPlayWaitBase},
-    {"prefabHintCheckBase", &MainProcessCode::prefabHintCheckBase,
-     &MainProcessCode::objectHintCheckBase},
-    {"prefabHintWait0Base", &MainProcessCode::prefabHintWait0Base,
-     &MainProcessCode::objectHintWait0Base},
-    {"prefabHintWait1Base", &MainProcessCode::prefabHintWait1Base,
-     &MainProcessCode::objectHintWait1Base},
-    {"prefabHintWait2Base", &MainProcessCode::prefabHintWait2Base,
-     &MainProcessCode::objectHintWait2Base},
-    {"prefabHintWait3Base", &MainProcessCode::prefabHintWait3Base,
-     &MainProcessCode::objectHintWait3Base},
-    {"prefabHintBase", &MainProcessCode::prefabHintBase, &MainProcessCode::objectHintBase},
-    {"prefabAnswerSelectBase", &MainProcessCode::prefabAnswerSelectBase,
-     &MainProcessCode::objectAnswerSelectBase},
-    {"prefabAnswerCheckBase", &MainProcessCode::prefabAnswerCheckBase,
-     &MainProcessCode::objectAnswerCheckBase},
-    {"prefabSuccessBase", &MainProcessCode::prefabSuccessBase, &MainProcessCode::objectSuccessBase},
-    {"prefabMissBase", &MainProcessCode::prefabMissBase, &MainProcessCode::objectMissBase},
-    {"prefabNextBase", &MainProcessCode::prefabNextBase, &MainProcessCode::objectNextBase},
-}};
-
 struct TextField {
   std::string_view field;
   std::string MainProcessCode::*value;
 };
 
-constexpr std::array<TextField, 11> kTextFields{{
+constexpr std::array<TextField, 5> kTextFields{{
     {"prefabLeftUIRawImage", &MainProcessCode::prefabLeftUIRawImage},
     {"prefabRightUIRawImage", &MainProcessCode::prefabRightUIRawImage},
     {"prefabLeftUIText", &MainProcessCode::prefabLeftUIText},
     {"prefabRightUIText", &MainProcessCode::prefabRightUIText},
-    {"textPlayWait", &MainProcessCode::textPlayWait},
-    {"textPlayWaitComplete", &MainProcessCode::textPlayWaitComplete},
-    {"textHintWait0", &MainProcessCode::textHintWait0},
-    {"textHintWait0Complete", &MainProcessCode::textHintWait0Complete},
-    {"textHintWait2", &MainProcessCode::textHintWait2},
-    {"textHintWait2Complete", &MainProcessCode::textHintWait2Complete},
     {"tapjoyActionId", &MainProcessCode::tapjoyActionId},
 }};
 
-// The scene states in registry order, and where each controller lives.
-constexpr std::array<int32_t, 6> kSceneStates{
-    MainProcessCode::STATE_RESOURCE, MainProcessCode::STATE_INTRO,
-    MainProcessCode::STATE_STAGE,    MainProcessCode::STATE_PLAY,
-    MainProcessCode::STATE_ENDING,   MainProcessCode::STATE_GAMEOVER};
-
-template <class T>
-kaiwa::Handle<T> findController(kaiwa::World& world, std::string_view path) {
-  T* c = world.findComponent<T>(path);
-  if (!c) {
-    world.log().write("MainProcessCode: no " + std::string(path));
-    return {};
-  }
-  return c->template handle<T>();
+bool hasClip(const kaiwa::AnimationPlayer& player, std::string_view name) {
+  for (const kaiwa::AnimationPlayer::Clip& clip : player.clips)
+    if (clip.name == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -101,7 +43,13 @@ MainProcessCode::MainProcessCode() = default;
 MainProcessCode::~MainProcessCode() = default;
 
 void MainProcessCode::setFields(const FieldReader& f) {
-  for (const OverlayTemplate& t : kOverlayTemplates) f.read(t.field, this->*t.prefab);
+  for (const OverlayRow& row : overlayTable()) {
+    OverlayState& state = overlay(row.id);
+    f.read(row.prefab_field, state.prefab);
+    if (row.kind != OverlayKind::TimedWait) continue;
+    f.read(row.text_field, state.text);
+    f.read(std::string(row.text_field) + "Complete", state.text_complete);
+  }
   for (const TextField& t : kTextFields) f.read(t.field, this->*t.value);
   f.read("textureFace", textureFace);
 }
@@ -112,61 +60,86 @@ void MainProcessCode::onCreate() {
   clock.target_frame_rate = 60;
   clock.vsync_count = 0;
   fillRegistry();
+  findCollaborators();
   createOverlays();
+  if (!startup_problems_.empty()) {
+    stopOnBrokenScene();
+    return;
+  }
   // Without a save between them the store commits load and save as one transaction, so a
   // first run never leaves "check" behind without the values.
   loadData();
   saveData();
 }
 
-void MainProcessCode::fillRegistry() {
-  kaiwa::World& w = world();
-  connectionCode = findController<ConnectionCode>(w, ConnectionCode::kPath);
-  resourceCode = findController<ResourceCode>(w, ResourceCode::kPath);
-  introCode = findController<IntroCode>(w, IntroCode::kPath);
-  stageCode = findController<StageCode>(w, StageCode::kPath);
-  playCode = findController<PlayCode>(w, PlayCode::kPath);
-  endingCode = findController<EndingCode>(w, EndingCode::kPath);
-  gameoverCode = findController<GameoverCode>(w, GameoverCode::kPath);
-  scenes_ = {resourceCode.as<SceneController>(), introCode.as<SceneController>(),
-             stageCode.as<SceneController>(),    playCode.as<SceneController>(),
-             endingCode.as<SceneController>(),   gameoverCode.as<SceneController>()};
+template <class T>
+kaiwa::Handle<T> MainProcessCode::require(std::string_view path) {
+  if (T* c = world().findComponent<T>(path)) return c->template handle<T>();
+  startup_problems_.push_back("no " + std::string(path));
+  return {};
 }
 
-void MainProcessCode::createOverlays() {
-  for (const OverlayTemplate& t : kOverlayTemplates) {
-    kaiwa::Handle<kaiwa::GameObject>& instance = this->*t.object;
-    if (!instance) {
-      const std::string& prefab = this->*t.prefab;
-      kaiwa::GameObject* clone = prefab.empty() ? nullptr : world().instantiate(prefab);
-      if (clone) {
-        instance = clone->handle();
-      } else {
-        world().log().write("MainProcessCode: no overlay from " + std::string(t.field) + " '" +
-                            prefab + "'");
-        continue;
-      }
-    }
-    if (t.object != &MainProcessCode::objectFadeBase) instance->setActive(false);
+void MainProcessCode::fillRegistry() {
+  connectionCode = require<ConnectionCode>(ConnectionCode::kPath);
+  for (size_t i = 0; i < sceneTable().size(); ++i) {
+    const SceneRow& row = sceneTable()[i];
+    scenes_[i] = require<SceneController>(row.path);
+    // Parsed now, so a screen that cannot load is found before anyone plays toward it.
+    if (!world().templates().get(row.prefab))
+      startup_problems_.push_back("no screen template '" + std::string(row.prefab) + "' for " +
+                                  std::string(row.path));
   }
 }
 
 void MainProcessCode::findCollaborators() {
-  kaiwa::World& w = world();
-  if (auto* s = w.findComponent<SoundCode>(SoundCode::kPath))
-    soundCode = s->handle<SoundCode>();
-  else
-    w.log().write("MainProcessCode: no " + std::string(SoundCode::kPath));
-  if (auto* i = w.findComponent<InputCode>("System/InputCode"))
-    inputCode = i->handle<InputCode>();
-  else
-    w.log().write("MainProcessCode: no System/InputCode");
-  if (auto* d = w.findComponent<DataCodeComponent>(DataCodeComponent::kPath))
-    dataCode = d->handle<DataCodeComponent>();
+  soundCode = require<SoundCode>(SoundCode::kPath);
+  inputCode = require<InputCode>("System/InputCode");
+  dataCode = require<DataCodeComponent>(DataCodeComponent::kPath);
+}
+
+void MainProcessCode::stopOnBrokenScene() {
+  for (const std::string& problem : startup_problems_)
+    world().log().write("MainProcessCode: broken main scene: " + problem);
+  world().log().write("MainProcessCode: the game cannot start without these " +
+                      std::to_string(startup_problems_.size()) + " parts; it stops");
+  world().quit();
+}
+
+void MainProcessCode::createOverlays() {
+  for (const OverlayRow& row : overlayTable()) {
+    OverlayState& state = overlay(row.id);
+    if (!state.object) {
+      kaiwa::GameObject* clone = state.prefab.empty() ? nullptr : world().instantiate(state.prefab);
+      if (!clone) {
+        startup_problems_.push_back("no overlay from " + std::string(row.prefab_field) + " '" +
+                                    state.prefab + "'");
+        continue;
+      }
+      state.object = clone->handle();
+    }
+    kaiwa::GameObject* panel = state.object.get();
+    if (!panel) continue;
+    panel->setActive(row.start == OverlayStart::Shown);
+    for (std::string_view child : row.children) {
+      if (!panel->find(child))
+        startup_problems_.push_back(std::string(row.prefab_field) + " '" + state.prefab +
+                                    "' has no child '" + std::string(child) + "'");
+    }
+  }
+  // The fade runs every scene change; without its clips a change would never show.
+  if (kaiwa::GameObject* fade_panel = objectFadeBase.get();
+      fade_panel && fade_panel->find("anim")) {
+    kaiwa::AnimationPlayer* fade = fadeAnimation();
+    for (std::string_view clip : {"fade_out", "fade_in"}) {
+      if (!fade || !hasClip(*fade, clip))
+        startup_problems_.push_back("prefabFadeBase 'anim' has no animation clip '" +
+                                    std::string(clip) + "'");
+    }
+  }
 }
 
 void MainProcessCode::onStart() {
-  findCollaborators();
+  if (!startupProblems().empty()) return;
   kaiwa::World& w = world();
   // The tunables still hold their built-in values here: the data file comes later.
   w.send("AdMobBannerCode", "init");
@@ -239,8 +212,15 @@ DataCode& MainProcessCode::data() {
 }
 
 SceneController* MainProcessCode::sceneFor(int32_t state) const {
-  for (size_t i = 0; i < kSceneStates.size(); ++i)
-    if (kSceneStates[i] == state) return scenes_[i].get();
+  for (size_t i = 0; i < sceneTable().size(); ++i)
+    if (sceneTable()[i].state == state) return scenes_[i].get();
+  return nullptr;
+}
+
+const MainProcessCode::SceneRow* MainProcessCode::sceneRowOf(
+    const SceneController& controller) const {
+  for (size_t i = 0; i < sceneTable().size(); ++i)
+    if (scenes_[i].get() == &controller) return &sceneTable()[i];
   return nullptr;
 }
 

@@ -4,18 +4,29 @@
 // its late tick: a pending scene change, else the dispatcher pause, else the centre popup, else
 // the topmost open overlay, else the running scene's `process`.
 //
-// The definitions follow the subsystems: hooks and start-up (main_process_code.cpp), the
-// dispatcher (dispatcher.cpp), scene changes and animations (scene_change.cpp), saved progress
-// (saved_progress.cpp), the input queries (input_queries.cpp), and the overlays' show and hide
-// operations under overlays/.
+// Overlays and scenes are rows of two tables: `overlayTable()` (overlay_table.cpp: template
+// field, open flag, dispatcher priority, kind, popup calls, checks) and `sceneTable()`
+// (scene_table.cpp: state, controller path, screen template). Everything that walks overlays or
+// scenes reads the rows; an overlay's state sits in `overlays_`, and the names the rest of the
+// game uses (`config_flag`, `objectConfigBase`, `play_wait_timer`, ...) are views of it.
 //
-// Collaborators are found by path and kept as handles; every use tolerates a missing one, so a
-// broken scene logs and limps on instead of crashing.
+// The definitions follow the subsystems: hooks and start-up (main_process_code.cpp), the
+// dispatcher (dispatcher.cpp), scene changes (scene_change.cpp), the animation operations
+// (animation_operations.cpp), the generic overlay open and close (overlay_panels.cpp), saved
+// progress (saved_progress.cpp), the input queries (input_queries.cpp), and the overlays' show
+// and hide operations under overlays/.
+//
+// Collaborators are found by path in the creation hook and kept as handles. A main scene that
+// lacks one, or an overlay template or a child the code needs, is reported in one log line per
+// missing part and the game stops before its first frame (`startupProblems`); every use still
+// tolerates a handle that has turned null.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,15 +45,9 @@ namespace kaiwa::game {
 
 class ConnectionCode;
 class DataCodeComponent;
-class EndingCode;
-class GameoverCode;
 class InputCode;
-class IntroCode;
-class PlayCode;
-class ResourceCode;
 class SceneController;
 class SoundCode;
-class StageCode;
 
 class MainProcessCode : public kaiwa::Component {
  public:
@@ -65,13 +70,82 @@ class MainProcessCode : public kaiwa::Component {
   static constexpr int32_t kSubParamCount = 8;
   static constexpr int32_t kAnswerSlots = 4;
 
-  // One row of the dispatcher's overlay table, highest priority first.
-  struct OverlayRow {
-    std::string_view flag_name;
-    bool MainProcessCode::*flag;
-    void (MainProcessCode::*serve)();
+  // The seventeen overlay panels, in the order the creation hook clones them. Each has one row
+  // in `overlayTable()` (overlay_table.cpp) and its state in `overlays_`.
+  enum class Overlay : uint8_t {
+    Fade,
+    TrapCenter,
+    Network,
+    Config,
+    ReviewCheck,
+    PlayWait,
+    HintCheck,
+    HintWait0,
+    HintWait1,
+    HintWait2,
+    HintWait3,
+    Hint,
+    AnswerSelect,
+    AnswerCheck,
+    Success,
+    Miss,
+    Next,
   };
-  static const std::array<OverlayRow, 15>& overlayTable();
+  static constexpr size_t kOverlayCount = 17;
+  static constexpr size_t kServedOverlayCount = 15;  // all but the fade and the centre popup
+  // How the dispatcher serves an open panel: its checks at once (plain), once its bar has filled
+  // (timed wait), or once its OK has come up a second after opening (result).
+  enum class OverlayKind : uint8_t { Plain, TimedWait, Result };
+  // Which trap popup calls the generic open and close make: both, only the close (the result
+  // panels open their popup with their second step), or none.
+  enum class OverlayTrap : uint8_t { OpenAndClose, CloseOnly, None };
+  // Whether the creation hook leaves the panel shown (the fade) or hides it.
+  enum class OverlayStart : uint8_t { Hidden, Shown };
+
+  struct OverlayRow {
+    Overlay id;
+    std::string_view prefab_field;  // editor field naming the template: "prefabConfigBase"
+    std::string_view flag_name;     // the open flag's name ("config_flag"); empty if not served
+    int priority;                   // dispatcher priority, 1 first; 0: not served by the loop
+    OverlayKind kind;
+    OverlayTrap trap;
+    OverlayStart start;
+    // The checks and effects of an open panel; for a timed wait or a result panel, those run
+    // once it is ready.
+    void (MainProcessCode::*serve)();
+    // The children the code and the player need in the panel's template; a clone without one
+    // is a broken main scene.
+    std::span<const std::string_view> children;
+    // Timed waits only: the editor field of the waiting text (its completion text is the same
+    // name plus "Complete"), the fill rate per second, and whether a full bar opens a popup.
+    std::string_view text_field = {};
+    float rate = 0.0f;
+    bool trap_when_full = false;
+  };
+  static const std::array<OverlayRow, kOverlayCount>& overlayTable();
+  static const OverlayRow& overlayRow(Overlay id);
+  // The served rows, highest priority first.
+  static const std::array<const OverlayRow*, kServedOverlayCount>& overlaysByPriority();
+
+  // What one overlay holds at run time.
+  struct OverlayState {
+    std::string prefab;
+    std::string text;           // timed waits: shown while filling
+    std::string text_complete;  // timed waits: shown once full
+    kaiwa::Handle<kaiwa::GameObject> object;
+    bool open = false;
+    float timer = 0.0f;  // timed waits: progress 0 to 1; result panels: seconds in step 0
+    int32_t step = 0;    // result panels: 0 until the OK shows, then 1
+  };
+
+  // The scene controllers: the state each runs in, where it sits and what it clones.
+  struct SceneRow {
+    int32_t state;
+    std::string_view path;
+    std::string_view prefab;
+  };
+  static constexpr size_t kSceneCount = 6;
+  static const std::array<SceneRow, kSceneCount>& sceneTable();
 
   MainProcessCode();
   ~MainProcessCode() override;
@@ -88,6 +162,10 @@ class MainProcessCode : public kaiwa::Component {
   unsigned frameHooks() const override { return kLateTick; }
 
   void destroyAll();
+  // What the main scene lacked at creation (controllers, collaborators, overlay templates and
+  // their children, the fade's clips), one entry each; the game logs each and stops at once
+  // rather than limping on with a screen that cannot be left.
+  const std::vector<std::string>& startupProblems() const { return startup_problems_; }
 
   // --- scene changes
   void setChangeState(int32_t state, int32_t type);
@@ -110,7 +188,19 @@ class MainProcessCode : public kaiwa::Component {
   // --- saved progress
   void loadData();
   bool saveData();
-  static bool hitCheck(float ax, float ay, float ar, float bx, float by, float br);
+  // Two circles overlap: their centres are closer than the sum of their radii.
+  static bool hitCheck(float ax, float ay, float ar, float bx, float by, float br) {
+    return std::hypot(bx - ax, by - ay) < ar + br;
+  }
+
+  // --- the overlays' generic open and close; the show and hide operations below wrap them
+  // Sets the open flag, starts a timed or result panel afresh, shows the panel and opens a
+  // popup as its row says.
+  void openOverlay(Overlay id);
+  // Clears the open flag, hides the panel and closes the popup as its row says.
+  void closeOverlay(Overlay id);
+  OverlayState& overlay(Overlay id) { return overlays_[static_cast<size_t>(id)]; }
+  const OverlayState& overlay(Overlay id) const { return overlays_[static_cast<size_t>(id)]; }
 
   // --- trap popups and interstitial pacing
   void showTrap();
@@ -118,6 +208,9 @@ class MainProcessCode : public kaiwa::Component {
   void hideTrap();
   void setInterstitialClosed(bool flag);
   void reloadInterstitial();
+  // A fresh start value of `trap_count`: a whole number from 0 to `TRAP_CENTER_COUNT_RAND`, or
+  // 0 when the tunable is negative (a negative count would put off the centre popup).
+  void drawTrapCount();
 
   // --- settings, network notice, review, share
   void showConfig();
@@ -177,16 +270,19 @@ class MainProcessCode : public kaiwa::Component {
   DataCode& data();
   // The controller that runs in `state`, or null.
   SceneController* sceneFor(int32_t state) const;
+  // The row of a registered controller, or null.
+  const SceneRow* sceneRowOf(const SceneController& controller) const;
+  // The registered controller of type T, or null.
+  template <class T>
+  T* controller() const {
+    for (const auto& scene : scenes_)
+      if (auto* t = dynamic_cast<T*>(scene.get())) return t;
+    return nullptr;
+  }
   kaiwa::AnimationPlayer* fadeAnimation() const;
 
-  // --- scene-controller registry (filled by the creation hook)
+  // The data downloader (the scene controllers are in `scenes_`, one per row of `sceneTable()`).
   kaiwa::Handle<ConnectionCode> connectionCode;
-  kaiwa::Handle<ResourceCode> resourceCode;
-  kaiwa::Handle<IntroCode> introCode;
-  kaiwa::Handle<StageCode> stageCode;
-  kaiwa::Handle<PlayCode> playCode;
-  kaiwa::Handle<EndingCode> endingCode;
-  kaiwa::Handle<GameoverCode> gameoverCode;
 
   // Collaborators found by the start hook.
   kaiwa::Handle<SoundCode> soundCode;
@@ -194,23 +290,6 @@ class MainProcessCode : public kaiwa::Component {
   kaiwa::Handle<DataCodeComponent> dataCode;
 
   // --- editor fields: object templates by resource name, face pictures by resource path
-  std::string prefabFadeBase;
-  std::string prefabTrapCenterBase;
-  std::string prefabNetworkBase;
-  std::string prefabConfigBase;
-  std::string prefabReviewCheckBase;
-  std::string prefabHintCheckBase;
-  std::string prefabPlayWaitBase;
-  std::string prefabHintWait0Base;
-  std::string prefabHintWait1Base;
-  std::string prefabHintWait2Base;
-  std::string prefabHintWait3Base;
-  std::string prefabHintBase;
-  std::string prefabAnswerSelectBase;
-  std::string prefabAnswerCheckBase;
-  std::string prefabSuccessBase;
-  std::string prefabMissBase;
-  std::string prefabNextBase;
   std::string prefabLeftUIRawImage;
   std::string prefabRightUIRawImage;
   std::string prefabLeftUIText;
@@ -220,34 +299,55 @@ class MainProcessCode : public kaiwa::Component {
   // does not hold, so a broken data file shows a bubble without a face instead of failing.
   const std::string& faceTexture(int32_t face) const;
 
-  // The texts of the three timed waiting panels, while filling and once full.
-  std::string textPlayWait;
-  std::string textPlayWaitComplete;
-  std::string textHintWait0;
-  std::string textHintWait0Complete;
-  std::string textHintWait2;
-  std::string textHintWait2Complete;
   // Reported to the placement service once all stages are cleared.
   std::string tapjoyActionId;
 
-  // --- overlay instances, cloned once by the creation hook
-  kaiwa::Handle<kaiwa::GameObject> objectFadeBase;
-  kaiwa::Handle<kaiwa::GameObject> objectTrapCenterBase;
-  kaiwa::Handle<kaiwa::GameObject> objectNetworkBase;
-  kaiwa::Handle<kaiwa::GameObject> objectConfigBase;
-  kaiwa::Handle<kaiwa::GameObject> objectReviewCheckBase;
-  kaiwa::Handle<kaiwa::GameObject> objectHintCheckBase;
-  kaiwa::Handle<kaiwa::GameObject> objectPlayWaitBase;
-  kaiwa::Handle<kaiwa::GameObject> objectHintWait0Base;
-  kaiwa::Handle<kaiwa::GameObject> objectHintWait1Base;
-  kaiwa::Handle<kaiwa::GameObject> objectHintWait2Base;
-  kaiwa::Handle<kaiwa::GameObject> objectHintWait3Base;
-  kaiwa::Handle<kaiwa::GameObject> objectHintBase;
-  kaiwa::Handle<kaiwa::GameObject> objectAnswerSelectBase;
-  kaiwa::Handle<kaiwa::GameObject> objectAnswerCheckBase;
-  kaiwa::Handle<kaiwa::GameObject> objectSuccessBase;
-  kaiwa::Handle<kaiwa::GameObject> objectMissBase;
-  kaiwa::Handle<kaiwa::GameObject> objectNextBase;
+  // --- the overlays' state, one entry per row of `overlayTable()`
+ private:
+  std::array<OverlayState, kOverlayCount> overlays_;
+
+ public:
+  // The overlays' state under the names the rest of the game reads and writes: views of the
+  // entries above, not state of their own.
+  kaiwa::Handle<kaiwa::GameObject>& objectFadeBase = overlay(Overlay::Fade).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectTrapCenterBase = overlay(Overlay::TrapCenter).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectNetworkBase = overlay(Overlay::Network).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectConfigBase = overlay(Overlay::Config).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectReviewCheckBase = overlay(Overlay::ReviewCheck).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectHintCheckBase = overlay(Overlay::HintCheck).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectPlayWaitBase = overlay(Overlay::PlayWait).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectHintWait0Base = overlay(Overlay::HintWait0).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectHintWait1Base = overlay(Overlay::HintWait1).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectHintWait2Base = overlay(Overlay::HintWait2).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectHintWait3Base = overlay(Overlay::HintWait3).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectHintBase = overlay(Overlay::Hint).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectAnswerSelectBase = overlay(Overlay::AnswerSelect).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectAnswerCheckBase = overlay(Overlay::AnswerCheck).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectSuccessBase = overlay(Overlay::Success).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectMissBase = overlay(Overlay::Miss).object;
+  kaiwa::Handle<kaiwa::GameObject>& objectNextBase = overlay(Overlay::Next).object;
+  bool& network_flag = overlay(Overlay::Network).open;
+  bool& config_flag = overlay(Overlay::Config).open;
+  bool& review_check_flag = overlay(Overlay::ReviewCheck).open;
+  bool& hint_check_flag = overlay(Overlay::HintCheck).open;
+  bool& play_wait_flag = overlay(Overlay::PlayWait).open;
+  bool& hint_wait0_flag = overlay(Overlay::HintWait0).open;
+  bool& hint_wait1_flag = overlay(Overlay::HintWait1).open;
+  bool& hint_wait2_flag = overlay(Overlay::HintWait2).open;
+  bool& hint_wait3_flag = overlay(Overlay::HintWait3).open;
+  bool& hint_flag = overlay(Overlay::Hint).open;
+  bool& answer_select_flag = overlay(Overlay::AnswerSelect).open;
+  bool& answer_check_flag = overlay(Overlay::AnswerCheck).open;
+  bool& success_flag = overlay(Overlay::Success).open;
+  bool& miss_flag = overlay(Overlay::Miss).open;
+  bool& next_flag = overlay(Overlay::Next).open;
+  float& play_wait_timer = overlay(Overlay::PlayWait).timer;
+  float& hint_wait0_timer = overlay(Overlay::HintWait0).timer;
+  float& hint_wait2_timer = overlay(Overlay::HintWait2).timer;
+  float& success_timer = overlay(Overlay::Success).timer;
+  float& miss_timer = overlay(Overlay::Miss).timer;
+  int32_t& success_step = overlay(Overlay::Success).step;
+  int32_t& miss_step = overlay(Overlay::Miss).step;
 
   // --- game-wide state
   int32_t main_state = STATE_NULL;
@@ -272,28 +372,6 @@ class MainProcessCode : public kaiwa::Component {
   int32_t interstitial_count_from_tapjoy = 0;
   // The placement's name once created; none before.
   std::optional<std::string> tapjoy_placement;
-  bool network_flag = false;
-  bool config_flag = false;
-  bool review_check_flag = false;
-  bool hint_check_flag = false;
-  bool play_wait_flag = false;
-  bool hint_wait0_flag = false;
-  bool hint_wait1_flag = false;
-  bool hint_wait2_flag = false;
-  bool hint_wait3_flag = false;
-  bool hint_flag = false;
-  bool answer_select_flag = false;
-  bool answer_check_flag = false;
-  bool success_flag = false;
-  bool miss_flag = false;
-  bool next_flag = false;
-  float play_wait_timer = 0.0f;
-  float hint_wait0_timer = 0.0f;
-  float hint_wait2_timer = 0.0f;
-  float success_timer = 0.0f;
-  float miss_timer = 0.0f;
-  int32_t success_step = 0;
-  int32_t miss_step = 0;
   std::array<int32_t, kSubParamCount> sub_params{};
   int32_t ui_button_input_status = -1;
   float data_volume = 0.0f;
@@ -306,8 +384,11 @@ class MainProcessCode : public kaiwa::Component {
   ADGRectangleCode adgRectangleCode;
 
  private:
-  // The dispatcher's pieces (dispatcher.cpp).
+  // The dispatcher's pieces (dispatcher.cpp): the centre popup, then each overlay's checks.
   void serveTrapCenter();
+  void serveOverlay(const OverlayRow& row);
+  bool timedWaitReady(const OverlayRow& row, OverlayState& state);
+  bool resultReady(OverlayState& state);
   void serveConfig();
   void serveReviewCheck();
   void serveHintCheck();
@@ -326,15 +407,17 @@ class MainProcessCode : public kaiwa::Component {
   void mainStateStep();
   void applyVolume(float volume);
 
-  void createOverlays();
+  // Start-up: each records what the main scene lacks in `startup_problems_`.
+  template <class T>
+  kaiwa::Handle<T> require(std::string_view path);
   void fillRegistry();
   void findCollaborators();
-  void showTimedWait(bool& flag, float& timer, const kaiwa::Handle<kaiwa::GameObject>& panel,
-                     const std::string& text);
-  void hideOverlay(bool& flag, const kaiwa::Handle<kaiwa::GameObject>& panel);
-  void showPlainOverlay(bool& flag, const kaiwa::Handle<kaiwa::GameObject>& panel);
+  void createOverlays();
+  void stopOnBrokenScene();
 
-  std::array<kaiwa::Handle<SceneController>, 6> scenes_;
+  std::vector<std::string> startup_problems_;
+
+  std::array<kaiwa::Handle<SceneController>, kSceneCount> scenes_;
   std::unique_ptr<DataCode> fallback_data_;
 };
 

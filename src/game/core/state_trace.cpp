@@ -31,9 +31,9 @@ class StateTrace : public kaiwa::Component {
       out_ << "trace frame=" << frame << " main_state=" << m->main_state
            << " sub_state=" << m->sub_state << '\n';
     }
-    const auto& table = MainProcessCode::overlayTable();
-    for (size_t i = 0; i < table.size(); ++i)
-      report(frame, table[i].flag_name, flags_[i], m->*table[i].flag);
+    const auto& served = MainProcessCode::overlaysByPriority();
+    for (size_t i = 0; i < served.size(); ++i)
+      report(frame, served[i]->flag_name, flags_[i], m->overlay(served[i]->id).open);
     report(frame, "trap_center_flag", trap_center_, m->trap_center_flag);
     remember(*m);
     // Whoever follows the run reads it as it happens, not when the buffer fills.
@@ -49,8 +49,8 @@ class StateTrace : public kaiwa::Component {
   void remember(const MainProcessCode& m) {
     main_state_ = m.main_state;
     sub_state_ = m.sub_state;
-    const auto& table = MainProcessCode::overlayTable();
-    for (size_t i = 0; i < table.size(); ++i) flags_[i] = m.*table[i].flag;
+    const auto& served = MainProcessCode::overlaysByPriority();
+    for (size_t i = 0; i < served.size(); ++i) flags_[i] = m.overlay(served[i]->id).open;
     trap_center_ = m.trap_center_flag;
   }
 
@@ -58,7 +58,7 @@ class StateTrace : public kaiwa::Component {
   std::ostream& out_;
   int32_t main_state_ = 0;
   int32_t sub_state_ = 0;
-  std::array<bool, 15> flags_{};
+  std::array<bool, MainProcessCode::kServedOverlayCount> flags_{};
   bool trap_center_ = false;
   bool wrote_ = false;
 };

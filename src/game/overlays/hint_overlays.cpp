@@ -1,67 +1,52 @@
-// The hint flow's panels and the play wait panel. The three timed waiting panels start empty
-// with their OK hidden; the dispatcher fills them and shows OK once full.
+// The hint flow's panels and the play wait panel. All of them open and close generically (the
+// timed waits start empty with their OK hidden; the dispatcher fills them); only the hint
+// itself keeps counters.
 
-#include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 
 namespace kaiwa::game {
 
-void MainProcessCode::showTimedWait(bool& flag, float& timer,
-                                    const kaiwa::Handle<kaiwa::GameObject>& panel,
-                                    const std::string& text) {
-  flag = true;
-  timer = 0.0f;
-  setChildText(panel.get(), "anim/base/text", text);
-  setChildActive(panel.get(), "anim/base/INPUT_BUTTON_OK", false);
-  setChildFill(panel.get(), "anim/base/Canvas/Image", timer);
-  setActive(panel.get(), true);
-  showTrap();
-}
-
 void MainProcessCode::showReviewCheck() {
-  showPlainOverlay(review_check_flag, objectReviewCheckBase);
+  openOverlay(Overlay::ReviewCheck);
 }
 void MainProcessCode::hideReviewCheck() {
-  hideOverlay(review_check_flag, objectReviewCheckBase);
+  closeOverlay(Overlay::ReviewCheck);
 }
 void MainProcessCode::showHintCheck() {
-  showPlainOverlay(hint_check_flag, objectHintCheckBase);
+  openOverlay(Overlay::HintCheck);
 }
 void MainProcessCode::hideHintCheck() {
-  hideOverlay(hint_check_flag, objectHintCheckBase);
+  closeOverlay(Overlay::HintCheck);
 }
-
 void MainProcessCode::showPlayWait() {
-  showTimedWait(play_wait_flag, play_wait_timer, objectPlayWaitBase, textPlayWait);
+  openOverlay(Overlay::PlayWait);
 }
 void MainProcessCode::hidePlayWait() {
-  hideOverlay(play_wait_flag, objectPlayWaitBase);
+  closeOverlay(Overlay::PlayWait);
 }
-
 void MainProcessCode::showHintWait0() {
-  showTimedWait(hint_wait0_flag, hint_wait0_timer, objectHintWait0Base, textHintWait0);
+  openOverlay(Overlay::HintWait0);
 }
 void MainProcessCode::hideHintWait0() {
-  hideOverlay(hint_wait0_flag, objectHintWait0Base);
+  closeOverlay(Overlay::HintWait0);
 }
 void MainProcessCode::showHintWait1() {
-  showPlainOverlay(hint_wait1_flag, objectHintWait1Base);
+  openOverlay(Overlay::HintWait1);
 }
 void MainProcessCode::hideHintWait1() {
-  hideOverlay(hint_wait1_flag, objectHintWait1Base);
+  closeOverlay(Overlay::HintWait1);
 }
-
 void MainProcessCode::showHintWait2() {
-  showTimedWait(hint_wait2_flag, hint_wait2_timer, objectHintWait2Base, textHintWait2);
+  openOverlay(Overlay::HintWait2);
 }
 void MainProcessCode::hideHintWait2() {
-  hideOverlay(hint_wait2_flag, objectHintWait2Base);
+  closeOverlay(Overlay::HintWait2);
 }
 void MainProcessCode::showHintWait3() {
-  showPlainOverlay(hint_wait3_flag, objectHintWait3Base);
+  openOverlay(Overlay::HintWait3);
 }
 void MainProcessCode::hideHintWait3() {
-  hideOverlay(hint_wait3_flag, objectHintWait3Base);
+  closeOverlay(Overlay::HintWait3);
 }
 
 void MainProcessCode::showHint() {
@@ -72,11 +57,11 @@ void MainProcessCode::showHint() {
   }
   data_hint_look_count += 1;
   saveData();
-  showPlainOverlay(hint_flag, objectHintBase);
+  openOverlay(Overlay::Hint);
 }
 
 void MainProcessCode::hideHint() {
-  hideOverlay(hint_flag, objectHintBase);
+  closeOverlay(Overlay::Hint);
 }
 
 }  // namespace kaiwa::game

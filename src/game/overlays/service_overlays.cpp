@@ -13,30 +13,19 @@
 namespace kaiwa::game {
 
 void MainProcessCode::showConfig() {
-  config_flag = true;
   updateConfig();
-  setActive(objectConfigBase.get(), true);
-  showTrap();
+  openOverlay(Overlay::Config);
 }
 
-void MainProcessCode::hideConfig() {
-  hideOverlay(config_flag, objectConfigBase);
-}
+void MainProcessCode::hideConfig() { closeOverlay(Overlay::Config); }
 
 void MainProcessCode::updateConfig() {
   setChildActive(objectConfigBase.get(), "anim/base/INPUT_BUTTON_SOUND_ON", data_volume == 1.0f);
   setChildActive(objectConfigBase.get(), "anim/base/INPUT_BUTTON_SOUND_OFF", data_volume != 1.0f);
 }
 
-void MainProcessCode::showNetwork() {
-  network_flag = true;
-  setActive(objectNetworkBase.get(), true);
-}
-
-void MainProcessCode::hideNetwork() {
-  network_flag = false;
-  setActive(objectNetworkBase.get(), false);
-}
+void MainProcessCode::showNetwork() { openOverlay(Overlay::Network); }
+void MainProcessCode::hideNetwork() { closeOverlay(Overlay::Network); }
 
 bool MainProcessCode::checkNetwork() const {
   const kaiwa::Network* network = world().services().network;

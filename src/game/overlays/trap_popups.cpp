@@ -3,6 +3,8 @@
 // the adverts and the interstitial pacing come with the advertising work. The interstitial
 // reload and the placement calls are complete.
 
+#include <algorithm>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -28,6 +30,10 @@ void MainProcessCode::invokeShowTrap() {
 void MainProcessCode::hideTrap() {
   if (!trap_flag) return;
   trap_flag = false;
+}
+
+void MainProcessCode::drawTrapCount() {
+  trap_count = world().randomRange(0, std::max(0, data().TRAP_CENTER_COUNT_RAND));
 }
 
 void MainProcessCode::setInterstitialClosed(bool flag) {

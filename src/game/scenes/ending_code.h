@@ -13,7 +13,6 @@ namespace kaiwa::game {
 class EndingCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/EndingCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabEndingBase";
 
   void init() override;
   void destroy() override;

@@ -11,7 +11,6 @@ namespace kaiwa::game {
 class GameoverCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/GameoverCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabGameoverBase";
 
   void init() override;
   void destroy() override;

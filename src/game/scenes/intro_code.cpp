@@ -10,7 +10,7 @@
 namespace kaiwa::game {
 
 void IntroCode::init() {
-  enterScene(MainProcessCode::STATE_INTRO, kPrefab, objectIntroBase);
+  enterScene(objectIntroBase);
   count = 0;
   setStatus();
   applyMusicRule();

@@ -13,7 +13,6 @@ namespace kaiwa::game {
 class IntroCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/IntroCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabIntroBase";
 
   void init() override;
   void destroy() override;

@@ -7,7 +7,7 @@
 namespace kaiwa::game {
 
 void PlayCode::init() {
-  enterScene(MainProcessCode::STATE_PLAY, kPrefab, objectPlayBase);
+  enterScene(objectPlayBase);
   miss_count = 0;
   gameover = false;
   mode = 0;

@@ -14,7 +14,6 @@ namespace kaiwa::game {
 class PlayCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/PlayCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabPlayBase";
 
   void init() override;
   void destroy() override;

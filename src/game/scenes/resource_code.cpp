@@ -1,5 +1,7 @@
 #include "game/scenes/resource_code.h"
 
+#include <string>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -25,7 +27,7 @@ ConnectionCode* ResourceCode::connection() {
 }
 
 void ResourceCode::init() {
-  enterScene(MainProcessCode::STATE_RESOURCE, kPrefab, objectResourceBase);
+  enterScene(objectResourceBase);
   MainProcessCode* m = main();
   if (!m) return;
   kaiwa::GameObject* screen = objectResourceBase.get();
@@ -38,19 +40,33 @@ void ResourceCode::destroy() {
   destroyClone(objectResourceBase);
 }
 
+void ResourceCode::showError() {
+  if (MainProcessCode* m = main()) m->sub_state = 3;
+  setChildActive(objectResourceBase.get(), "popupError", true);
+}
+
 void ResourceCode::process() {
   MainProcessCode* m = main();
   ConnectionCode* c = connection();
   if (!m) return;
   switch (m->sub_state) {
-    case 0:
-      if (c)
-        startRoutine(c->connectionDataTable());
-      else
-        world().log().write("scene: no '" + std::string(ConnectionCode::kPath) +
-                            "'; nothing to load");
+    case 0: {
+      // Without the downloader or a web fetch the load could never end: say what is missing
+      // and offer the only way on, as after a failed download.
+      std::string missing;
+      if (!c)
+        missing = "no " + std::string(ConnectionCode::kPath);
+      else if (!world().hasFetch())
+        missing = "no web fetch service";
+      if (!missing.empty()) {
+        world().log().write("loading: the data file cannot be fetched: " + missing);
+        showError();
+        break;
+      }
+      startRoutine(c->connectionDataTable());
       m->sub_state = 1;
       break;
+    }
     case 1:
       if (!c) break;
       if (c->connection_status == ConnectionCode::CONNECTION_SUCCESS) {
@@ -58,13 +74,12 @@ void ResourceCode::process() {
         m->wait_timer = 0.0f;
         c->connectionNull();
       } else if (c->connection_status == ConnectionCode::CONNECTION_ERROR) {
-        m->sub_state = 3;
         c->connectionNull();
-        setChildActive(objectResourceBase.get(), "popupError", true);
+        showError();
       }
       break;
     case 2:
-      m->trap_count = world().randomRange(0, m->data().TRAP_CENTER_COUNT_RAND);
+      m->drawTrapCount();
       m->setChangeState(MainProcessCode::STATE_INTRO, 0);
       break;
     case 3:

@@ -12,7 +12,6 @@ class ConnectionCode;
 class ResourceCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/ResourceCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabResourceBase";
 
   void onStart() override;
   void init() override;
@@ -24,6 +23,8 @@ class ResourceCode : public SceneController {
 
  private:
   ConnectionCode* connection();
+  // The error popup, whose close button quits.
+  void showError();
 };
 
 }  // namespace kaiwa::game

@@ -27,16 +27,21 @@ SoundCode* SceneController::sound() {
   return m ? m->soundCode.get() : nullptr;
 }
 
-void SceneController::enterScene(int32_t state, std::string_view prefab,
-                                 kaiwa::Handle<kaiwa::GameObject>& clone) {
+void SceneController::enterScene(kaiwa::Handle<kaiwa::GameObject>& clone) {
   MainProcessCode* m = main();
   if (!m) {
     world().log().write("scene: " + path() + " finds no '" + std::string(MainProcessCode::kPath) +
                         "'");
     return;
   }
+  const MainProcessCode::SceneRow* row = m->sceneRowOf(*this);
+  if (!row) {
+    world().log().write("scene: " + path() + " is no scene of the scene table");
+    return;
+  }
+  const std::string_view prefab = row->prefab;
   m->destroyAll();
-  m->main_state = state;
+  m->main_state = row->state;
   m->sub_state = 0;
   m->wait_timer = 0.0f;
   if (kaiwa::GameObject* o = world().instantiate(prefab)) {

@@ -30,9 +30,10 @@ class SceneController : public kaiwa::Component {
   kaiwa::Handle<MainProcessCode> mainProcessCode;
 
  protected:
-  // The steps every `init` takes first: `destroyAll`, the scene state (`main_state`, `sub_state`
-  // 0, `wait_timer` 0), and the clone of the scene's template, kept in `clone`.
-  void enterScene(int32_t state, std::string_view prefab, kaiwa::Handle<kaiwa::GameObject>& clone);
+  // The steps every `init` takes first: `destroyAll`, the scene state (`main_state` this
+  // controller's state, `sub_state` 0, `wait_timer` 0), and the clone of its template, kept in
+  // `clone`. State and template come from the controller's row of the scene table.
+  void enterScene(kaiwa::Handle<kaiwa::GameObject>& clone);
   // Destroys the clone, if any, and forgets it.
   void destroyClone(kaiwa::Handle<kaiwa::GameObject>& clone);
   // Music 0, looped, unless it is already the piece that plays.

@@ -11,7 +11,7 @@
 namespace kaiwa::game {
 
 void StageCode::init() {
-  enterScene(MainProcessCode::STATE_STAGE, kPrefab, objectStageBase);
+  enterScene(objectStageBase);
   MainProcessCode* m = main();
   if (!m) return;
   old_page = m->selected_page;

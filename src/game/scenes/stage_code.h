@@ -13,7 +13,6 @@ namespace kaiwa::game {
 class StageCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/StageCode";
-  static constexpr std::string_view kPrefab = "Prefabs/prefabStageBase";
   static constexpr int32_t PAGE_MAX = 2;
 
   void init() override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sdl/font.h"
 #include "engine/text/utf8.h"
 
 namespace kaiwa::sdl {

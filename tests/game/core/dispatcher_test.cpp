@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/anim/animation_player.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
@@ -195,8 +197,8 @@ struct OverlayStep {
   const char* name;
   void (M::*show)();
   int32_t code;
-  bool M::*closed;
-  bool M::*opened;  // null: nothing follows
+  M::Overlay closed;
+  std::optional<M::Overlay> opened;  // none: nothing follows
 };
 
 class OverlayChains : public Dispatcher, public ::testing::WithParamInterface<OverlayStep> {};
@@ -205,12 +207,12 @@ TEST_P(OverlayChains, ACodeClosesThePanelAndOpensTheNextOneInTheSameTick) {
   const OverlayStep& step = GetParam();
   g.start();
   (main().*step.show)();
-  ASSERT_TRUE(main().*step.closed);
+  ASSERT_TRUE(main().overlay(step.closed).open);
   g.putCode(step.code);
   g.run().frame();
-  EXPECT_FALSE(main().*step.closed);
+  EXPECT_FALSE(main().overlay(step.closed).open);
   if (step.opened) {
-    EXPECT_TRUE(main().*step.opened);
+    EXPECT_TRUE(main().overlay(*step.opened).open);
   }
   EXPECT_EQ(g.channel("AudioSE0").playCount(), 1u) << "one click";
   EXPECT_EQ(main().sub_state, 0);
@@ -218,27 +220,28 @@ TEST_P(OverlayChains, ACodeClosesThePanelAndOpensTheNextOneInTheSameTick) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPlainPanel, OverlayChains,
-    ::testing::Values(
-        OverlayStep{"config_close", &M::showConfig, INPUT_BUTTON_CLOSE, &M::config_flag, nullptr},
-        OverlayStep{"review_close", &M::showReviewCheck, INPUT_BUTTON_CLOSE, &M::review_check_flag,
-                    nullptr},
-        OverlayStep{"review_ok", &M::showReviewCheck, INPUT_BUTTON_OK, &M::review_check_flag,
-                    &M::hint_flag},
-        OverlayStep{"hint_check_close", &M::showHintCheck, INPUT_BUTTON_CLOSE, &M::hint_check_flag,
-                    nullptr},
-        OverlayStep{"hint_check_ok", &M::showHintCheck, INPUT_BUTTON_OK, &M::hint_check_flag,
-                    &M::hint_wait0_flag},
-        OverlayStep{"hint_wait1_ok", &M::showHintWait1, INPUT_BUTTON_OK, &M::hint_wait1_flag,
-                    &M::hint_wait2_flag},
-        OverlayStep{"hint_wait3_ok", &M::showHintWait3, INPUT_BUTTON_OK, &M::hint_wait3_flag,
-                    &M::hint_flag},
-        OverlayStep{"hint_close", &M::showHint, INPUT_BUTTON_CLOSE, &M::hint_flag, nullptr},
-        OverlayStep{"answer_select_close", &M::showAnswerSelect, INPUT_BUTTON_CLOSE,
-                    &M::answer_select_flag, nullptr},
-        OverlayStep{"answer_check_back", &M::showAnswerCheck, INPUT_BUTTON_BACK,
-                    &M::answer_check_flag, &M::answer_select_flag},
-        OverlayStep{"answer_check_ok", &M::showAnswerCheck, INPUT_BUTTON_OK, &M::answer_check_flag,
-                    &M::success_flag}),
+    ::testing::Values(OverlayStep{"config_close", &M::showConfig, INPUT_BUTTON_CLOSE,
+                                  M::Overlay::Config, std::nullopt},
+                      OverlayStep{"review_close", &M::showReviewCheck, INPUT_BUTTON_CLOSE,
+                                  M::Overlay::ReviewCheck, std::nullopt},
+                      OverlayStep{"review_ok", &M::showReviewCheck, INPUT_BUTTON_OK,
+                                  M::Overlay::ReviewCheck, M::Overlay::Hint},
+                      OverlayStep{"hint_check_close", &M::showHintCheck, INPUT_BUTTON_CLOSE,
+                                  M::Overlay::HintCheck, std::nullopt},
+                      OverlayStep{"hint_check_ok", &M::showHintCheck, INPUT_BUTTON_OK,
+                                  M::Overlay::HintCheck, M::Overlay::HintWait0},
+                      OverlayStep{"hint_wait1_ok", &M::showHintWait1, INPUT_BUTTON_OK,
+                                  M::Overlay::HintWait1, M::Overlay::HintWait2},
+                      OverlayStep{"hint_wait3_ok", &M::showHintWait3, INPUT_BUTTON_OK,
+                                  M::Overlay::HintWait3, M::Overlay::Hint},
+                      OverlayStep{"hint_close", &M::showHint, INPUT_BUTTON_CLOSE, M::Overlay::Hint,
+                                  std::nullopt},
+                      OverlayStep{"answer_select_close", &M::showAnswerSelect, INPUT_BUTTON_CLOSE,
+                                  M::Overlay::AnswerSelect, std::nullopt},
+                      OverlayStep{"answer_check_back", &M::showAnswerCheck, INPUT_BUTTON_BACK,
+                                  M::Overlay::AnswerCheck, M::Overlay::AnswerSelect},
+                      OverlayStep{"answer_check_ok", &M::showAnswerCheck, INPUT_BUTTON_OK,
+                                  M::Overlay::AnswerCheck, M::Overlay::Success}),
     [](const ::testing::TestParamInfo<OverlayStep>& row) { return std::string(row.param.name); });
 
 TEST_F(Dispatcher, TheAnswerCheckJudgesByExactText) {
@@ -429,6 +432,37 @@ TEST(HitCheck, CirclesOverlapOnlyWhenCloserThanTheirRadii) {
   for (const Case& c : {Case{0, 0, 1, 2, 0, 1, false}, Case{0, 0, 1, 1.5f, 0, 1, true},
                         Case{0, 0, 1, 0, 0, 0, true}, Case{-1, -1, 0.5f, 1, 1, 0.5f, false}}) {
     EXPECT_EQ(M::hitCheck(c.ax, c.ay, c.ar, c.bx, c.by, c.br), c.hit) << c.bx << "," << c.by;
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+// Each state code enters its own controller, which clones its own screen and leaves only
+// that screen behind.
+TEST(SceneChanges, EachStateEntersItsControllerWithItsScreen) {
+  struct Case {
+    int32_t state;
+    const char* screen;
+  };
+  const std::vector<Case> cases{
+      {M::STATE_INTRO, "prefabIntroBase"},       {M::STATE_STAGE, "prefabStageBase"},
+      {M::STATE_PLAY, "prefabPlayBase"},         {M::STATE_ENDING, "prefabEndingBase"},
+      {M::STATE_GAMEOVER, "prefabGameoverBase"}, {M::STATE_RESOURCE, "prefabResourceBase"}};
+  GameWorld g;
+  g.start();
+  for (const Case& c : cases) {
+    g.main().setChangeState(c.state, 0);
+    ASSERT_TRUE(g.settle()) << c.screen;
+    EXPECT_EQ(g.main().main_state, c.state) << c.screen;
+    EXPECT_EQ(g.main().sub_state, 0) << c.screen;
+    for (const Case& other : cases) {
+      kaiwa::GameObject* screen = g.world().find(other.screen);
+      EXPECT_EQ(screen != nullptr, other.state == c.state) << c.screen << " / " << other.screen;
+    }
   }
 }
 

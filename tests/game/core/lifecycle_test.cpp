@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/file_io.h"
 #include "engine/core/object.h"
 #include "game/core/main_process_code.h"
 #include "game/data/data_code_component.h"
@@ -32,8 +38,9 @@ TEST(MainSceneContent, HoldsEveryControllerChannelCameraAndBridge) {
   for (const auto& line : g.log().lines()) {
     EXPECT_EQ(line.find("template:"), std::string::npos) << line;
     EXPECT_EQ(line.find("content:"), std::string::npos) << line;
-    EXPECT_EQ(line.find("MainProcessCode: no"), std::string::npos) << line;
+    EXPECT_EQ(line.find("MainProcessCode:"), std::string::npos) << line;
   }
+  EXPECT_TRUE(g.main().startupProblems().empty());
 }
 
 TEST(MainSceneContent, OfTheSeventeenOverlaysOnlyTheFadePanelIsActiveAfterCreation) {
@@ -209,27 +216,66 @@ TEST(DestroyAll, DestroysEveryScenesContentButLeavesTheDownloaderAlone) {
 namespace kaiwa::game {
 namespace {
 
-TEST(BrokenScene, AControllerWithoutItsSceneLogsWhatIsMissingAndRunsOn) {
+TEST(BrokenScene, AControllerWithoutItsSceneNamesEachMissingPartAndStopsAtStart) {
   kaiwa::testing::TestWorld tw;
   registerGameComponents(tw.registry());
   auto& m = tw.world()
                 .createRoot("System")
                 .createChild("MainProcessCode")
                 .addComponent<MainProcessCode>();
-  tw.run().frames(3);
-  tw.world().setPaused(true);
-  tw.world().setPaused(false);
+  for (const char* missing :
+       {"no System/ConnectionCode", "no System/ResourceCode", "no System/GameoverCode",
+        "no System/SoundCode", "no System/InputCode", "no System/DataCode",
+        "no overlay from prefabFadeBase ''", "no overlay from prefabNextBase ''"})
+    EXPECT_TRUE(tw.log().contains(std::string("MainProcessCode: broken main scene: ") + missing))
+        << missing;
+  EXPECT_FALSE(tw.log().contains("=== NO STORE")) << "a broken scene leaves the progress alone";
+  tw.run().frame();
+  EXPECT_FALSE(tw.world().running());
+  EXPECT_EQ(m.main_state, MainProcessCode::STATE_NULL) << "no scene ever started";
+  // Whatever still calls in finds nothing to crash on.
   m.showConfig();
   m.showPlayWait();
   m.showAnswerSelect();
   m.showNext();
   m.setChangeState(MainProcessCode::STATE_INTRO, 0);
-  tw.run().frames(40);
-  EXPECT_EQ(m.main_state, MainProcessCode::STATE_NULL) << "no controller, no scene";
-  EXPECT_TRUE(tw.log().contains("MainProcessCode: no System/ResourceCode"));
-  EXPECT_TRUE(tw.log().contains("=== NO STORE"));
-  EXPECT_TRUE(tw.log().contains("MainProcessCode: no overlay from prefabFadeBase"));
-  EXPECT_TRUE(tw.world().running());
+  tw.world().setPaused(true);
+}
+
+// A main scene whose settings panel lost its close button (the player could open the panel and
+// never leave it) and whose ending screen is gone: the game refuses to start and names both.
+TEST(BrokenScene, AMissingScreenOrOverlayChildStopsTheStart) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "kaiwa_scene_without_a_close_button";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  for (const char* dir : {"Scenes", "Prefabs"})
+    fs::copy(testing::contentResources() + "/" + dir, root / dir, fs::copy_options::recursive);
+  const fs::path config = root / "Prefabs" / "prefabConfigBase.json";
+  std::string text = kaiwa::readFile(config.string()).value_or("");
+  const std::string close = "\"INPUT_BUTTON_CLOSE\"";
+  ASSERT_NE(text.find(close), std::string::npos);
+  text.replace(text.find(close), close.size(), "\"INPUT_BUTTON_GONE\"");
+  std::ofstream(config, std::ios::binary) << text;
+  fs::remove(root / "Prefabs" / "prefabEndingBase.json");
+
+  kaiwa::testing::TestWorldOptions options;
+  options.resource_root = root.string();
+  kaiwa::testing::TestWorld tw(options);
+  registerGameComponents(tw.registry());
+  ASSERT_TRUE(tw.world().loadScene("Scenes/Main"));
+  auto* m = tw.world().findComponent<MainProcessCode>(MainProcessCode::kPath);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->startupProblems(),
+            (std::vector<std::string>{
+                "no screen template 'Prefabs/prefabEndingBase' for System/EndingCode",
+                "prefabConfigBase 'Prefabs/prefabConfigBase' has no child "
+                "'anim/base/INPUT_BUTTON_CLOSE'"}));
+  EXPECT_TRUE(tw.log().contains("MainProcessCode: broken main scene: prefabConfigBase"));
+  tw.run().frame();
+  EXPECT_FALSE(tw.world().running());
+  EXPECT_EQ(m->main_state, MainProcessCode::STATE_NULL);
+  fs::remove_all(root);
 }
 
 }  // namespace

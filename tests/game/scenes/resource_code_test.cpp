@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/core/object.h"
 #include "game/core/main_process_code.h"
 #include "game/data/connection_code.h"
 #include "game/input/input_codes.h"
+#include "game/register_components.h"
 #include "game/support/game_world.h"
 
 namespace kaiwa::game {
@@ -18,7 +22,9 @@ using testing::GameWorld;
 using Result = ScriptedFetcher::Result;
 using Finish = ScriptedFetcher::Finish;
 
-kaiwa::GameObject* popup(GameWorld& g) { return g.world().find("prefabResourceBase/popupError"); }
+kaiwa::GameObject* popup(GameWorld& g) {
+  return g.world().find("prefabResourceBase/popupError");
+}
 
 TEST(LoadingScene, WaitsAndIgnoresInputWhileTheDownloadRuns) {
   GameWorld g;
@@ -37,12 +43,44 @@ TEST(LoadingScene, WaitsAndIgnoresInputWhileTheDownloadRuns) {
 TEST(LoadingScene, GoesOnToTheTitleOnceTheDataFileIsStored) {
   GameWorld g;
   g.start();
-  ASSERT_TRUE(g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
+  ASSERT_TRUE(
+      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
   auto* connection = g.world().findComponent<ConnectionCode>(ConnectionCode::kPath);
   EXPECT_EQ(connection->connection_status, ConnectionCode::CONNECTION_NULL);
   EXPECT_TRUE(g.data().DATA_TITLES[7].has_value());
   EXPECT_GE(g.main().trap_count, 0);
   EXPECT_LE(g.main().trap_count, g.data().TRAP_CENTER_COUNT_RAND);
+}
+
+// The loaded file's TRAP_CENTER_COUNT_RAND bounds every draw of the popup count, from the
+// loading scene's on; a negative one counts as 0.
+TEST(LoadingScene, DrawsThePopupCountFromZeroToTheTunableAndNeverBelowZero) {
+  struct Case {
+    const char* written;
+    int32_t most;
+  };
+  for (const Case& c : {Case{"-3", 0}, Case{"0", 0}, Case{"2", 2}}) {
+    std::string body = testing::shippedDataFile();
+    const std::string key = "\"android_trap_center_count_rand\": \"1\"";
+    const size_t at = body.find(key);
+    ASSERT_NE(at, std::string::npos);
+    body.replace(at, key.size(),
+                 "\"android_trap_center_count_rand\": \"" + std::string(c.written) + "\"");
+    GameWorld g;
+    g.fetch().scriptNext(Result::ok(body));
+    g.start();
+    ASSERT_TRUE(
+        g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120))
+        << c.written;
+    ASSERT_EQ(g.data().TRAP_CENTER_COUNT_RAND, std::stoi(c.written));
+    std::set<int32_t> drawn{g.main().trap_count};
+    for (int i = 0; i < 60; ++i) {
+      g.main().drawTrapCount();
+      drawn.insert(g.main().trap_count);
+    }
+    EXPECT_EQ(*drawn.begin(), 0) << c.written;
+    EXPECT_EQ(*drawn.rbegin(), c.most) << c.written;
+  }
 }
 
 class LoadingSceneError : public ::testing::Test {
@@ -73,6 +111,33 @@ TEST_F(LoadingSceneError, IgnoresEveryInputButTheCloseButton) {
 TEST_F(LoadingSceneError, QuitsWhenTheCloseButtonIsTapped) {
   ASSERT_TRUE(g.tap("prefabResourceBase/popupError/INPUT_BUTTON_CLOSE"));
   EXPECT_FALSE(g.world().running());
+}
+
+}  // namespace
+}  // namespace kaiwa::game
+
+namespace kaiwa::game {
+namespace {
+
+// A world set up without a web fetch: the loading scene says so at once and shows the error
+// popup instead of waiting for a download that can never come.
+TEST(LoadingScene, WithoutAWebFetchShowsTheErrorPopupAndSaysWhatIsMissing) {
+  kaiwa::testing::TestWorldOptions options;
+  options.resource_root = testing::contentResources();
+  kaiwa::testing::TestWorld tw(options);
+  registerGameComponents(tw.registry());
+  ASSERT_TRUE(tw.world().loadScene("Scenes/Main"));
+  tw.run().frames(3);
+  auto* m = tw.world().findComponent<MainProcessCode>(MainProcessCode::kPath);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->main_state, MainProcessCode::STATE_RESOURCE);
+  EXPECT_EQ(m->sub_state, 3);
+  EXPECT_TRUE(tw.log().contains("loading: the data file cannot be fetched: no web fetch service"));
+  kaiwa::GameObject* error = tw.world().find("prefabResourceBase/popupError");
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->activeInHierarchy());
+  ASSERT_TRUE(tw.run().tapObject("prefabResourceBase/popupError/INPUT_BUTTON_CLOSE"));
+  EXPECT_FALSE(tw.world().running());
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#include "game/scenes/two_pages.h"
+
+#include "game/core/child_paths.h"
+
+namespace kaiwa::game {
+
+void showPage(kaiwa::GameObject* screen, int32_t page) {
+  if (page != 0 && page != 1) return;
+  setChildActive(screen, "anim/base/page0", page == 0);
+  setChildActive(screen, "anim/base/page1", page == 1);
+}
+
+}  // namespace kaiwa::game
