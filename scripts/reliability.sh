@@ -52,7 +52,7 @@ part_kill9() {
   [ "$ci" -eq 1 ] && runs=40
   local store="$work/kill9/prefs.sqlite"
   mkdir -p "$work/kill9"
-  local last=0 exact=0 one_more=0 none_this_run=0 bad=0 saves=0
+  local last=0 exact=0 one_more=0 none_this_run=0 bad=0 saves=0 sound=0
   for ((i = 1; i <= runs; i++)); do
     "$build/kaiwa_save_loop" loop "$store" >"$work/kill9/reports" 2>/dev/null &
     local pid=$!
@@ -74,6 +74,7 @@ part_kill9() {
       bad=$((bad + 1))
       continue
     fi
+    grep -q ' integrity=ok$' <<<"$line" && sound=$((sound + 1))
     value=$(sed -E 's/.* value=([0-9]+) .*/\1/' <<<"$line")
     if [ "$value" -eq "$last" ]; then
       exact=$((exact + 1))
@@ -87,9 +88,9 @@ part_kill9() {
   done
   echo "### Kill -9 during saves"
   echo
-  echo "| runs | saves reported | store = last reported save | store = one save more (killed between commit and report) | killed before this run's first save | lost or damaged |"
-  echo "|---|---|---|---|---|---|"
-  echo "| $runs | $saves | $exact | $one_more | $none_this_run | $bad |"
+  echo "| runs | saves reported | store = last reported save | store = one save more (killed between commit and report) | killed before this run's first save | integrity_check ok, all keys of one save | lost or damaged |"
+  echo "|---|---|---|---|---|---|---|"
+  echo "| $runs | $saves | $exact | $one_more | $none_this_run | $sound | $bad |"
   echo
   [ "$bad" -eq 0 ] || failed=1
 }
