@@ -89,6 +89,8 @@ TEST_F(ContentServerTest, ServesOnlyRegularFilesWhoseRealPathLiesBelowTheFolder)
       {"/Velmar/php/dataJson.txt%00", 404},
       {"/Velmar/php", 404},   // a folder
       {"/Velmar/php/", 404},  // a folder without an index.html
+      {"//etc/passwd", 404},  // an absolute path inside the request path
+      {"/%2Fetc%2Fpasswd", 404},
   };
   for (const Case& c : cases) {
     auto res = client.Get(c.path);
