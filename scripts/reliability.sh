@@ -182,6 +182,10 @@ part_faults() {
 }
 
 # --- nginx over http and https --------------------------------------------------------------
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 part_nginx() {
   bash scripts/setup.sh --with nginx-light openssl
   local dir="$work/nginx"
@@ -197,8 +201,9 @@ part_nginx() {
   printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$dir/san.ext"
   openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
     -CAcreateserial -days 1 -extfile "$dir/san.ext" -out "$dir/server.pem" 2>/dev/null
-  local http_port=$((20000 + RANDOM % 20000)) https_port
-  https_port=$((http_port + 1))
+  local http_port https_port
+  http_port=$(free_port)
+  https_port=$(free_port)
   cat >"$dir/nginx.conf" <<CONF
 worker_processes 1;
 daemon off;
@@ -224,10 +229,18 @@ http {
 CONF
   nginx -c "$dir/nginx.conf" -p "$dir" &
   local server=$!
+  local up=0
   for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$http_port/" && break
+    curl -s -o /dev/null "http://127.0.0.1:$http_port/" && up=1 && break
     sleep 0.1
   done
+  if [ "$up" -eq 0 ]; then
+    echo "nginx: did not come up" >&2
+    cat "$dir/error.log" >&2 || true
+    failed=1
+    kill "$server" 2>/dev/null || true
+    return
+  fi
   local path=/Velmar/php/dataJson.txt
   echo "### A real web server"
   echo
