@@ -19,9 +19,9 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_platform.h"
+#include "engine/input/scroll_view.h"
 #include "engine/log/log.h"
 #include "engine/render/draw_list.h"
-#include "engine/render/scroll_view.h"
 #include "engine/sdl/font_finder.h"
 #include "engine/sdl/scene_renderer.h"
 

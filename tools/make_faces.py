@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the chat face pictures and writes them as PNG files.
 
-Each face is a friendly cartoon bust on a round coloured badge, 256x256 RGBA,
+Each face is a friendly cartoon bust on a round coloured badge in a white
+frame with a thin outer line, 128x128 RGBA (drawn at 256 and box-filtered down),
 transparent outside the badge. Shapes are signed-distance functions painted
 back to front at 4x4 samples per pixel and box-filtered down, so edges are
 smooth without any imaging library. Output is deterministic: running the
@@ -20,10 +21,14 @@ import struct
 import sys
 import zlib
 
-SIZE = 256
+SIZE = 256                  # drawing space; the shapes below are laid out in it
+OUT = 128                   # pixels written: near the size a face is shown at, so the
+                            # renderer's linear filter does not skip the frame's thin line
 SS = 4                      # samples per pixel along each axis
 BADGE = (128.0, 128.0, 124.0)
-RIM = 5.0                   # white rim of the badge
+RIM = 9.0                   # white rim of the badge
+EDGE = 7.0                  # thin outer line, so the frame reads on a light page
+EDGE_COLOR = "#b9ae9c"
 
 INF = float("inf")
 FULL = (0.0, 0.0, float(SIZE), float(SIZE))
@@ -234,22 +239,23 @@ class Canvas:
                         B[k] = B[k] * keep + cb * alpha
 
     def to_rgba(self):
-        """Box-filters the samples; alpha is the share of samples on the badge."""
+        """Box-filters the samples down to OUT pixels; alpha is the share on the badge."""
         cx, cy, cr = BADGE
         n = self.n
+        per = SS * SIZE // OUT      # samples per output pixel along each axis
         out = bytearray()
         inv = 1.0 / SS
-        for py in range(SIZE):
+        for py in range(OUT):
             out.append(0)  # PNG filter type: none
-            for px in range(SIZE):
+            for px in range(OUT):
                 sr = sg = sb = 0.0
                 hits = 0
-                for j in range(SS):
-                    sy = py * SS + j
+                for j in range(per):
+                    sy = py * per + j
                     y = (sy + 0.5) * inv
                     base = sy * n
-                    for i in range(SS):
-                        sx = px * SS + i
+                    for i in range(per):
+                        sx = px * per + i
                         x = (sx + 0.5) * inv
                         if (x - cx) ** 2 + (y - cy) ** 2 <= cr * cr:
                             k = base + sx
@@ -259,7 +265,7 @@ class Canvas:
                             hits += 1
                 if hits:
                     out += bytes((int(sr / hits + 0.5), int(sg / hits + 0.5),
-                                  int(sb / hits + 0.5), int(255 * hits / (SS * SS) + 0.5)))
+                                  int(sb / hits + 0.5), int(255 * hits / (per * per) + 0.5)))
                 else:
                     out += b"\0\0\0\0"
         return bytes(out)
@@ -269,7 +275,7 @@ def write_png(path, rgba):
     def chunk(tag, data):
         return (struct.pack(">I", len(data)) + tag + data
                 + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF))
-    head = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    head = struct.pack(">IIBBBBB", OUT, OUT, 8, 6, 0, 0, 0)
     png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head)
            + chunk(b"IDAT", zlib.compress(rgba, 9)) + chunk(b"IEND", b""))
     with open(path, "wb") as f:
@@ -344,8 +350,9 @@ def draw(p):
     for extra in p.extras:
         EXTRAS[extra](c, p)
 
-    # White rim frames the badge.
+    # A white rim with a thin warm-grey line outside it frames the badge.
     c.paint(ring(BADGE[0], BADGE[1], BADGE[2] - RIM / 2.0, RIM), WHITE)
+    c.paint(ring(BADGE[0], BADGE[1], BADGE[2] - EDGE / 2.0, EDGE), hexrgb(EDGE_COLOR))
     return c
 
 

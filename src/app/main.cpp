@@ -2,7 +2,7 @@
 //   kaiwa [play]   plays the game (in a window, or --headless)
 //   kaiwa serve    serves a content folder over HTTP
 //   kaiwa check    checks a data file for authors
-//   kaiwa autoplay plays headless with a bot and prints a transcript
+//   kaiwa autoplay plays with a bot (headless unless --window) and prints its figures
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -78,6 +78,26 @@ int main(int argc, char** argv) {
   AutoplayOptions autoplay;
   CLI::App* autoplay_cmd = cli.add_subcommand("autoplay", "play headless with a bot");
   add_common(autoplay_cmd);
+  autoplay_cmd->add_option("--stages", autoplay.stages, "stages to play in order: 1-8, 3,1, 2-4,8");
+  autoplay_cmd->add_option("--seed", autoplay.seed,
+                           "seed of the game's and the bot's random draws");
+  autoplay_cmd->add_option("--miss-rate", autoplay.miss_rate, "chance of picking a wrong candidate")
+      ->check(CLI::Range(0.0, 1.0));
+  autoplay_cmd
+      ->add_option("--hint-rate", autoplay.hint_rate, "chance of taking a hint at a question")
+      ->check(CLI::Range(0.0, 1.0));
+  autoplay_cmd
+      ->add_option("--retries", autoplay.retries, "plays of a stage again after a game over")
+      ->check(CLI::Range(0, 1000));
+  autoplay_cmd->add_flag("--window", autoplay.window, "play in a window to watch the bot");
+  autoplay_cmd->add_option("--transcript", autoplay.transcript,
+                           "write the chat as the player saw it to FILE");
+  autoplay_cmd->add_flag("--trace-state", autoplay.trace_state, "print scene and overlay changes");
+  autoplay_cmd->add_option("--screenshot-at", autoplay.screenshots,
+                           "FRAME:FILE with --window (repeatable)");
+  autoplay_cmd->add_option("--data-url", autoplay.data_url,
+                           "fetch the data file from this http or https URL");
+  autoplay_cmd->add_flag("--verbose", autoplay.verbose, "echo the game's log to standard error");
 
   // Play options also work without the verb: `kaiwa --headless --frames 10`.
   add_common(&cli);

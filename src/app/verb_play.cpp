@@ -1,10 +1,11 @@
+#include <algorithm>
 #include <iostream>
 
+#include "app/data_url.h"
 #include "app/host.h"
 #include "app/verbs.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/net/content_server.h"
-#include "engine/net/web_url.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/core/state_trace.h"
 
@@ -17,24 +18,10 @@ int notYet(const char* verb) {
 
 namespace {
 
-// Points the game at its data file: the --data-url, the "data_url" setting, or else the
-// content folder served by `server` on a free loopback port. An error text when it cannot.
-std::string chooseDataUrl(Host& host, const PlayOptions& options, ContentServer& server) {
-  if (!options.data_url.empty()) host.settings().set("data_url", options.data_url);
-  std::string url = host.settings().getString("data_url");
-  if (!url.empty()) {
-    std::string problem = webUrlProblem(url);
-    return problem.empty() ? std::string() : "data URL " + webUrlForLog(url) + ": " + problem;
-  }
-  std::string error;
-  if (!server.start(host.contentDir() + "/server", "127.0.0.1", 0, error)) return "content server: " + error;
-  host.settings().set("data_url", server.baseUrl() + "/Velmar/php/dataJson.txt");
-  return {};
-}
-
 bool loadGame(World& world, const PlayOptions& options) {
   if (!world.loadScene(options.demo ? sdl::kDemoScene : "Scenes/Main")) return false;
-  if (options.trace_state && !options.demo && !game::attachStateTrace(world, std::cout)) return false;
+  if (options.trace_state && !options.demo && !game::attachStateTrace(world, std::cout))
+    return false;
   return true;
 }
 
@@ -49,7 +36,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     return 1;
   }
   ContentServer server(host->log());
-  if (std::string problem = chooseDataUrl(*host, options, server); !problem.empty()) {
+  if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty()) {
     std::cerr << "kaiwa: " << problem << "\n";
     return 1;
   }
@@ -59,13 +46,19 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     auto world = host->makeWorld({450.0f, 800.0f});
     if (!loadGame(*world, options)) return 1;
     HeadlessRunner runner(*world);
-    for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f) runner.frame();
+    for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f)
+      runner.frame();
     return 0;
   }
 
   sdl::SdlOptions window;
   window.font_family = host->settings().getString("font_family", window.font_family);
   window.max_frames = options.frames;
+  // Any window shape can be tried: the camera keeps the design shape inside it.
+  window.width = static_cast<int>(
+      std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));
+  window.height = static_cast<int>(
+      std::clamp<long long>(host->settings().getInt("window_height", window.height), 64, 8192));
   for (const std::string& request : options.screenshots) {
     std::pair<long long, std::string> shot;
     if (!sdl::parseScreenshotRequest(request, shot, &error)) {

@@ -32,7 +32,19 @@ struct CheckOptions {
   bool json = false;
 };
 
-struct AutoplayOptions {};
+struct AutoplayOptions {
+  std::string stages = "1-8";
+  unsigned long long seed = 1;
+  double miss_rate = 0.0;
+  double hint_rate = 0.0;
+  int retries = 3;
+  bool window = false;
+  bool trace_state = false;
+  bool verbose = false;  // the game's log on standard error
+  std::string transcript;
+  std::vector<std::string> screenshots;
+  std::string data_url;
+};
 
 int runPlay(const CommonOptions& common, const PlayOptions& options);
 int runServe(const ServeOptions& options);

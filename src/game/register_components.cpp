@@ -9,6 +9,7 @@
 #include "game/data/remote_settings_code.h"
 #include "game/input/input_code.h"
 #include "game/input/ui_button_input_listener_code.h"
+#include "game/presentation/register_presentation.h"
 #include "game/scenes/ending_code.h"
 #include "game/scenes/gameover_code.h"
 #include "game/scenes/intro_code.h"
@@ -39,6 +40,7 @@ void registerGameComponents(kaiwa::ComponentRegistry& registry) {
   registry.add<AdBrixRmiOSCode>("AdBrixRmiOSCode");
   registry.add<AndroidImageShare>("AndroidImageShare");
   registry.add<SimpleAndroidNotificationsCode>("SimpleAndroidNotificationsCode");
+  registerPresentationComponents(registry);
 }
 
 }  // namespace kaiwa::game

@@ -2,9 +2,9 @@
 
 #include "engine/anim/animation_player.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/scroll_view.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/drawables.h"
-#include "engine/render/scroll_view.h"
 
 namespace kaiwa {
 

@@ -29,6 +29,8 @@ constexpr Rule kRules[] = {
     {"ca_file", Takes::Text},
     {"fetch_max_body_bytes", Takes::WholeNumber, 1, 1LL << 30},
     {"seed", Takes::WholeNumber, 0, std::numeric_limits<long long>::max()},
+    {"window_width", Takes::WholeNumber, 64, 8192},
+    {"window_height", Takes::WholeNumber, 64, 8192},
 };
 
 const Rule* ruleFor(std::string_view key) {

@@ -3,6 +3,8 @@
 namespace kaiwa {
 
 void PointerDevice::beginFrame() {
+  wheel_ = wheel_pending_;
+  wheel_pending_ = 0.0f;
   // A touch that ended or was cancelled last frame is gone now.
   if (has_touch_ && (touch_.phase == TouchPhase::Ended || touch_.phase == TouchPhase::Cancelled)) {
     has_touch_ = false;
@@ -28,7 +30,8 @@ void PointerDevice::beginFrame() {
         if (!down_) break;  // a release of a press we never saw (held at start) is dropped
         if (e.kind == RawKind::Release) position_ = e.position;
         down_ = false;
-        touch_ = {e.kind == RawKind::Release ? TouchPhase::Ended : TouchPhase::Cancelled, position_};
+        touch_ = {e.kind == RawKind::Release ? TouchPhase::Ended : TouchPhase::Cancelled,
+                  position_};
         has_touch_ = true;
         return;
     }

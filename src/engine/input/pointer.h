@@ -30,6 +30,8 @@ class PointerDevice {
   void move(Vec2 p) { raw_.push_back({RawKind::Move, p}); }
   void release(Vec2 p) { raw_.push_back({RawKind::Release, p}); }
   void cancel() { raw_.push_back({RawKind::Cancel, {}}); }
+  // Mouse-wheel notches (positive: away from the player); summed until the next frame.
+  void wheel(float notches) { wheel_pending_ += notches; }
   // Losing focus or a suspend cancels a touch in progress.
   void cancelHeld() {
     if (down_) cancel();
@@ -46,10 +48,13 @@ class PointerDevice {
   bool mouseButtonDown() const { return has_touch_ && touch_.phase == TouchPhase::Began; }
   bool mouseButtonUp() const { return has_touch_ && touch_.phase == TouchPhase::Ended; }
   bool mouseButton() const {
-    return has_touch_ && (touch_.phase == TouchPhase::Moved || touch_.phase == TouchPhase::Stationary ||
-                          touch_.phase == TouchPhase::Began);
+    return has_touch_ &&
+           (touch_.phase == TouchPhase::Moved || touch_.phase == TouchPhase::Stationary ||
+            touch_.phase == TouchPhase::Began);
   }
   Vec2 mousePosition() const { return position_; }
+  // This frame's wheel notches.
+  float wheelDelta() const { return wheel_; }
   bool pressed() const { return down_; }
 
  private:
@@ -58,6 +63,8 @@ class PointerDevice {
   bool has_touch_ = false;
   bool down_ = false;
   Vec2 position_;
+  float wheel_pending_ = 0.0f;
+  float wheel_ = 0.0f;
 };
 
 }  // namespace kaiwa

@@ -53,6 +53,8 @@ struct Walk {
     for (auto& c : o.components())
       if (auto* v = dynamic_cast<const ClipViewport*>(c.get()); v && v->alive())
         clip = intersect(clip, v->worldBox());
+    for (auto& child : o.children())
+      if (behindParent(*child)) visit(*child, layer, sorting, alpha, clip);
     for (auto& c : o.components()) {
       if (!c->alive()) continue;
       const Component* p = c.get();
@@ -62,7 +64,19 @@ struct Walk {
         items.push_back({&o, p, layer, sorting, alpha, clip});
       }
     }
-    for (auto& child : o.children()) visit(*child, layer, sorting, alpha, clip);
+    for (auto& child : o.children())
+      if (!behindParent(*child)) visit(*child, layer, sorting, alpha, clip);
+  }
+
+  static bool behindParent(const GameObject& o) {
+    for (auto& c : o.components()) {
+      if (!c->alive()) continue;
+      if (auto* label = dynamic_cast<const TextLabel*>(c.get()); label && label->behind_parent)
+        return true;
+      if (auto* shape = dynamic_cast<const ShapeFields*>(c.get()); shape && shape->behind_parent)
+        return true;
+    }
+    return false;
   }
 };
 
@@ -131,7 +145,7 @@ class Builder {
     Color outline = withAlpha(t.outline_color, item.alpha);
     if (!(d.color.a > 0.0f) && !(outline.a > 0.0f)) return;
     Vec2 scale = item.object->worldScale();
-    Vec2 anchor = view_.toScreen(item.object->worldPosition());
+    Vec2 anchor = view_.toScreen(item.object->worldPosition() + t.offset * scale);
     float px = t.font_size * std::abs(scale.y) * view_.pixels_per_unit;
     if (!std::isfinite(px) || px < 1.0f || !std::isfinite(anchor.x) || !std::isfinite(anchor.y))
       return;
@@ -152,6 +166,24 @@ class Builder {
         std::isfinite(t.line_spacing) ? std::clamp(t.line_spacing, 0.0f, 100.0f) : 1.0f;
     d.text.align = t.align;
     d.text.valign = t.valign;
+    const float unit = std::abs(scale.y) * view_.pixels_per_unit;
+    if (float box = t.max_height * unit; std::isfinite(box) && box > 0.0f) {
+      d.text.max_h_px = std::min(box, kPixelLimit);
+      float min_px = t.min_font_size > 0.0f ? t.min_font_size * unit : px;
+      if (!std::isfinite(min_px)) min_px = px;
+      d.text.min_font_px =
+          std::clamp(static_cast<int>(std::lround(std::min(min_px, px))), 1, d.text.font_px);
+    }
+    if (Color bubble = withAlpha(t.bubble_color, item.alpha); bubble.a > 0.0f) {
+      auto pixels = [&](float v) {
+        float p = v * unit;
+        return std::isfinite(p) ? std::clamp(p, 0.0f, 4096.0f) : 0.0f;
+      };
+      d.text.bubble_color = bubble;
+      d.text.bubble_radius_px = pixels(t.bubble_radius);
+      d.text.bubble_pad_x_px = pixels(t.bubble_padding.x);
+      d.text.bubble_pad_y_px = pixels(t.bubble_padding.y);
+    }
     d.clip = clip;
     out_.push_back(std::move(d));
   }

@@ -10,7 +10,9 @@
 // object's local units times the world scale (a negative scale flips a texture). A text
 // label's object position is its anchor: `align` puts the block's left edge, centre or right
 // edge there (lines of a wrapped block align inside the wrap width), `valign` its top,
-// middle or bottom.
+// middle or bottom; a label's `offset` moves the anchor off its object. An object whose label,
+// sprite or UI image is marked `behind_parent` is drawn right before its parent object's own
+// drawables (outline copies, a button's ledge).
 
 #include <cstdint>
 #include <string>
@@ -51,6 +53,13 @@ struct TextStyle {
   float line_spacing = 1.0f;
   HAlign align = HAlign::Left;
   VAlign valign = VAlign::Top;
+  float max_h_px = 0.0f;  // 0: no box; else the font shrinks until the block fits
+  int min_font_px = 0;    // the smallest size it shrinks to
+  Color bubble_color{0.0f, 0.0f, 0.0f, 0.0f};  // alpha 0: no bubble
+  float bubble_radius_px = 0.0f;
+  float bubble_pad_x_px = 0.0f;
+  float bubble_pad_y_px = 0.0f;
+  bool bubbled() const { return bubble_color.a > 0.0f; }
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 

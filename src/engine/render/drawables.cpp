@@ -27,6 +27,7 @@ void ShapeFields::readShape(const FieldReader& f) {
   f.read("color", color);
   f.read("corner_radius", corner_radius);
   f.read("texture", texture);
+  f.read("behind_parent", behind_parent);
 }
 
 void TextLabel::setFields(const FieldReader& f) {
@@ -39,6 +40,13 @@ void TextLabel::setFields(const FieldReader& f) {
   f.read("line_spacing", line_spacing);
   f.read("outline_color", outline_color);
   f.read("outline_width", outline_width);
+  f.read("offset", offset);
+  f.read("max_height", max_height);
+  f.read("min_font_size", min_font_size);
+  f.read("bubble_color", bubble_color);
+  f.read("bubble_radius", bubble_radius);
+  f.read("bubble_padding", bubble_padding);
+  f.read("behind_parent", behind_parent);
 }
 
 void UIImage::setFields(const FieldReader& f) {

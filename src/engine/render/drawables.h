@@ -21,6 +21,7 @@ struct ShapeFields {
   Color color;
   float corner_radius = 0.0f;
   std::string texture;  // resource path such as "Faces/face_00.png"; empty draws a flat shape
+  bool behind_parent = false;  // drawn before its parent's own drawables (a button's ledge)
 };
 
 // A flat rounded rectangle or a texture: artwork and buttons.
@@ -30,6 +31,12 @@ class Sprite : public Component, public ShapeFields {
 };
 
 // A text label; lines are broken by the engine's Japanese line breaker at `wrap_width`.
+//
+// A label may have a box: with `max_height` set, its font shrinks from `font_size` one pixel
+// at a time, down to `min_font_size`, until the wrapped block is no taller than the box. With
+// `bubble_color` visible, a rounded rectangle is drawn behind the text, as wide and as tall
+// as the drawn lines plus `bubble_padding` on each side; the lines then start at the bubble's
+// left edge (centred for a centred label) rather than inside the whole wrap width.
 class TextLabel : public Component {
  public:
   void setFields(const FieldReader& f) override;
@@ -42,6 +49,13 @@ class TextLabel : public Component {
   float line_spacing = 1.0f;  // multiple of the font's line height
   Color outline_color{0.0f, 0.0f, 0.0f, 0.0f};
   float outline_width = 0.0f;
+  Vec2 offset;                 // the anchor's distance from the object, in local units
+  float max_height = 0.0f;     // 0: no box, the text takes the height it needs
+  float min_font_size = 0.0f;  // 0 or above font_size: the font never shrinks
+  Color bubble_color{0.0f, 0.0f, 0.0f, 0.0f};
+  float bubble_radius = 0.0f;
+  Vec2 bubble_padding;
+  bool behind_parent = false;  // drawn before its parent's own drawables (outline copies)
 };
 
 // A UI image: a rectangle or texture with a horizontal fill amount from the left (bars).

@@ -100,6 +100,13 @@ void EventRouter::handle(const SDL_Event& e, World& world) {
       world.pointer().release(
           toOutput(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      float notches = static_cast<float>(e.wheel.y);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      world.pointer().wheel(notches);
+      break;
+    }
     case SDL_FINGERDOWN:
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || mouse_down_ || finger_) break;
       finger_ = e.tfinger.fingerId;

@@ -191,15 +191,31 @@ void SceneRenderer::drawText(const DrawCommand& c) {
   const RenderedText* text = text_.get(c.text);
   if (!text) return;
   const TextPlacement p = placeText(c, *text);
+  if (c.text.bubbled() && !text->lines.empty()) {
+    DrawCommand bubble;
+    bubble.kind = DrawKind::Shape;
+    bubble.x = static_cast<float>(p.x) - c.text.bubble_pad_x_px;
+    bubble.y = static_cast<float>(p.y) - c.text.bubble_pad_y_px;
+    bubble.w = static_cast<float>(p.w) + 2.0f * c.text.bubble_pad_x_px;
+    bubble.h = static_cast<float>(p.h) + 2.0f * c.text.bubble_pad_y_px;
+    bubble.color = c.text.bubble_color;
+    bubble.radius = c.text.bubble_radius_px;
+    bubble.clip = c.clip;
+    shape(bubble);
+  }
   // Colours are in the texture; the alpha comes here, so a fade renders nothing anew.
   const float a = c.text.color.a > 0.0f ? c.text.color.a : c.text.outline_color.a;
   const Uint8 alpha = channel(a);
-  clip(c.clip);
+  PixelRect area = c.clip;
+  if (c.text.max_h_px > 0.0f && p.h < text->height)
+    area = area.intersect({c.clip.x, p.y, c.clip.w, p.h});  // never into the row below
+  if (area.empty()) return;
+  clip(area);
   for (size_t i = 0; i < text->lines.size(); ++i) {
     const TextLine& line = text->lines[i];
     if (!line.texture) continue;
     SDL_Rect dst{p.x + p.line_x[i] + line.x, p.y + line.y, line.texture_w, line.texture_h};
-    if (PixelRect{dst.x, dst.y, dst.w, dst.h}.intersect(c.clip).empty()) continue;
+    if (PixelRect{dst.x, dst.y, dst.w, dst.h}.intersect(area).empty()) continue;
     SDL_SetTextureAlphaMod(line.texture, alpha);
     SDL_RenderCopy(renderer_, line.texture, nullptr, &dst);
   }

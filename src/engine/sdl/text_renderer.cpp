@@ -7,6 +7,7 @@
 
 #include "engine/log/log.h"
 #include "engine/text/line_break.h"
+#include "engine/text/text_fit.h"
 #include "engine/text/utf8.h"
 
 namespace kaiwa::sdl {
@@ -81,24 +82,29 @@ bool blank(const std::string& line) {
 
 TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
   TextPlacement p;
+  const bool tight = c.text.bubbled();
   const int block_w =
-      c.text.wrap_px > 0.0f ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
+      c.text.wrap_px > 0.0f && !tight ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
   const long ax = std::lround(c.x);
   const long ay = std::lround(c.y);
   long x = ax;
   if (c.text.align == HAlign::Center) x = ax - block_w / 2;
   if (c.text.align == HAlign::Right) x = ax - block_w;
+  // A boxed text too tall even at its smallest size keeps to its box: what passes it is cut.
+  int block_h = text.height;
+  if (c.text.max_h_px > 0.0f)
+    block_h = std::min(block_h, static_cast<int>(std::floor(c.text.max_h_px)));
   long y = ay;
-  if (c.text.valign == VAlign::Middle) y = ay - text.height / 2;
-  if (c.text.valign == VAlign::Bottom) y = ay - text.height;
+  if (c.text.valign == VAlign::Middle) y = ay - block_h / 2;
+  if (c.text.valign == VAlign::Bottom) y = ay - block_h;
   p.x = static_cast<int>(x);
   p.y = static_cast<int>(y);
   p.w = block_w;
-  p.h = text.height;
+  p.h = block_h;
   for (const TextLine& line : text.lines) {
     int lx = 0;
     if (c.text.align == HAlign::Center) lx = (block_w - line.w) / 2;
-    if (c.text.align == HAlign::Right) lx = block_w - line.w;
+    if (c.text.align == HAlign::Right && !tight) lx = block_w - line.w;
     p.line_x.push_back(lx);
   }
   return p;
@@ -131,6 +137,9 @@ std::string TextRenderer::keyOf(const TextStyle& s) {
   }
   key += ",w" + std::to_string(static_cast<long>(std::floor(s.wrap_px)));
   add(s.line_spacing);
+  if (s.max_h_px > 0.0f)
+    key += ",b" + std::to_string(static_cast<long>(std::floor(s.max_h_px))) + "," +
+           std::to_string(s.min_font_px);
   return key;
 }
 
@@ -165,15 +174,46 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
     it->second->frame = frame_;
     return &it->second->text;
   }
-  Font* font = fontAt(std::min(style.font_px, kMaxFontPixels));
+  const int px = style.max_h_px > 0.0f ? fitPixels(style, sanitizeUtf8(style.text))
+                                       : std::min(style.font_px, kMaxFontPixels);
+  Font* font = fontAt(px);
   if (!font) return nullptr;
   size_t bytes = 0;
   RenderedText text = render(style, *font, bytes);
+  text.font_px = px;
   ++renders_;
   entries_.push_front({key, std::move(text), bytes, frame_});
   index_.emplace(std::move(key), entries_.begin());
   bytes_ += bytes;
   return &entries_.front().text;
+}
+
+int TextRenderer::fitPixels(const TextStyle& style, const std::string& text) {
+  const int top = std::min(style.font_px, kMaxFontPixels);
+  const int bottom = std::clamp(style.min_font_px > 0 ? style.min_font_px : top, 1, top);
+  const float wrap = std::floor(std::min(style.wrap_px, kMaxLinePixels));
+  Font* base = fontAt(top);
+  if (!base) return top;
+  FontMetrics metrics{base->measure(), static_cast<float>(top),
+                      static_cast<float>(base->lineSkip()),
+                      static_cast<float>(TTF_FontHeight(base->handle()))};
+  FitBox box{wrap, style.max_h_px, static_cast<float>(top), static_cast<float>(bottom),
+             style.line_spacing};
+  int px = std::clamp(static_cast<int>(fitText(text, box, metrics).font_size), bottom, top);
+  // Hinting can make a size a pixel wider or taller than scaling says: measure for real, as
+  // render() will draw it, and step down while it does not fit.
+  for (; px > bottom; --px) {
+    Font* font = fontAt(px);
+    if (!font) break;
+    const size_t lines = breakLines(text, wrap, font->measure()).size();
+    const int skip =
+        static_cast<int>(std::lround(static_cast<float>(font->lineSkip()) * style.line_spacing));
+    const float height = lines == 0 ? 0.0f
+                                    : static_cast<float>((static_cast<int>(lines) - 1) * skip +
+                                                         TTF_FontHeight(font->handle()));
+    if (height <= style.max_h_px) break;
+  }
+  return px;
 }
 
 RenderedText TextRenderer::render(const TextStyle& style, Font& font, size_t& bytes) {

@@ -8,7 +8,9 @@
 //
 // The cache lives within a byte budget: entries not used in the current frame are dropped,
 // least recently used first, once the budget is passed. Fonts are opened per pixel size and
-// kept while used. Needs TTF_Init, and the SDL_Renderer must outlive this object.
+// kept while used. A label with a box is shrunk to fit it (engine/text/text_fit.h): the size
+// is chosen by scaling the style's size, then checked with the font at the size chosen. Needs
+// TTF_Init, and the SDL_Renderer must outlive this object.
 
 #include <SDL.h>
 
@@ -41,11 +43,13 @@ struct TextLine {
 
 struct RenderedText {
   std::vector<TextLine> lines;
-  int width = 0;   // widest line
-  int height = 0;  // from the first line's top to the last line's bottom
+  int font_px = 0;  // the size drawn: a boxed label's may be below its style's
+  int width = 0;    // widest line
+  int height = 0;   // from the first line's top to the last line's bottom
 };
 
-// Where a block of text lands for a command: its top-left corner and each line's x.
+// Where a block of text lands for a command: its top-left corner and each line's x. A
+// bubbled label's block is as wide as its widest line, not its wrap width.
 struct TextPlacement {
   int x = 0;
   int y = 0;
@@ -91,6 +95,8 @@ class TextRenderer {
 
   static std::string keyOf(const TextStyle& style);
   Font* fontAt(int pixels);
+  // The largest size from the style's down to its smallest at which the text fits its box.
+  int fitPixels(const TextStyle& style, const std::string& text);
   RenderedText render(const TextStyle& style, Font& font, size_t& bytes);
   void drop(Entries::iterator it);
 

@@ -405,6 +405,9 @@ class MainProcessCode : public kaiwa::Component {
   void serveNext();
   void serveNetwork();
   void mainStateStep();
+  // One step of a rectangle advert ("show", "hide", "destroy", "init") for `slot`, to the
+  // provider the data file selects (trap_popups.cpp).
+  void rectangle(std::string_view message, int slot);
   void applyVolume(float volume);
 
   // Start-up: each records what the main scene lacks in `startup_problems_`.

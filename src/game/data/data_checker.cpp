@@ -40,7 +40,8 @@ struct Cell {
 
 class Checker {
  public:
-  explicit Checker(const std::vector<std::string>& faces) : faces_(faces) {}
+  Checker(const std::vector<std::string>& faces, const MessageFitCheck& message_fit)
+      : faces_(faces), message_fit_(message_fit) {}
 
   std::vector<Finding> run(std::string_view original) {
     const PrePassedText text(original);
@@ -263,7 +264,9 @@ class Checker {
       const Cell& mes = cellOf(cells, row, DataCode::COLUMN_MES);
       if (mes.state == Cell::State::Null)
         add(stage, name, "MES", "is null: the row counts as in use but shows no message");
-      checkInteger(stage, name, "SIDE", cellOf(cells, row, DataCode::COLUMN_SIDE));
+      std::optional<int32_t> side =
+          checkInteger(stage, name, "SIDE", cellOf(cells, row, DataCode::COLUMN_SIDE));
+      checkMessageFits(stage, name, side.value_or(0) != 0, mes);
       std::optional<int32_t> face =
           checkInteger(stage, name, "FACE", cellOf(cells, row, DataCode::COLUMN_FACE));
       if (face && (*face < 0 || static_cast<size_t>(*face) >= faces_.size()))
@@ -355,12 +358,21 @@ class Checker {
     return value;
   }
 
+  // A message too long for its bubble even at the smallest size runs into the row below.
+  void checkMessageFits(const std::string& stage, const std::string& row, bool right,
+                        const Cell& mes) {
+    if (!message_fit_ || !mes.isText()) return;
+    if (std::optional<std::string> problem = message_fit_(right, mes.text))
+      add(stage, row, "MES", kaiwa::quotedExcerpt(mes.text) + " is " + *problem);
+  }
+
   std::string faceRange() const {
     if (faces_.empty()) return "(there are no face pictures)";
     return "(0.." + std::to_string(faces_.size() - 1) + " exist)";
   }
 
   const std::vector<std::string>& faces_;
+  const MessageFitCheck& message_fit_;
   simdjson::dom::parser parser_;
   std::vector<Finding> findings_;
 };
@@ -414,8 +426,9 @@ std::string readWholeFile(const std::string& path, std::string& content) {
 }  // namespace
 
 std::vector<Finding> checkDataFile(std::string_view text,
-                                   const std::vector<std::string>& face_pictures) {
-  Checker checker(face_pictures);
+                                   const std::vector<std::string>& face_pictures,
+                                   const MessageFitCheck& message_fit) {
+  Checker checker(face_pictures, message_fit);
   return checker.run(text);
 }
 
@@ -455,7 +468,7 @@ std::string findingsToJson(const std::vector<Finding>& findings) {
 }
 
 int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
-             std::ostream& out) {
+             std::ostream& out, const MessageFitCheck& message_fit) {
   std::string content;
   std::string error = readWholeFile(path, content);
   if (!error.empty()) {
@@ -467,7 +480,7 @@ int runCheck(const std::string& path, const std::vector<std::string>& faces, boo
       out << formatFinding(f) << '\n';
     return 2;
   }
-  const std::vector<Finding> findings = checkDataFile(content, faces);
+  const std::vector<Finding> findings = checkDataFile(content, faces, message_fit);
   if (json) {
     out << findingsToJson(findings);
   } else {

@@ -7,6 +7,8 @@
 // asked, number tunables that do not parse, empty titles, and keys written twice (the first
 // one counts, which is rarely what an author editing the second one expects).
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,9 +25,14 @@ struct Finding {
   int col = 0;
 };
 
+// Why a played row's message does not fit its bubble, or nothing when it fits; `right` is
+// the row's side (SIDE not 0). The checker knows no layout: the caller brings it.
+using MessageFitCheck = std::function<std::optional<std::string>(bool right, std::string_view)>;
+
 // `face_pictures` is the face-picture list of the main scene: FACE must index into it.
 std::vector<Finding> checkDataFile(std::string_view text,
-                                   const std::vector<std::string>& face_pictures);
+                                   const std::vector<std::string>& face_pictures,
+                                   const MessageFitCheck& message_fit = {});
 
 // One line, e.g. "Story3 element12 FACE: 9 has no face picture (0..7 exist)".
 std::string formatFinding(const Finding& finding);
@@ -35,6 +42,6 @@ std::string findingsToJson(const std::vector<Finding>& findings);
 // Checks the file at `path` and writes one line per finding (or the JSON array) to `out`.
 // Returns 0 when there is nothing to report, 1 with findings, 2 when the file cannot be read.
 int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
-             std::ostream& out);
+             std::ostream& out, const MessageFitCheck& message_fit = {});
 
 }  // namespace kaiwa::game

@@ -1,7 +1,10 @@
-// The trap popups and the advertising pacing tied to the panels. For now a popup cycle only
-// keeps `trap_flag`, and the centre popup appears when its deferred call comes; the counters,
-// the adverts and the interstitial pacing come with the advertising work. The interstitial
-// reload and the placement calls are complete.
+// The trap popups and the advertising pacing tied to the panels. Every panel that opens opens
+// a popup cycle: usually the bottom rectangle advert in the banner's place, and once the trap
+// counter has come round, the centre popup, which blocks the game until its own close button
+// is pressed. Ordinary cycles are counted toward the interstitial and toward reloading the
+// bottom rectangle. The rectangle steps go to the alternative provider when the data file
+// selects it; the counters run the same either way. Also here: the interstitial reload and the
+// advertising placement calls of the play scene and the ending.
 
 #include <algorithm>
 
@@ -18,18 +21,71 @@ namespace {
 constexpr const char* kPlacementName = "LevelFinish";
 }
 
+namespace {
+
+constexpr int kCentreRectangle = 0;
+constexpr int kBottomRectangle = 1;
+
+}  // namespace
+
+void MainProcessCode::rectangle(std::string_view message, int slot) {
+  if (data().RECTANGLE_FROM_ADGEN != 0) {
+    if (message == "show") adgRectangleCode.show(slot);
+    if (message == "hide") adgRectangleCode.hide(slot);
+    if (message == "destroy") adgRectangleCode.destroy(slot);
+    if (message == "init") adgRectangleCode.init(slot);
+    return;
+  }
+  world().send("AdMobSmartBannerCode", message, slot);
+}
+
 void MainProcessCode::showTrap() {
   if (trap_flag) return;
   trap_flag = true;
+  const DataCode& d = data();
+  if (trap_count >= d.TRAP_CENTER_COUNT - 1) {
+    trap_center_flag = true;
+    world().invoke(*this, "invokeShowTrap", d.TRAP_TIME);
+  } else if (d.IGNORE_BANNER == 0) {
+    rectangle("show", kBottomRectangle);
+  }
+  if (!trap_center_flag) {
+    if (interstitial_count < d.INTERSTITIAL_COUNT - 1) {
+      interstitial_count += 1;
+    } else {
+      interstitial_count = 0;
+      world().send("AdMobInterstitialCode", "show");
+    }
+  }
+  world().send("AdMobBannerCode", "hide");
 }
 
 void MainProcessCode::invokeShowTrap() {
   setActive(objectTrapCenterBase.get(), true);
+  if (data().IGNORE_BANNER != 0) return;
+  rectangle("show", kCentreRectangle);
 }
 
 void MainProcessCode::hideTrap() {
   if (!trap_flag) return;
   trap_flag = false;
+  const DataCode& d = data();
+  if (trap_count < d.TRAP_CENTER_COUNT - 1) {
+    if (trap_reflesh_count < d.TRAP_REFLESH_COUNT - 1) {
+      rectangle("hide", kBottomRectangle);
+      trap_reflesh_count += 1;
+    } else {
+      rectangle("hide", kBottomRectangle);
+      rectangle("destroy", kBottomRectangle);
+      rectangle("init", kBottomRectangle);
+      trap_reflesh_count = 0;
+    }
+    trap_count += 1;
+  } else {
+    // A negative range would draw below 0.
+    trap_count = world().randomRange(0, std::max(0, d.TRAP_CENTER_COUNT_RAND));
+  }
+  if (d.IGNORE_BANNER == 0) world().send("AdMobBannerCode", "show");
 }
 
 void MainProcessCode::drawTrapCount() {

@@ -1,5 +1,8 @@
 #include "game/scenes/ending_code.h"
 
+#include <algorithm>
+
+#include "engine/core/world.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_codes.h"
 #include "game/scenes/two_pages.h"
@@ -11,6 +14,18 @@ void EndingCode::init() {
   page = 0;
   setStatus();
   applyMusicRule();
+  MainProcessCode* m = main();
+  if (!m) return;
+  if (m->selected_stage >= 0 && m->selected_stage < MainProcessCode::kStageCount)
+    m->data_clear[static_cast<size_t>(m->selected_stage)] = 1;
+  if (m->data_send_cpe == 0 &&
+      std::all_of(m->data_clear.begin(), m->data_clear.end(), [](int32_t c) { return c == 1; })) {
+    world().send("AdBrixRmiOSCode", "send");
+    if (m->sendTapjoyEngagement()) m->data_send_cpe = 1;
+  }
+  // Saved before any press, so quitting on the first page keeps the clear.
+  m->saveData();
+  m->showTrap();
 }
 
 void EndingCode::destroy() {
@@ -28,10 +43,14 @@ void EndingCode::process() {
   if (page == 0) {
     page = 1;
     setStatus();
+    m->hideTrap();
+    m->showTrap();
     return;
   }
-  m->selected_stage =
-      m->selected_stage + 1 >= MainProcessCode::kStageCount ? 0 : m->selected_stage + 1;
+  m->hideTrap();
+  m->selected_stage += 1;
+  if (m->selected_stage >= MainProcessCode::kStageCount || m->selected_stage < 0)
+    m->selected_stage = 0;
   m->setChangeState(MainProcessCode::STATE_PLAY, 0);
 }
 

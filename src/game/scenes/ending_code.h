@@ -1,7 +1,8 @@
 #pragma once
-// The ending scene: two pages turned with the next button, then the following stage (the
-// eighth wraps to the first). Marking the stage cleared and the completion report come with
-// the ending's own work.
+// The ending scene: entering it marks the stage cleared and saves at once; the first time all
+// eight stages stand cleared it reports the completion to the attribution bridge and the
+// placement service, until that report has once succeeded. Two pages turned with the next
+// button, each with a trap popup, then the following stage (the eighth wraps to the first).
 
 #include <cstdint>
 

@@ -11,6 +11,7 @@ void GameoverCode::init() {
   page = 0;
   setStatus();
   applyMusicRule();
+  if (MainProcessCode* m = main()) m->showTrap();
 }
 
 void GameoverCode::destroy() {
@@ -28,8 +29,11 @@ void GameoverCode::process() {
   if (page == 0) {
     page = 1;
     setStatus();
+    m->hideTrap();
+    m->showTrap();
     return;
   }
+  m->hideTrap();
   m->setChangeState(MainProcessCode::STATE_PLAY, 0);
 }
 

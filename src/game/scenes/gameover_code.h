@@ -1,5 +1,6 @@
 #pragma once
-// The game-over scene: two pages turned with the next button, then the same stage again.
+// The game-over scene: two pages turned with the next button, each with a trap popup, then the
+// same stage again from its first row. Nothing is saved.
 
 #include <cstdint>
 

@@ -1,34 +1,106 @@
 #pragma once
-// The play scene. So far it enters a stage under the play wait panel, opens the settings panel
-// on its button, the answer selection in answer mode, and leads to the ending on the next
-// button; the timeline, the questions and the advertising steps come with the play scene's
-// own work. The answer overlays call back into it through missCount, successTo and gameoverTo.
+// The play scene: one stage as a chat timeline. Every used row of the stage's story table
+// becomes an entry (a face picture and a message, left or right), built when the stage is
+// entered and revealed one per press of the next button, the timeline growing and scrolling
+// up by one row with an accelerating motion. Before a question row the conversation stops: the
+// candidates are shuffled into the answer state and the answer button (and the hint button)
+// take the next button's place; the answer overlays call back through missCount, successTo and
+// gameoverTo. Every step also counts toward the advertising placement.
+//
+// The player may drag or wheel the timeline back to older rows; the scroll view's range is set
+// here from the code's own scroll, and the next press after such a drag only brings the newest
+// row back. Question rows the answer state cannot hold are mended when the timeline is built:
+// fewer than two candidates make an ordinary row, more than four keep the right one and the
+// next three; each writes one log line.
+//
+// Owns the entry objects of its timeline from `init` to `destroy`.
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "game/scenes/scene_controller.h"
+
+namespace kaiwa {
+class ScrollView;
+}
 
 namespace kaiwa::game {
 
 class PlayCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/PlayCode";
+  static constexpr std::string_view kTimelinePath =
+      "anim/base/inCanvas/Canvas/Scroll View/Viewport/Content";
+  static constexpr std::string_view kScrollViewPath = "anim/base/inCanvas/Canvas/Scroll View";
+  static constexpr int32_t kRows = 256;
+  static constexpr float STEP_LENGTH = 90.0f;
+  static constexpr float STEP_TEXT_SIFT = 60.0f;
+  // Speed of a scroll's first frame, in units per second.
+  static constexpr float kScrollSpeed = 750.0f;
+  static constexpr int32_t kShuffleSwaps = 256;
+  static constexpr int32_t kMinCandidates = 2;
+  static constexpr int32_t kMaxCandidates = 4;
 
   void init() override;
   void destroy() override;
   void process() override;
   void setStatus();
   void setMode(int32_t param);
+  void setContentHeight(float add);
+  void setContentShow(int32_t param);
+  void setContentPosY(float add);
+  void updateContentPosY();
 
   void missCount();
   void successTo();
   void gameoverTo();
 
+  // The candidates of a question row's SEL text: line feeds dropped, "<BR>" made a line
+  // break, split at every "," (empty pieces count).
+  static std::vector<std::string> splitCandidates(std::string_view sel);
+  // The wrong candidates of the open question, in the order the data file gives them.
+  const std::vector<std::string>& wrongCandidates() const { return wrong_candidates_; }
+  // The hint for the open question: the wrong candidate that `hint_count` picks, as
+  // "「…」ではありません" (its line breaks dropped), so successive counts name different ones
+  // while there are; empty when no question is open or every candidate is right.
+  std::string hintText(int32_t hint_count) const;
+  // The timeline's scroll view, or null when the template has none.
+  kaiwa::ScrollView* scrollView() const;
+
   kaiwa::Handle<kaiwa::GameObject> objectPlayBase;
+  float STEP_TOP_POS = -180.0f;
+  float CONTENT_DEFAULT_HEIGHT = 370.0f;
   int32_t miss_count = 0;
   bool gameover = false;
   int32_t mode = 0;
+  int32_t content_max = 0;
+  float content_height = 0.0f;
+  float content_pos_y = 0.0f;
+  bool content_scroll = false;
+  float content_scroll_speed = 0.0f;
+  int32_t content_step = 0;
+  std::array<bool, kRows> content_stop{};
+  std::array<std::string, kRows> content_stop_str;
+  std::array<kaiwa::Handle<kaiwa::GameObject>, kRows> contentObjectFace;
+  std::array<kaiwa::Handle<kaiwa::GameObject>, kRows> contentObjectMes;
+
+ private:
+  kaiwa::GameObject* timeline() const;
+  void buildEntry(int32_t c);
+  void markQuestion(int32_t c);
+  void openQuestion(int32_t q);
+  void step();
+  // The player dragged the timeline away from the newest row.
+  bool scrolledBack() const;
+  // Starts the scroll back to `content_pos_y` without a step.
+  void scrollBack();
+  // Lets the player drag within what the code's scroll has shown; no drag while it scrolls.
+  void updateDragRange();
+
+  std::vector<std::string> wrong_candidates_;
 };
 
 }  // namespace kaiwa::game

@@ -1,7 +1,7 @@
 #pragma once
-// The stage select. So far it enters the scene, writes the stage titles and clear ribbons, and
-// leaves on the back button (title) or a stage cell (play); page turns come with the stage
-// select's own work.
+// The stage select: eight stages on two pages of four, each with its title and a clear ribbon
+// once cleared. The left and right buttons turn the page with a short clip, during which every
+// press is ignored; the back button leads to the title, a stage's cell into play.
 
 #include <cstdint>
 
@@ -14,6 +14,10 @@ class StageCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/StageCode";
   static constexpr int32_t PAGE_MAX = 2;
+  // How long a page turn holds the input, in seconds.
+  static constexpr float kPageTurnSeconds = 0.2f;
+  // The page strip's x per page.
+  static constexpr float kPageWidth = -6.0f;
 
   void init() override;
   void destroy() override;

@@ -57,6 +57,8 @@ TEST_F(SettingsTest, OverridesThatDoNotFitTheirSettingAreRefusedByName) {
       {"data_url=http://", "setting 'data_url' takes an http or https URL"},
       {"ca_file=/tmp/ca.pem", ""},
       {"font_family=Noto Serif CJK JP", ""},
+      {"window_width=400", ""},
+      {"window_height=20000", "setting 'window_height' takes a whole number from 64 to 8192"},
       {"ad_latency=0.25", ""},  // known only from the file: takes what the file gave it
       {"ad_latency=fast", "setting 'ad_latency' takes a number, not 'fast'"},
       {"ad_latency=inf", "setting 'ad_latency' takes a number"},

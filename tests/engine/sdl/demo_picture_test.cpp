@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
+#include "engine/input/scroll_view.h"
 #include "engine/render/drawables.h"
-#include "engine/render/scroll_view.h"
 #include "support/software_canvas.h"
 #include "support/test_world.h"
 

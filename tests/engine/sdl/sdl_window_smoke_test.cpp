@@ -12,8 +12,8 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/input/scroll_view.h"
 #include "engine/log/log.h"
-#include "engine/render/scroll_view.h"
 #include "engine/sdl/library_versions.h"
 #include "engine/sdl/sdl_platform.h"
 

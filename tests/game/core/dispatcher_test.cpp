@@ -172,9 +172,10 @@ TEST_F(Dispatcher, AnUnconsumedCodeSurvivesOverlayTicksButNotASceneTick) {
 
 TEST_F(Dispatcher, TheCentrePopupServesOnlyItsCloseButton) {
   g.start();
+  main().trap_count = g.data().TRAP_CENTER_COUNT - 1;  // the next popup is the centre one
   main().showConfig();
-  main().trap_center_flag = true;
-  main().invokeShowTrap();
+  ASSERT_TRUE(main().trap_center_flag);
+  g.run().until([&] { return active("prefabTrapCenterBase"); }, 120);
   g.putCode(INPUT_BUTTON_CLOSE);
   g.run().frames(2);
   EXPECT_TRUE(main().config_flag);
@@ -340,6 +341,7 @@ TEST_F(Dispatcher, AResultPanelShowsItsOkAfterOneSecondAndThenLeadsToTheNextPane
 
 TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses) {
   g.start();
+  g.data().TRAP_CENTER_COUNT = 1000;  // ordinary popups only: no centre popup to close
   auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
   main().success_answer_str = "right";
   main().selected_answer_str = "wrong";

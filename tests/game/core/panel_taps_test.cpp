@@ -11,6 +11,7 @@
 #include "engine/core/object.h"
 #include "engine/headless/headless_platform.h"
 #include "game/core/main_process_code.h"
+#include "game/scenes/play_code.h"
 #include "game/data/data_tables.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
@@ -234,12 +235,14 @@ TEST(PanelTapsModal, ATapBesideTheSettingsButtonsDoesNotReachThePlaySceneBelow) 
   g.run().frame();
   EXPECT_TRUE(m.config_flag);
   g.run().frames(3);
-  EXPECT_EQ(m.change_state, 0) << "the play scene's next button stayed untouched";
+  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->content_step, 0) << "the play scene's next button stayed untouched";
 
   ASSERT_TRUE(g.tap("prefabConfigBase/anim/base/INPUT_BUTTON_CLOSE"));
   ASSERT_FALSE(m.config_flag);
   g.run().tap(*next);
-  EXPECT_NE(m.change_state, 0) << "with the panel closed the same tap reaches the scene";
+  EXPECT_EQ(play->content_step, 1) << "with the panel closed the same tap reaches the scene";
 }
 
 }  // namespace

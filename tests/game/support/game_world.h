@@ -49,6 +49,8 @@ class GameWorld {
   kaiwa::RecordingServices& services() { return tw_->services(); }
   kaiwa::PreferenceStore& store() { return store_; }
   kaiwa::ScriptedFetcher& fetch() { return fetch_; }
+  // The world reads these on use, so a test may set one at any time.
+  kaiwa::Settings& settings() { return settings_; }
   kaiwa::testing::TestWorld& testWorld() { return *tw_; }
 
   MainProcessCode& main();

@@ -6,9 +6,12 @@
 //
 // The scroll position is the content's local y minus its local y at creation, in the units
 // of the content's parent: 0 shows the content as laid out in the template, larger values
-// move it up to reveal what lies below. Drags and glides stay within 0 and
-// content_height - viewport height; a position set by code is left alone, so game code may
-// scroll the content itself.
+// move it up to reveal what lies below. Drags, glides and the mouse wheel stay within 0 and
+// content_height - viewport height, unless code sets a range of its own (`setDragRange`): a
+// timeline that code scrolls to its newest row lets the player drag back to older rows and no
+// further forward than where the code left it. A position set by code is left alone, so game
+// code may scroll the content itself; while `draggable` is false (code is scrolling) a drag in
+// progress ends and a glide stops.
 //
 // A touch that lands on a collider drawn above the view and not part of it (an open panel,
 // a modal's full-size collider) does not scroll it.
@@ -43,11 +46,19 @@ class ScrollView : public Component {
   bool draggable = true;
   float drag_threshold = 8.0f;  // pixels
   float deceleration = 0.135f;  // share of the glide speed left after one second
+  float wheel_step = 60.0f;     // units per wheel notch, in the units of the content's parent
 
   float scrollPosition() const;
   void setScrollPosition(float position);
-  // The largest position a drag reaches.
+  // The smallest and largest positions a drag reaches.
+  float minScroll() const;
   float maxScroll() const;
+  // Drags keep within [min, max] from now on instead of the content's height; an empty or
+  // inverted range collapses to `max`.
+  void setDragRange(float min, float max);
+  void clearDragRange() { code_range_ = false; }
+  // The top of the visible window, in the local units of the content's parent.
+  float viewportTop() const;
   bool dragging() const { return dragging_; }
   bool touchBecameDrag() const { return touch_dragged_; }
 
@@ -62,7 +73,12 @@ class ScrollView : public Component {
   // World y of a screen point under the camera, in the content parent's units.
   bool localY(Vec2 screen, float& out) const;
 
+  void wheel(float notches);
+
   float rest_y_ = 0.0f;
+  bool code_range_ = false;
+  float range_min_ = 0.0f;
+  float range_max_ = 0.0f;
   bool pressed_ = false;  // a touch began inside the viewport
   bool dragging_ = false;
   bool touch_dragged_ = false;

@@ -1,7 +1,7 @@
 // The scroll view on a headless world: drags move the content and stop at its ends, a tap
 // stays a tap, a flick glides and stops, and touches outside the viewport leave it alone.
 
-#include "engine/render/scroll_view.h"
+#include "engine/input/scroll_view.h"
 
 #include <gtest/gtest.h>
 

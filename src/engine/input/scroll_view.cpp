@@ -1,4 +1,4 @@
-#include "engine/render/scroll_view.h"
+#include "engine/input/scroll_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +34,7 @@ void ScrollView::setFields(const FieldReader& f) {
   f.read("draggable", draggable);
   f.read("drag_threshold", drag_threshold);
   f.read("deceleration", deceleration);
+  f.read("wheel_step", wheel_step);
 }
 
 void ScrollView::onCreate() {
@@ -77,13 +78,35 @@ float ScrollView::visibleHeight() const {
   return parent_scale > 0.0f ? (box.max.y - box.min.y) / parent_scale : 0.0f;
 }
 
+float ScrollView::viewportTop() const {
+  GameObject* c = content();
+  const ClipViewport* v = viewport();
+  if (!c || !v) return 0.0f;
+  GameObject* parent = c->parent();
+  float scale = parent ? parent->worldScale().y : 1.0f;
+  if (scale == 0.0f || !std::isfinite(scale)) return 0.0f;
+  return (v->worldBox().max.y - (parent ? parent->worldPosition().y : 0.0f)) / scale;
+}
+
+float ScrollView::minScroll() const {
+  return code_range_ ? std::min(range_min_, range_max_) : 0.0f;
+}
+
 float ScrollView::maxScroll() const {
+  if (code_range_) return range_max_;
   float m = content_height - visibleHeight();
   return std::isfinite(m) && m > 0.0f ? m : 0.0f;
 }
 
+void ScrollView::setDragRange(float min, float max) {
+  if (!std::isfinite(min) || !std::isfinite(max)) return;
+  code_range_ = true;
+  range_min_ = min;
+  range_max_ = max;
+}
+
 float ScrollView::clamp(float position) const {
-  return std::clamp(position, 0.0f, maxScroll());
+  return std::clamp(position, minScroll(), maxScroll());
 }
 
 bool ScrollView::covered(Vec2 at) const {
@@ -107,9 +130,26 @@ bool ScrollView::localY(Vec2 screen, float& out) const {
   return std::isfinite(out);
 }
 
+void ScrollView::wheel(float notches) {
+  const ClipViewport* v = viewport();
+  const Camera* cam = camera();
+  if (!draggable || !v || !cam || notches == 0.0f) return;
+  const Vec2 at = cam->screenToWorld(world().pointer().mousePosition(), world().screenSize());
+  if (!v->worldBox().contains(at) || covered(at)) return;
+  velocity_ = 0.0f;
+  // A notch away from the player (positive) shows what lies above: older rows.
+  setScrollPosition(clamp(scrollPosition() - notches * wheel_step));
+}
+
 void ScrollView::tick() {
   const float dt = world().clock().delta_time;
   const PointerDevice& pointer = world().pointer();
+  if (!draggable) {
+    pressed_ = dragging_ = false;
+    velocity_ = 0.0f;
+    return;
+  }
+  wheel(pointer.wheelDelta());
   if (pointer.touchCount() > 0) {
     const Touch t = pointer.touch();
     switch (t.phase) {

@@ -1,0 +1,23 @@
+#include "app/data_url.h"
+
+#include "app/host.h"
+#include "engine/net/content_server.h"
+#include "engine/net/web_url.h"
+
+namespace kaiwa::app {
+
+std::string chooseDataUrl(Host& host, const std::string& data_url_option, ContentServer& server) {
+  if (!data_url_option.empty()) host.settings().set("data_url", data_url_option);
+  std::string url = host.settings().getString("data_url");
+  if (!url.empty()) {
+    std::string problem = webUrlProblem(url);
+    return problem.empty() ? std::string() : "data URL " + webUrlForLog(url) + ": " + problem;
+  }
+  std::string error;
+  if (!server.start(host.contentDir() + "/server", "127.0.0.1", 0, error))
+    return "content server: " + error;
+  host.settings().set("data_url", server.baseUrl() + "/Velmar/php/dataJson.txt");
+  return {};
+}
+
+}  // namespace kaiwa::app

@@ -1,0 +1,94 @@
+// `kaiwa autoplay`: the real game, played by the bot of src/bots, headless or in a window.
+
+#include <fstream>
+#include <iostream>
+
+#include "app/data_url.h"
+#include "app/host.h"
+#include "app/verbs.h"
+#include "bots/autoplay_bot.h"
+#include "bots/stage_list.h"
+#include "engine/headless/headless_platform.h"
+#include "engine/net/content_server.h"
+#include "engine/sdl/sdl_platform.h"
+#include "game/core/state_trace.h"
+
+namespace kaiwa::app {
+
+namespace {
+
+int fail(const std::string& message) {
+  std::cerr << "kaiwa autoplay: " << message << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
+  std::string error;
+  bots::AutoplayOptions bot;
+  auto stages = bots::parseStageList(options.stages, error);
+  if (!stages) return fail("--stages: " + error);
+  bot.stages = *stages;
+  bot.seed = options.seed;
+  bot.miss_rate = options.miss_rate;
+  bot.hint_rate = options.hint_rate;
+  bot.retries = options.retries;
+  if (!options.screenshots.empty() && !options.window)
+    return fail("--screenshot-at needs --window");
+
+  // A bot's run keeps its progress in memory unless told where, so it never touches the
+  // player's own store.
+  HostOptions host_options{common.content_dir, common.overrides,
+                           common.prefs_path.empty() ? ":memory:" : common.prefs_path,
+                           !common.prefs_path.empty()};
+  auto host = Host::create(host_options, error);
+  if (!host) return fail(error);
+  host->log().setEcho(options.verbose);
+  host->settings().set("seed", std::to_string(options.seed));
+  ContentServer server(host->log());
+  if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty())
+    return fail(problem);
+
+  std::ofstream transcript;
+  if (!options.transcript.empty()) {
+    transcript.open(options.transcript);
+    if (!transcript) return fail("--transcript: cannot write " + options.transcript);
+  }
+  std::ostream* transcript_out = options.transcript.empty() ? nullptr : &transcript;
+
+  std::unique_ptr<sdl::SdlPlatform> platform;
+  if (options.window) {
+    sdl::SdlOptions window;
+    window.font_family = host->settings().getString("font_family", window.font_family);
+    for (const std::string& request : options.screenshots) {
+      std::pair<long long, std::string> shot;
+      if (!sdl::parseScreenshotRequest(request, shot, &error))
+        return fail("--screenshot-at " + request + ": " + error);
+      window.screenshots.push_back(shot);
+    }
+    platform = sdl::SdlPlatform::create(window, host->resourceRoot(), host->log(), &error);
+    if (!platform) return fail(error);
+  }
+  host->logStartup(platform ? platform->font() : std::nullopt);
+  auto world = host->makeWorld(platform ? platform->outputSize() : Vec2{450.0f, 800.0f});
+  if (!world->loadScene("Scenes/Main")) return fail("no main scene");
+  if (options.trace_state && !game::attachStateTrace(*world, std::cout))
+    return fail("no game to trace");
+  bots::AutoplayBot* player = bots::attachAutoplay(*world, bot, std::cout, transcript_out);
+  if (!player) return fail("no game to play");
+
+  if (platform) {
+    sdl::runWindowed(*world, *platform);
+  } else {
+    HeadlessRunner runner(*world);
+    while (world->running()) runner.frame();
+  }
+  if (player->exitCode() < 0) {
+    std::cout << "autoplay stuck: the game quit before the bot was done\n";
+    return 1;
+  }
+  return player->exitCode();
+}
+
+}  // namespace kaiwa::app

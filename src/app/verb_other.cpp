@@ -1,7 +1,0 @@
-#include "app/verbs.h"
-
-namespace kaiwa::app {
-
-int runAutoplay(const CommonOptions&, const AutoplayOptions&) { return notYet("autoplay"); }
-
-}  // namespace kaiwa::app

@@ -1,0 +1,51 @@
+// The game itself in a real window of a phone's shape (9:19.5): the picture keeps the design
+// shape, with black bars above and below and the title whole between them. Runs the kaiwa
+// program; needs a display: CTest runs this under xvfb-run (test "sdl_game_window").
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+uint32_t pixelAt(SDL_Surface* s, int x, int y) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  uint32_t p = static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
+  SDL_FreeSurface(argb);
+  return p & 0xFFFFFFu;
+}
+
+TEST(SdlGameWindow, ANarrowWindowLetterboxesTheTitleAndKeepsItWhole) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display; CTest runs this under xvfb-run";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kaiwa-game-window-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "narrow.png").string();
+  const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + KAIWA_BINARY +
+                              " play --prefs " + (dir / "prefs.sqlite").string() +
+                              " --set window_width=400 --set window_height=866 --frames 180" +
+                              " --screenshot-at 179:" + shot + " > " + (dir / "out.txt").string() +
+                              " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  SDL_Surface* s = IMG_Load(shot.c_str());
+  ASSERT_NE(s, nullptr) << IMG_GetError();
+  ASSERT_EQ(s->w, 400);
+  ASSERT_EQ(s->h, 866);
+  // 400 px wide at 640 : 1136 is 710 px high: bars of 78 px above and below.
+  EXPECT_EQ(pixelAt(s, 200, 20), 0x000000u);
+  EXPECT_EQ(pixelAt(s, 200, 845), 0x000000u);
+  EXPECT_EQ(pixelAt(s, 1, 433), 0xF6F3ECu) << "the scene reaches the window's left edge";
+  EXPECT_EQ(pixelAt(s, 398, 433), 0xF6F3ECu) << "and its right edge, with no button cut there";
+  // The row of the sound, review and share buttons: white buttons inside a margin of page.
+  int white = 0;
+  for (int x = 0; x < 400; ++x) white += pixelAt(s, x, 482) == 0xFFFFFFu;
+  EXPECT_GT(white, 200) << "the title's buttons are drawn";
+  SDL_FreeSurface(s);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

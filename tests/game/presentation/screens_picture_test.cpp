@@ -1,0 +1,242 @@
+// The game's screens drawn as the window draws them, at the shapes of real screens: nothing
+// may be cut off at any aspect, and the chat's bubbles never run into the next row. With
+// KAIWA_SCREENSHOT_DIR set, every picture is also written there as PNG, to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/drawables.h"
+#include "game/core/main_process_code.h"
+#include "game/input/input_codes.h"
+#include "game/scenes/play_code.h"
+#include "game/support/game_world.h"
+#include "support/software_canvas.h"
+
+namespace kaiwa::game {
+namespace {
+
+using kaiwa::testing::SoftwareCanvas;
+using testing::GameWorld;
+
+struct Shape {
+  const char* name;
+  int width;
+  int height;
+};
+
+// 9:16, 9:19.5, 3:4 and landscape windows.
+constexpr Shape kShapes[] = {
+    {"9x16", 450, 800}, {"9x19.5", 400, 866}, {"3x4", 600, 800}, {"landscape", 900, 500}};
+
+void keep(const SoftwareCanvas& canvas, const std::string& name) {
+  const char* dir = std::getenv("KAIWA_SCREENSHOT_DIR");
+  if (dir && *dir) canvas.savePng(std::string(dir) + "/" + name + ".png");
+}
+
+void collectColliders(const kaiwa::GameObject& o, std::vector<const kaiwa::BoxCollider*>& out) {
+  if (!o.alive() || !o.activeInHierarchy()) return;
+  if (auto* c = o.getComponent<kaiwa::BoxCollider>()) out.push_back(c);
+  for (const auto& child : o.children()) collectColliders(*child, out);
+}
+
+// The camera's viewport on screen, in pixels.
+PixelRect viewport(GameWorld& g) {
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  float x, y, w, h;
+  camera->viewportPixels(g.world().screenSize(), x, y, w, h);
+  return pixelRect(x, y, w, h);
+}
+
+// Every button on screen lies whole inside the camera's viewport: none is cut at an edge.
+// Full-screen colliders of modal panels are as large as the design and may reach past it;
+// a button wholly outside (the stage select's next page, parked beside the screen) is
+// off screen by design.
+void expectButtonsWhole(GameWorld& g, const std::string& screen) {
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  const Vec2 size = g.world().screenSize();
+  const PixelRect view = viewport(g);
+  std::vector<const kaiwa::BoxCollider*> colliders;
+  for (const auto& root : g.world().roots()) collectColliders(*root, colliders);
+  for (const kaiwa::BoxCollider* c : colliders) {
+    const Box box = c->worldBox();
+    const Vec2 tl = camera->worldToScreen({box.min.x, box.max.y}, size);
+    const Vec2 br = camera->worldToScreen({box.max.x, box.min.y}, size);
+    const PixelRect r = pixelRect(tl.x, tl.y, br.x - tl.x, br.y - tl.y);
+    if (r.w >= view.w - 2) continue;
+    if (r.intersect(view).empty()) continue;  // parked off screen, as a page yet to slide in
+    EXPECT_EQ(r.intersect(view), r) << screen << ": " << c->object().path() << " is cut off";
+  }
+}
+
+class Screens : public ::testing::TestWithParam<Shape> {
+ protected:
+  void SetUp() override {
+    const Shape s = GetParam();
+    g.world().setScreenSize({static_cast<float>(s.width), static_cast<float>(s.height)});
+    g.start();
+    ASSERT_TRUE(
+        g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 240));
+    ASSERT_TRUE(g.settle());
+    g.run().frames(30);
+  }
+
+  std::string name(const std::string& screen) const { return screen + "_" + GetParam().name; }
+
+  GameWorld g;
+  SoftwareCanvas canvas{GetParam().width, GetParam().height, testing::contentResources()};
+};
+
+TEST_P(Screens, TitleAndStageSelectStayWholeInsideTheDesignShape) {
+  canvas.draw(g.world());
+  keep(canvas, name("title"));
+  const PixelRect view = viewport(g);
+  const double aspect = static_cast<double>(view.w) / view.h;
+  EXPECT_NEAR(aspect, 640.0 / 1136.0, 0.01);
+  EXPECT_TRUE(view.w == GetParam().width || view.h == GetParam().height);
+  expectButtonsWhole(g, "title");
+
+  g.main().setChangeState(MainProcessCode::STATE_STAGE, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().frames(30);
+  canvas.draw(g.world());
+  keep(canvas, name("stage_select"));
+  expectButtonsWhole(g, "stage select");
+}
+
+TEST_P(Screens, ChatBubblesStayInTheirRows) {
+  g.main().selected_stage = 1;
+  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().seconds(2.0);
+  canvas.draw(g.world());
+  keep(canvas, name("play_wait"));
+  expectButtonsWhole(g, "play wait");
+  g.run().seconds(3.0);
+  g.putCode(INPUT_BUTTON_OK);
+  g.run().frames(3);
+  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  ASSERT_NE(play, nullptr);
+  for (int i = 0; i < 7 && play->mode == 0; ++i) {
+    g.putCode(INPUT_BUTTON_NEXT);
+    g.run().seconds(0.6);
+  }
+  const auto& list = canvas.draw(g.world());
+  keep(canvas, name("play"));
+  expectButtonsWhole(g, "play");
+
+  // The bubbles on screen, from the text commands that carry one.
+  std::vector<PixelRect> bubbles;
+  for (const DrawCommand& c : list) {
+    if (c.kind != DrawKind::Text || !c.text.bubbled()) continue;
+    auto bounds = canvas.scene().textBounds(c);
+    if (!bounds) continue;
+    bubbles.push_back(pixelRect(static_cast<float>(bounds->x) - c.text.bubble_pad_x_px,
+                                static_cast<float>(bounds->y) - c.text.bubble_pad_y_px,
+                                static_cast<float>(bounds->w) + 2.0f * c.text.bubble_pad_x_px,
+                                static_cast<float>(bounds->h) + 2.0f * c.text.bubble_pad_y_px));
+  }
+  ASSERT_GE(bubbles.size(), 3u);
+  for (size_t i = 0; i < bubbles.size(); ++i)
+    for (size_t j = i + 1; j < bubbles.size(); ++j)
+      EXPECT_TRUE(bubbles[i].intersect(bubbles[j]).empty())
+          << "bubbles " << i << " and " << j << " overlap";
+}
+
+// The question's panels with the stage's real candidates: each candidate stays inside its cell.
+TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
+  g.main().selected_stage = 1;
+  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().seconds(5.0);
+  g.putCode(INPUT_BUTTON_OK);
+  g.run().frames(3);
+  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  ASSERT_NE(play, nullptr);
+  for (int i = 0; i < 40 && play->mode == 0; ++i) {
+    g.putCode(INPUT_BUTTON_NEXT);
+    g.run().seconds(0.6);
+  }
+  ASSERT_EQ(play->mode, 1) << "no question in the first rows";
+  g.putCode(INPUT_BUTTON_ANSWER);
+  g.run().frames(30);
+  ASSERT_TRUE(g.main().answer_select_flag);
+  const auto& list = canvas.draw(g.world());
+  keep(canvas, name("answer_select"));
+  expectButtonsWhole(g, "answer select");
+  auto isCandidate = [&](const std::string& text) {
+    for (int i = 0; i < g.main().answer_strs_len; ++i)
+      if (g.main().answer_strs[static_cast<size_t>(i)] == text) return true;
+    return false;
+  };
+  int candidates = 0;
+  for (const DrawCommand& c : list) {
+    if (c.kind != DrawKind::Text || !isCandidate(c.text.text)) continue;
+    ASSERT_GT(c.text.max_h_px, 0.0f) << "a candidate with no box to fit";
+    auto bounds = canvas.scene().textBounds(c);
+    if (!bounds) continue;
+    ++candidates;
+    EXPECT_LE(bounds->h, c.text.max_h_px + 1.0f) << c.text.text;
+  }
+  EXPECT_EQ(candidates, g.main().answer_strs_len);
+
+  g.putCode(INPUT_BUTTON_CELL_ + 0);
+  g.run().frames(30);
+  canvas.draw(g.world());
+  keep(canvas, name("answer_check"));
+  expectButtonsWhole(g, "answer check");
+}
+
+// Both pages of the ending and of the game over, with whatever popup comes with them.
+TEST_P(Screens, EndingAndGameOverPagesStayWhole) {
+  for (int32_t state : {MainProcessCode::STATE_ENDING, MainProcessCode::STATE_GAMEOVER}) {
+    const std::string scene = state == MainProcessCode::STATE_ENDING ? "ending" : "gameover";
+    g.main().setChangeState(state, 0);
+    ASSERT_TRUE(g.settle());
+    g.run().frames(30);
+    for (int page = 0; page < 2; ++page) {
+      canvas.draw(g.world());
+      keep(canvas, name(scene + "_page" + std::to_string(page)));
+      expectButtonsWhole(g, scene);
+      if (page == 0) {
+        g.putCode(INPUT_BUTTON_NEXT);
+        g.run().frames(30);
+      }
+    }
+  }
+}
+
+// Each overlay panel on its own over the title, as the dispatcher would show it.
+TEST_P(Screens, EveryOverlayPanelStaysWhole) {
+  std::vector<kaiwa::GameObject*> panels;
+  for (const auto& root : g.world().roots()) {
+    const std::string& n = root->name();
+    if (n.rfind("prefab", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, "Base") == 0 &&
+        !root->activeSelf() && n != "prefabIntroBase")
+      panels.push_back(root.get());
+  }
+  ASSERT_GE(panels.size(), 15u);
+  for (kaiwa::GameObject* panel : panels) {
+    panel->setActive(true);
+    canvas.draw(g.world());
+    keep(canvas, name("overlay_" + panel->name()));
+    expectButtonsWhole(g, panel->name());
+    panel->setActive(false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, Screens, ::testing::ValuesIn(kShapes),
+                         [](const auto& param_info) {
+                           std::string n = param_info.param.name;
+                           for (char& ch : n)
+                             if (ch == '.') ch = '_';
+                           return n;
+                         });
+
+}  // namespace
+}  // namespace kaiwa::game
