@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,6 +152,30 @@ TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200);
   for (int fd : idle) ::close(fd);
+}
+
+// Runs as a user that may start no more tasks, and exits 0 when start() refused with the
+// reason, 1 when it did anything else, 3 when the user could not be set up.
+[[noreturn]] void startWithoutThreads(const std::string& dir) {
+  const rlimit none{1, 1};
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &none) != 0) {
+    ::_exit(3);
+  }
+  Log log;
+  log.setEcho(false);
+  ContentServer server(log);
+  std::string error;
+  const bool started = server.start(dir, "127.0.0.1", 0, error);
+  ::_exit(!started && error.find("cannot start the server thread") != std::string::npos ? 0 : 1);
+}
+
+// The server's thread cannot be had: start() must say so and return false, not end the
+// program. Only root can drop to a user whose task count it can then cap, so the case runs in
+// a child process of its own.
+TEST_F(ContentServerTest, StartFailsCleanlyWhenTheServerThreadCannotStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the child as another user";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(startWithoutThreads((root_ / "served").string()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ContentServerTest, RefusesAMissingFolderABusyPortAndAPortOutOfRange) {
