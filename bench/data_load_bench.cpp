@@ -6,9 +6,17 @@
 // (about 60 rows in use per stage) and a generated file with all 256 rows of every stage in use,
 // both laid out one member per line; and the realistic one written without any layout, where
 // the parse has less text to scan and the load's own share weighs more.
+//
+// BM_LoadPeakMemory: the peak memory a load adds, in bodies, for 64 MiB bodies a hostile or
+// broken server could send (control characters or line breaks inside a text, backslashes,
+// nothing but tiny numbers) and for a 64 MiB file of the real shape with long texts. Goal: the
+// body itself plus the load stays within 3 bodies and a fixed amount, so the load may add 2.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -38,7 +46,7 @@ constexpr int kPhraseCount = sizeof(kPhrases) / sizeof(kPhrases[0]);
 
 // Laid out as a common JSON writer with pretty printing would: one member per line, four
 // spaces a level, slashes in links escaped.
-std::string generatedFile(int used_rows) {
+std::string generatedFile(int used_rows, int phrase_repeat = 1) {
   std::string out = "{\n";
   auto member = [&](int depth, const std::string& key, const std::string& value, bool last) {
     out.append(static_cast<size_t>(depth) * 4, ' ');
@@ -56,7 +64,7 @@ std::string generatedFile(int used_rows) {
       const bool used = r < used_rows;
       std::string mes, sel;
       if (used) {
-        const int phrases = 1 + next() % 3;
+        const int phrases = (1 + next() % 3) * phrase_repeat;
         for (int p = 0; p < phrases; ++p) mes += kPhrases[next() % kPhraseCount];
         if (r >= 2 && r % 8 == 4)
           sel = std::string(kPhrases[next() % kPhraseCount]) + "," +
@@ -195,6 +203,86 @@ BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_256_rows, Case::AllRows)
 BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_60_rows_compact, Case::RealisticCompact)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+constexpr size_t kHostileSize = size_t{64} << 20;
+
+// A text member holding `size` bytes made by `byte`, in an object, as a hostile server might.
+std::string oneLongText(size_t size, char (*byte)(size_t)) {
+  std::string body = "{\"Title0\":\"";
+  body.reserve(size);
+  while (body.size() < size - 2) body += byte(body.size());
+  return body + "\"}";
+}
+
+enum class MemoryCase { ControlCharacters, LineBreaks, Backslashes, TinyNumbers, LongTexts };
+
+std::string memoryBody(MemoryCase c) {
+  switch (c) {
+    case MemoryCase::ControlCharacters:
+      return oneLongText(kHostileSize, [](size_t i) { return static_cast<char>(1 + i % 31); });
+    case MemoryCase::LineBreaks:
+      return oneLongText(kHostileSize, [](size_t) { return '\n'; });
+    case MemoryCase::Backslashes:
+      return std::string(kHostileSize, '\\');
+    case MemoryCase::TinyNumbers: {
+      std::string body = "{\"a\":[";
+      body.reserve(kHostileSize);
+      while (body.size() < kHostileSize - 3) body += "0,";
+      return body + "0]}";
+    }
+    case MemoryCase::LongTexts: {
+      // About 64 MiB: every row of every stage in use, each message some 30 kB.
+      return generatedFile(256, 500);
+    }
+  }
+  return {};
+}
+
+// The peak resident memory of a child process that loads `body` once, in bytes. The child
+// starts as a copy of this process, body included.
+double childPeakBytes(const std::string& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    auto data = std::make_unique<DataCode>();
+    const LoadResult result = loadDataFile(body, *data);
+    _exit(result.ok ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+void BM_LoadPeakMemory(benchmark::State& state, MemoryCase c) {
+  const std::string body = memoryBody(c);
+  double added = 0;
+  double base = 0;
+  for (auto _ : state) {
+    // The same process loading nothing: what it holds before the load, the body included.
+    base = childPeakBytes(std::string());
+    added = childPeakBytes(body) - base;
+  }
+  state.counters["body_MiB"] = static_cast<double>(body.size()) / (1 << 20);
+  state.counters["before_MiB"] = base / (1 << 20);
+  state.counters["added_MiB"] = added / (1 << 20);
+  state.counters["added_bodies"] = added / static_cast<double>(body.size());
+}
+
+BENCHMARK_CAPTURE(BM_LoadPeakMemory, control_characters, MemoryCase::ControlCharacters)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadPeakMemory, line_breaks, MemoryCase::LineBreaks)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadPeakMemory, backslashes, MemoryCase::Backslashes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadPeakMemory, tiny_numbers, MemoryCase::TinyNumbers)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadPeakMemory, long_texts, MemoryCase::LongTexts)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kaiwa::game

@@ -1,29 +1,45 @@
 #include "app/host.h"
 
+#include <curl/curl.h>
+#include <simdjson.h>
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
+#include "engine/sdl/desktop_shell.h"
 #include "engine/sdl/library_versions.h"
 #include "game/register_components.h"
-
-#include <curl/curl.h>
-#include <simdjson.h>
-#include <sqlite3.h>
 
 namespace kaiwa::app {
 
 namespace {
 std::string simdjsonVersion() {
-  return std::to_string(simdjson::SIMDJSON_VERSION_MAJOR) + "." + std::to_string(simdjson::SIMDJSON_VERSION_MINOR) +
-         "." + std::to_string(simdjson::SIMDJSON_VERSION_REVISION);
+  return std::to_string(simdjson::SIMDJSON_VERSION_MAJOR) + "." +
+         std::to_string(simdjson::SIMDJSON_VERSION_MINOR) + "." +
+         std::to_string(simdjson::SIMDJSON_VERSION_REVISION);
 }
 }  // namespace
 
 std::string defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kaiwa";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kaiwa";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/kaiwa";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/kaiwa";
   return ".kaiwa";
+}
+
+std::string defaultCacheDir() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/kaiwa";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.cache/kaiwa";
+  return (std::filesystem::temp_directory_path() / "kaiwa").string();
+}
+
+std::string prefsPathFor(const std::string& option) {
+  return option.empty() ? defaultDataDir() + "/prefs.sqlite" : option;
 }
 
 std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& error) {
@@ -40,8 +56,8 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
     }
   }
 
-  std::string prefs = options.prefs_path;
-  if (prefs.empty()) prefs = defaultDataDir() + "/prefs.sqlite";
+  const std::string prefs = prefsPathFor(options.prefs_path);
+  host->prefs_path_ = prefs;
   if (options.log_to_file) {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::path(prefs).parent_path();
@@ -64,21 +80,36 @@ void Host::logStartup(const std::optional<sdl::FontMatch>& font) {
              ", SQLite " + sqlite3_libversion());
 }
 
-std::unique_ptr<World> Host::makeWorld(Vec2 screen_size) {
+std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
   WorldSetup setup;
   setup.log = &log_;
   setup.registry = &registry_;
   setup.resource_root = resourceRoot();
-  setup.services = services_.bundle();
-  setup.services.streaming_assets_path = content_dir_ + "/StreamingAssets";
-  setup.services.temporary_cache_path = std::filesystem::temp_directory_path().string();
+  long long seed = settings_.getInt("seed", 0);
+  setup.seed = seed != 0 ? static_cast<uint64_t>(seed) : std::random_device{}();
+
+  // Built now rather than at start-up: the remote settings sit beside the data URL, which the
+  // play verb settles only after the host exists.
+  DesktopPaths paths;
+  const std::filesystem::path dir = std::filesystem::path(prefs_path_).parent_path();
+  paths.data_dir = dir.empty() ? std::string(".") : dir.string();
+  paths.reminders = ReminderSchedule::pathBeside(prefs_path_);
+  paths.resource_root = resourceRoot();
+  paths.streaming_assets = content_dir_ + "/StreamingAssets";
+  paths.cache_dir = defaultCacheDir();
+  const bool window = desktop == Desktop::Window;
+  auto& services = services_.emplace_back(std::make_unique<DesktopServices>(
+      log_, settings_, paths, setup.seed ^ 0x9E3779B97F4A7C15ull,
+      window ? DesktopLinks::Launcher(sdl::openInBrowser) : DesktopLinks::Launcher(),
+      window ? ClipboardShare::Clipboard(sdl::copyToClipboard) : ClipboardShare::Clipboard()));
+  setup.services = services->bundle();
   setup.store = store_.get();
   setup.fetch = fetch_.get();
   setup.settings = &settings_;
-  long long seed = settings_.getInt("seed", 0);
-  setup.seed = seed != 0 ? static_cast<uint64_t>(seed) : std::random_device{}();
   setup.screen_size = screen_size;
-  return std::make_unique<World>(std::move(setup));
+  auto world = std::make_unique<World>(std::move(setup));
+  services->attach(*world);
+  return world;
 }
 
 }  // namespace kaiwa::app

@@ -13,15 +13,15 @@
 #include "engine/log/log.h"
 #include "engine/net/curl_fetcher.h"
 #include "engine/sdl/font_finder.h"
-#include "engine/services/recording_services.h"
+#include "engine/services/desktop_services.h"
 #include "engine/store/preference_store.h"
 
 namespace kaiwa::app {
 
 struct HostOptions {
-  std::string content_dir;            // the repository's content/ folder
-  std::vector<std::string> overrides; // --set key=value
-  std::string prefs_path;             // --prefs; empty: the user's data folder
+  std::string content_dir;             // the repository's content/ folder
+  std::vector<std::string> overrides;  // --set key=value
+  std::string prefs_path;              // --prefs; empty: the user's data folder
   bool log_to_file = true;
 };
 
@@ -36,8 +36,15 @@ class Host {
   std::string resourceRoot() const { return content_dir_ + "/Resources"; }
   // The start-up line: library versions and the font matched (none when headless).
   void logStartup(const std::optional<sdl::FontMatch>& font);
-  // A world on the given screen size, with every service wired.
-  std::unique_ptr<World> makeWorld(Vec2 screen_size);
+  // What the desktop around the world offers: in a window, the system browser and the
+  // clipboard; headless, neither (the services say so when asked).
+  enum class Desktop { Headless, Window };
+  // A world on the given screen size, with every service wired and the service layer in
+  // place. The host owns the services: the world must go before the host.
+  std::unique_ptr<World> makeWorld(Vec2 screen_size, Desktop desktop = Desktop::Headless);
+  // The services of the latest world.
+  DesktopServices* services() { return services_.empty() ? nullptr : services_.back().get(); }
+  const std::string& prefsPath() const { return prefs_path_; }
   ComponentRegistry& registry() { return registry_; }
 
  private:
@@ -48,10 +55,18 @@ class Host {
   ComponentRegistry registry_;
   std::unique_ptr<PreferenceStore> store_;
   std::unique_ptr<CurlFetcher> fetch_;
-  RecordingServices services_;
+  // One set per world made, kept until the host goes: a world's bridges and service layer
+  // refer to theirs to the end.
+  std::vector<std::unique_ptr<DesktopServices>> services_;
+  std::string prefs_path_;
+  uint64_t seed_ = 0;
 };
 
 // The user's data folder for the store and the log ($XDG_DATA_HOME/kaiwa or ~/.local/share/kaiwa).
 std::string defaultDataDir();
+// The user's cache folder for shared copies ($XDG_CACHE_HOME/kaiwa or ~/.cache/kaiwa).
+std::string defaultCacheDir();
+// The preference store's file: --prefs, or the default in the data folder.
+std::string prefsPathFor(const std::string& option);
 
 }  // namespace kaiwa::app

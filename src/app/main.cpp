@@ -1,8 +1,9 @@
-// The kaiwa program: one binary, four verbs.
+// The kaiwa program: one binary, five verbs.
 //   kaiwa [play]   plays the game (in a window, or --headless)
 //   kaiwa serve    serves a content folder over HTTP
 //   kaiwa check    checks a data file for authors
 //   kaiwa autoplay plays with a bot (headless unless --window) and prints its figures
+//   kaiwa notifications lists the scheduled reminders, or delivers those due
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -99,6 +100,13 @@ int main(int argc, char** argv) {
                            "fetch the data file from this http or https URL");
   autoplay_cmd->add_flag("--verbose", autoplay.verbose, "echo the game's log to standard error");
 
+  NotificationsOptions notifications;
+  CLI::App* notifications_cmd =
+      cli.add_subcommand("notifications", "list the scheduled reminders, or deliver those due");
+  notifications_cmd->add_option("--prefs", common.prefs_path, "preference store file");
+  notifications_cmd->add_flag("--deliver", notifications.deliver,
+                              "show the due reminders on the desktop and remove them");
+
   // Play options also work without the verb: `kaiwa --headless --frames 10`.
   add_common(&cli);
   cli.add_flag("--headless", play.headless, "run without a window or sound");
@@ -115,5 +123,6 @@ int main(int argc, char** argv) {
   if (*serve_cmd) return runServe(serve);
   if (*check_cmd) return runCheck(common, check);
   if (*autoplay_cmd) return runAutoplay(common, autoplay);
+  if (*notifications_cmd) return runNotifications(common, notifications);
   return runPlay(common, play);
 }

@@ -1,6 +1,8 @@
 #include <iostream>
 
 #include "app/verbs.h"
+#include "engine/core/settings.h"
+#include "engine/net/curl_fetcher.h"
 #include "game/data/data_checker.h"
 #include "game/data/scene_faces.h"
 #include "game/presentation/message_fit.h"
@@ -8,6 +10,22 @@
 namespace kaiwa::app {
 
 int runCheck(const CommonOptions& common, const CheckOptions& options) {
+  // The file is read no further than the game would fetch it: the same setting caps both.
+  Settings settings;
+  if (auto e = settings.loadFile(common.content_dir + "/settings.json")) {
+    std::cerr << "kaiwa check: " << *e << "\n";
+    return 2;
+  }
+  for (const auto& o : common.overrides) {
+    if (auto e = settings.applyOverride(o)) {
+      std::cerr << "kaiwa check: --set: " << *e << "\n";
+      return 2;
+    }
+  }
+  // As the game's host reads it: a value that is not a positive count keeps the default.
+  const auto fallback = static_cast<long long>(FetchSettings{}.max_body_bytes);
+  long long cap = settings.getInt("fetch_max_body_bytes", fallback);
+  if (cap <= 0) cap = fallback;
   const std::string scene = common.content_dir + "/Resources/Scenes/Main.json";
   auto faces = game::readFaceList(scene);
   if (!faces) {
@@ -23,7 +41,8 @@ int runCheck(const CommonOptions& common, const CheckOptions& options) {
     const auto& box = on_right ? right : left;
     return box ? game::messageTooLong(*box, mes) : std::nullopt;
   };
-  return game::runCheck(options.file, *faces, options.json, std::cout, fit);
+  return game::runCheck(options.file, *faces, options.json, static_cast<size_t>(cap), std::cout,
+                        fit);
 }
 
 }  // namespace kaiwa::app

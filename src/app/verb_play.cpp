@@ -73,7 +73,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     return 1;
   }
   host->logStartup(platform->font());
-  auto world = host->makeWorld(platform->outputSize());
+  auto world = host->makeWorld(platform->outputSize(), Host::Desktop::Window);
   if (!loadGame(*world, options)) return 1;
   return sdl::runWindowed(*world, *platform);
 }

@@ -46,10 +46,15 @@ struct AutoplayOptions {
   std::string data_url;
 };
 
+struct NotificationsOptions {
+  bool deliver = false;
+};
+
 int runPlay(const CommonOptions& common, const PlayOptions& options);
 int runServe(const ServeOptions& options);
 int runCheck(const CommonOptions& common, const CheckOptions& options);
 int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
+int runNotifications(const CommonOptions& common, const NotificationsOptions& options);
 
 // "kaiwa <verb>: not available yet" and exit code 2, for a verb whose piece has not landed.
 int notYet(const char* verb);

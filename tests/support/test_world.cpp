@@ -13,6 +13,7 @@ TestWorld::TestWorld(TestWorldOptions options) {
   setup.registry = &registry_;
   setup.resource_root = options.resource_root;
   setup.services = services_.bundle();
+  if (options.edit_services) options.edit_services(setup.services);
   setup.store = options.store;
   setup.fetch = options.fetch;
   setup.settings = options.settings;

@@ -2,6 +2,7 @@
 // A headless world for tests: a captured log, the engine's components plus whatever the test
 // registers, recording services, and a runner to drive frames and taps.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct TestWorldOptions {
   FetchService* fetch = nullptr;
   const Settings* settings = nullptr;
   uint64_t seed = 1;
+  // Swaps services of the recording bundle for others (a desktop stand-in under test).
+  std::function<void(Services&)> edit_services = {};
 };
 
 class TestWorld {

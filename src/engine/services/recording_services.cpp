@@ -21,7 +21,9 @@ void RecordingShare::share(const std::string& text, const std::string& image_pat
   calls.push_back("share " + text + " | " + image_path);
 }
 
-void RecordingNotifications::cancelAll() { calls.push_back("cancelAll"); }
+void RecordingNotifications::cancelAll() {
+  calls.push_back("cancelAll");
+}
 
 void RecordingNotifications::schedule(double delay_seconds, const std::string& title,
                                       const std::string& message, const std::string& icon) {
@@ -30,30 +32,75 @@ void RecordingNotifications::schedule(double delay_seconds, const std::string& t
   calls.push_back(s.str());
 }
 
-int RecordingAds::createView(const std::string& unit_id, AdSize size, AdPosition position) {
+int RecordingAds::createView(const std::string& unit_id, AdSize size, AdPosition position,
+                             AdListener* listener) {
   int id = next_view++;
+  view_listeners[id] = listener;
   calls.push_back("create " + std::to_string(id) + " " + unit_id + " " +
                   (size == AdSize::Banner ? "banner" : "rectangle") + " " +
-                  (position == AdPosition::Top ? "top" : position == AdPosition::Bottom ? "bottom" : "center"));
+                  (position == AdPosition::Top      ? "top"
+                   : position == AdPosition::Bottom ? "bottom"
+                                                    : "center"));
   return id;
 }
-void RecordingAds::loadView(int view) { calls.push_back("load " + std::to_string(view)); }
-void RecordingAds::showView(int view) { calls.push_back("show " + std::to_string(view)); }
-void RecordingAds::hideView(int view) { calls.push_back("hide " + std::to_string(view)); }
-void RecordingAds::destroyView(int view) { calls.push_back("destroy " + std::to_string(view)); }
-void RecordingAds::loadInterstitial(const std::string& unit_id) {
-  calls.push_back("loadInterstitial " + unit_id);
+void RecordingAds::loadView(int view) {
+  calls.push_back("load " + std::to_string(view));
 }
-void RecordingAds::showInterstitial() { calls.push_back("showInterstitial"); }
+void RecordingAds::showView(int view) {
+  calls.push_back("show " + std::to_string(view));
+}
+void RecordingAds::hideView(int view) {
+  calls.push_back("hide " + std::to_string(view));
+}
+void RecordingAds::destroyView(int view) {
+  calls.push_back("destroy " + std::to_string(view));
+  view_listeners.erase(view);
+}
+void RecordingAds::loadInterstitial(const std::string& unit_id, AdListener* listener) {
+  calls.push_back("loadInterstitial " + unit_id);
+  interstitial_listener = listener;
+}
+void RecordingAds::showInterstitial() {
+  calls.push_back("showInterstitial");
+}
+void RecordingAds::destroyInterstitial() {
+  calls.push_back("destroyInterstitial");
+  interstitial_listener = nullptr;
+  interstitial_loaded = false;
+}
+void RecordingAds::removeListener(AdListener* listener) {
+  for (auto& [view, l] : view_listeners)
+    if (l == listener) l = nullptr;
+  if (interstitial_listener == listener) interstitial_listener = nullptr;
+}
+void RecordingAds::failLoad(int view, const std::string& message) {
+  auto it = view_listeners.find(view);
+  if (it != view_listeners.end() && it->second) it->second->onAdLoadFailed(view, message);
+}
+void RecordingAds::closeInterstitial() {
+  if (interstitial_listener) interstitial_listener->onInterstitialClosed();
+}
 
-void RecordingPlacements::createPlacement(const std::string& name) { calls.push_back("create " + name); }
-void RecordingPlacements::requestContent(const std::string& name) { calls.push_back("request " + name); }
-void RecordingPlacements::showContent(const std::string& name) { calls.push_back("show " + name); }
-void RecordingPlacements::actionComplete(const std::string& id) { calls.push_back("actionComplete " + id); }
+void RecordingPlacements::createPlacement(const std::string& name) {
+  calls.push_back("create " + name);
+}
+void RecordingPlacements::requestContent(const std::string& name) {
+  calls.push_back("request " + name);
+}
+void RecordingPlacements::showContent(const std::string& name) {
+  calls.push_back("show " + name);
+}
+bool RecordingPlacements::actionComplete(const std::string& id) {
+  calls.push_back("actionComplete " + id);
+  return !report_fails;
+}
 
-void RecordingAttribution::event(const std::string& name) { calls.push_back("event " + name); }
+void RecordingAttribution::event(const std::string& name) {
+  calls.push_back("event " + name);
+}
 
-void RecordingAnalytics::customEvent(const std::string& name, const std::map<std::string, std::string>& values) {
+void RecordingAnalytics::customEvent(const std::string& name,
+                                     const std::map<std::string, std::string>& values) {
   std::string line = "event " + name;
   for (const auto& [k, v] : values) line += " " + k + "=" + v;
   calls.push_back(line);
@@ -75,7 +122,8 @@ float RecordingRemoteSettings::getFloat(const std::string& key, float fallback) 
   return ec == std::errc() && p == it->second.data() + it->second.size() ? v : fallback;
 }
 
-std::string RecordingRemoteSettings::getString(const std::string& key, const std::string& fallback) const {
+std::string RecordingRemoteSettings::getString(const std::string& key,
+                                               const std::string& fallback) const {
   auto it = values.find(key);
   return it == values.end() ? fallback : it->second;
 }

@@ -33,19 +33,27 @@ class RecordingNotifications : public Notifications, public CallRecord {
                 const std::string& icon) override;
 };
 
+// Keeps the listener of every view and of the interstitial, so a test raises the SDK's events
+// (`failLoad`, `closeInterstitial`) as the SDK would.
 class RecordingAds : public Advertising, public CallRecord {
  public:
-  void setListener(AdListener* l) override { listener = l; }
-  int createView(const std::string& unit_id, AdSize size, AdPosition position) override;
+  int createView(const std::string& unit_id, AdSize size, AdPosition position,
+                 AdListener* listener) override;
   void loadView(int view) override;
   void showView(int view) override;
   void hideView(int view) override;
   void destroyView(int view) override;
-  void loadInterstitial(const std::string& unit_id) override;
+  void loadInterstitial(const std::string& unit_id, AdListener* listener) override;
   bool isInterstitialLoaded() const override { return interstitial_loaded; }
   void showInterstitial() override;
+  void destroyInterstitial() override;
+  void removeListener(AdListener* listener) override;
 
-  AdListener* listener = nullptr;
+  void failLoad(int view, const std::string& message);
+  void closeInterstitial();
+
+  std::map<int, AdListener*> view_listeners;
+  AdListener* interstitial_listener = nullptr;
   bool interstitial_loaded = false;
   int next_view = 1;
 };
@@ -57,9 +65,10 @@ class RecordingPlacements : public Placements, public CallRecord {
   void requestContent(const std::string& name) override;
   bool isContentReady(const std::string&) const override { return content_ready; }
   void showContent(const std::string& name) override;
-  void actionComplete(const std::string& action_id) override;
+  bool actionComplete(const std::string& action_id) override;
   bool connected = false;
   bool content_ready = false;
+  bool report_fails = false;
 };
 
 class RecordingAttribution : public Attribution, public CallRecord {
@@ -69,12 +78,15 @@ class RecordingAttribution : public Attribution, public CallRecord {
 
 class RecordingAnalytics : public Analytics, public CallRecord {
  public:
-  void customEvent(const std::string& name, const std::map<std::string, std::string>& values) override;
+  void customEvent(const std::string& name,
+                   const std::map<std::string, std::string>& values) override;
 };
 
 class RecordingRemoteSettings : public RemoteSettings, public CallRecord {
  public:
-  void onDelivered(std::function<void()> callback) override { delivered_callback = std::move(callback); }
+  void onDelivered(std::function<void()> callback) override {
+    delivered_callback = std::move(callback);
+  }
   int getInt(const std::string& key, int fallback) const override;
   float getFloat(const std::string& key, float fallback) const override;
   std::string getString(const std::string& key, const std::string& fallback) const override;

@@ -1,8 +1,8 @@
 #pragma once
 // What a phone gives a game besides the engine: links, share sheet, notifications, adverts,
 // placements, attribution, analytics, remote settings, reachability. Each is an interface; the
-// desktop stand-ins come with the game pieces that use them, and tests use the recording
-// doubles beside this file.
+// desktop stand-ins are beside this file (desktop_links.h, house_adverts.h, ...), and tests use
+// the recording doubles of recording_services.h.
 
 #include <functional>
 #include <map>
@@ -36,27 +36,32 @@ class Notifications {
 enum class AdSize { Banner, MediumRectangle };
 enum class AdPosition { Top, Bottom, Center };
 
+// What the advertising SDK raises later, on the main thread, for the views and the
+// interstitial a listener asked for.
 class AdListener {
  public:
   virtual ~AdListener() = default;
-  virtual void onAdLoadFailed(int view, const std::string& message) = 0;
-  virtual void onInterstitialClosed() = 0;
+  virtual void onAdLoadFailed(int /*view*/, const std::string& /*message*/) {}
+  virtual void onInterstitialClosed() {}
 };
 
 class Advertising {
  public:
   virtual ~Advertising() = default;
-  virtual void setListener(AdListener* listener) = 0;
-  // Banner-like views: returns a view id.
-  virtual int createView(const std::string& unit_id, AdSize size, AdPosition position) = 0;
+  // Banner-like views: returns a view id. `listener` hears of the view's load failure.
+  virtual int createView(const std::string& unit_id, AdSize size, AdPosition position,
+                         AdListener* listener) = 0;
   virtual void loadView(int view) = 0;
   virtual void showView(int view) = 0;
   virtual void hideView(int view) = 0;
   virtual void destroyView(int view) = 0;
-  // The one interstitial.
-  virtual void loadInterstitial(const std::string& unit_id) = 0;
+  // The one interstitial: created and loaded; `listener` hears of its closing.
+  virtual void loadInterstitial(const std::string& unit_id, AdListener* listener) = 0;
   virtual bool isInterstitialLoaded() const = 0;
   virtual void showInterstitial() = 0;
+  virtual void destroyInterstitial() = 0;
+  // The listener is going away: nothing is raised to it any more.
+  virtual void removeListener(AdListener* listener) = 0;
 };
 
 class Placements {
@@ -67,7 +72,8 @@ class Placements {
   virtual void requestContent(const std::string& name) = 0;
   virtual bool isContentReady(const std::string& name) const = 0;
   virtual void showContent(const std::string& name) = 0;
-  virtual void actionComplete(const std::string& action_id) = 0;
+  // Reports an action as completed; false when the report failed.
+  virtual bool actionComplete(const std::string& action_id) = 0;
 };
 
 class Attribution {
@@ -79,7 +85,8 @@ class Attribution {
 class Analytics {
  public:
   virtual ~Analytics() = default;
-  virtual void customEvent(const std::string& name, const std::map<std::string, std::string>& values) = 0;
+  virtual void customEvent(const std::string& name,
+                           const std::map<std::string, std::string>& values) = 0;
 };
 
 class RemoteSettings {

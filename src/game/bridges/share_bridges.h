@@ -1,16 +1,28 @@
 #pragma once
 // The share and notification bridges on the root objects "AndroidImageShare" and
-// "SimpleAndroidNotificationsCode". The share bridge keeps the text and picture it is given
-// and hands both to the share sheet on "share" (the picture from the streaming-assets
-// folder); the notification bridge schedules the three reminders with the notification
-// service.
+// "SimpleAndroidNotificationsCode".
+//
+// The share bridge keeps the text and picture name it is given and, on "share", runs a step
+// routine: it reads the picture from the streaming-assets folder, and a frame later writes it
+// into the temporary-cache folder under the name `image` holds then, and hands text and copy to
+// the share sheet. A picture name must be a plain file name (no folder separator, not "." or
+// ".."), so a data file cannot reach outside the picture folder; a refused name or a missing
+// picture shares the text alone, and a copy that cannot be written ends the share with one log
+// line.
+//
+// The notification bridge turns the three reminder messages into scheduled notifications and
+// "CancelAll" into a cancel; a reminder without text is not scheduled.
 
 #include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/routine.h"
 
 namespace kaiwa::game {
+
+// Empty when `name` may name a picture; otherwise why not.
+std::string pictureNameProblem(std::string_view name);
 
 class AndroidImageShare : public kaiwa::Component {
  public:
@@ -18,6 +30,9 @@ class AndroidImageShare : public kaiwa::Component {
 
   std::string text;
   std::string image;
+
+ private:
+  kaiwa::Routine shareRoutine(std::string share_text, std::string source_name);
 };
 
 class SimpleAndroidNotificationsCode : public kaiwa::Component {

@@ -8,13 +8,16 @@
 
 namespace kaiwa::game {
 
-std::string ConnectionCode::API_OUT_DATA() const { return world().settings().getString("data_url"); }
+std::string ConnectionCode::API_OUT_DATA() const {
+  return world().settings().getString("data_url");
+}
 
 Routine ConnectionCode::connectionDataTable() {
   connection_status = CONNECTION_START;
   FetchHandle request = world().fetch().get(API_OUT_DATA());
   co_await startWWWTimeout(&request, kTimeoutSeconds);
   DataCode* data = findDataCode(world());
+  if (!data) world().log().write("data file not loaded: no DataCode in the scene");
   bool ok = data && storeResponse(request, *data);
   connection_status = ok ? CONNECTION_SUCCESS : CONNECTION_ERROR;
   request.release();  // the received text goes with it; a transfer still running is cancelled
@@ -41,13 +44,21 @@ Routine ConnectionCode::startWWWTimeout(const FetchHandle* request, float timeou
 }
 
 bool ConnectionCode::storeResponse(const FetchHandle& request, DataCode& data) {
-  if (!request.isDone()) return false;  // timed out: no body to read
-  if (!request.error().empty()) return false;
-  try {
-    return loadDataFile(request.body(), data).ok;
-  } catch (const std::exception& e) {
-    world().log().write(std::string("data file: ") + e.what());
+  // Why the load failed goes to the debug log in one line for the maker to find; the player
+  // sees only the loading scene's error popup.
+  auto fail = [&](const std::string& reason) {
+    world().log().write("data file not loaded: " + reason);
     return false;
+  };
+  if (!request.isDone())
+    return fail("no response within " + std::to_string(static_cast<int>(kTimeoutSeconds)) +
+                " seconds");
+  if (!request.error().empty()) return fail("the request failed: " + request.error());
+  try {
+    LoadResult result = loadDataFile(request.body(), data);
+    return result.ok || fail(result.error);
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
 }
 

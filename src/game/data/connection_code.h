@@ -39,7 +39,7 @@ class ConnectionCode : public Component {
   float connection_progress = 0.0f;
 
  private:
-  // Steps 5 to 11 of the load: any failure gives false.
+  // Steps 5 to 11 of the load: any failure gives false and one log line saying why.
   bool storeResponse(const FetchHandle& request, DataCode& data);
 };
 

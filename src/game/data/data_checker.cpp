@@ -1,19 +1,21 @@
 #include "game/data/data_checker.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
 
+#include "engine/text/utf8.h"
 #include "game/data/data_format.h"
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
 #include "game/data/number_parse.h"
-
-#include "engine/text/utf8.h"
 
 namespace kaiwa::game {
 
@@ -26,7 +28,6 @@ using Kind = simdjson::dom::element_type;
 std::string rowName(int row) {
   return "element" + std::to_string(row);
 }
-
 
 // What the loader got for one string member.
 struct Cell {
@@ -44,18 +45,19 @@ class Checker {
       : faces_(faces), message_fit_(message_fit) {}
 
   std::vector<Finding> run(std::string_view original) {
-    const PrePassedText text(original);
     element root;
-    if (simdjson::error_code error = parseDataJson(parser_, text, root)) {
-      JsonErrorPlace place = placeJsonError(error, text, original);
-      Finding f;
-      f.message = "not valid JSON: " + place.message;
-      if (place.located) {
-        f.line = place.position.line;
-        f.col = place.position.column;
+    {
+      const PrePassedText text(original);
+      if (std::optional<JsonFailure> failure = parseDataJson(parser_, text, original, root)) {
+        Finding f;
+        f.message = failure->what + ": " + failure->detail;
+        if (failure->located) {
+          f.line = failure->position.line;
+          f.col = failure->position.column;
+        }
+        findings_.push_back(std::move(f));
+        return std::move(findings_);
       }
-      findings_.push_back(std::move(f));
-      return std::move(findings_);
     }
     if (root.type() != Kind::OBJECT) {
       add({}, {}, {},
@@ -354,7 +356,9 @@ class Checker {
     }
     if (!cell.isText()) return std::nullopt;  // already reported as a load failure
     std::optional<int32_t> value = parseInt32(cell.text);
-    if (!value) add(stage, row, column, kaiwa::quotedExcerpt(cell.text) + " is not an integer (the game reads 0)");
+    if (!value)
+      add(stage, row, column,
+          kaiwa::quotedExcerpt(cell.text) + " is not an integer (the game reads 0)");
     return value;
   }
 
@@ -411,16 +415,51 @@ void appendJsonString(std::string& out, std::string_view s) {
   out += '"';
 }
 
-// Empty on success, else the system's reason.
-std::string readWholeFile(const std::string& path, std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::strerror(errno);
+const char* fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+std::string tooLarge(size_t max_bytes) {
+  return "larger than " + std::to_string(max_bytes) +
+         " bytes, the most the game fetches (the setting fetch_max_body_bytes)";
+}
+
+// Empty on success, else why the file was not read. Only a regular file is read, and at most
+// `max_bytes` of it: a device or a pipe could give bytes for ever or none at all, and the game
+// never takes a larger body either. Opened without blocking, so a pipe with no writer is
+// refused rather than waited on.
+std::string readDataFile(const std::string& path, size_t max_bytes, std::string& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::strerror(errno);
+  if (!S_ISREG(status.st_mode))
+    return std::string("not a regular file (") + fileKind(status.st_mode) + ")";
+  if (static_cast<unsigned long long>(status.st_size) > max_bytes) return tooLarge(max_bytes);
+  // The size is known, so the text is read into room made once: growing by doubling would
+  // for a moment hold the file twice over.
+  content.reserve(static_cast<size_t>(status.st_size) + 1);
   char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-  const int read_error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  return read_error ? std::strerror(read_error) : std::string();
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::strerror(errno);
+    }
+    if (n == 0) break;
+    if (static_cast<size_t>(n) > max_bytes - content.size()) return tooLarge(max_bytes);
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  return {};
 }
 
 }  // namespace
@@ -468,9 +507,9 @@ std::string findingsToJson(const std::vector<Finding>& findings) {
 }
 
 int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
-             std::ostream& out, const MessageFitCheck& message_fit) {
+             size_t max_bytes, std::ostream& out, const MessageFitCheck& message_fit) {
   std::string content;
-  std::string error = readWholeFile(path, content);
+  std::string error = readDataFile(path, max_bytes, content);
   if (!error.empty()) {
     Finding f;
     f.message = "cannot read " + path + ": " + error;

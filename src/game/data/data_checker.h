@@ -7,6 +7,7 @@
 // asked, number tunables that do not parse, empty titles, and keys written twice (the first
 // one counts, which is rarely what an author editing the second one expects).
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -40,8 +41,10 @@ std::string formatFinding(const Finding& finding);
 std::string findingsToJson(const std::vector<Finding>& findings);
 
 // Checks the file at `path` and writes one line per finding (or the JSON array) to `out`.
-// Returns 0 when there is nothing to report, 1 with findings, 2 when the file cannot be read.
+// Returns 0 when there is nothing to report, 1 with findings, 2 when the file cannot be read:
+// it is missing, not a regular file (a device, a pipe, a directory), or larger than
+// `max_bytes`, the cap the game puts on the body it fetches.
 int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
-             std::ostream& out, const MessageFitCheck& message_fit = {});
+             size_t max_bytes, std::ostream& out, const MessageFitCheck& message_fit = {});
 
 }  // namespace kaiwa::game

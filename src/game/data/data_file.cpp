@@ -1,5 +1,6 @@
 #include "game/data/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <bitset>
@@ -17,83 +18,9 @@ namespace kaiwa::game {
 namespace {
 
 namespace df = data_format;
+using simdjson::dom::element;
+using simdjson::dom::object;
 using Kind = simdjson::dom::element_type;
-
-static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3,
-              "Tape reads the document layout of simdjson 3");
-
-// The parsed document, read straight from simdjson's tape. Every value is one 64-bit word (a
-// number two) with its kind in the top byte, in document order. An object's or array's first
-// word holds, in its low 32 bits, the index just past its closing word; a string's word holds
-// the offset of its text in the string buffer, where a 32-bit length, the bytes and a NUL
-// follow one another. dom::element and dom::object read the very same words, but through a
-// layer whose every step reloads the document's buffers once the loader has written anything;
-// the load of 10,240 texts then cost as much again as the parse. Read directly it costs a
-// fraction of it.
-class Tape {
- public:
-  static constexpr size_t kRoot = 1;  // word 0 marks the root; the root value follows
-
-  explicit Tape(const simdjson::dom::document& doc)
-      : words_(doc.tape.get()), strings_(doc.string_buf.get()) {}
-
-  char type(size_t i) const { return static_cast<char>(words_[i] >> 56); }
-  Kind kind(size_t i) const {
-    const char t = type(i);
-    return t == 'f' ? Kind::BOOL : static_cast<Kind>(t);
-  }
-  bool isObject(size_t i) const { return type(i) == '{'; }
-  bool isString(size_t i) const { return type(i) == '"'; }
-  bool isNull(size_t i) const { return type(i) == 'n'; }
-
-  // The closing word of the object or array at i: its members lie in (i, end(i)).
-  size_t end(size_t i) const { return static_cast<uint32_t>(words_[i]) - 1; }
-  // The value after the one at i.
-  size_t after(size_t i) const {
-    switch (type(i)) {
-      case '{':
-      case '[':
-        return static_cast<uint32_t>(words_[i]);
-      case 'l':
-      case 'u':
-      case 'd':
-        return i + 2;
-      default:
-        return i + 1;
-    }
-  }
-
-  // The string at i; its text is NUL-terminated in the buffer.
-  const char* text(size_t i) const {
-    return reinterpret_cast<const char*>(strings_ + offset(i) + sizeof(uint32_t));
-  }
-  uint32_t length(size_t i) const {
-    uint32_t n;
-    std::memcpy(&n, strings_ + offset(i), sizeof n);
-    return n;
-  }
-  std::string_view string(size_t i) const { return {text(i), length(i)}; }
-
-  // Where the strings inside the object at i (keys included) begin and end in the string
-  // buffer. Strings are stored in document order, so they run from the object's first string
-  // to the first string after the object; `end` is null when no string follows (the object
-  // ends the document), and both are null for an empty object.
-  void stringsOf(size_t i, const char*& begin, const char*& finish) const {
-    const size_t close = end(i);
-    begin = i + 1 < close ? text(i + 1) : nullptr;
-    finish = begin && isString(close + 1)
-                 ? reinterpret_cast<const char*>(strings_ + offset(close + 1))
-                 : nullptr;
-  }
-
- private:
-  size_t offset(size_t i) const {
-    return static_cast<size_t>(words_[i] & simdjson::internal::JSON_VALUE_MASK);
-  }
-
-  const uint64_t* words_;
-  const uint8_t* strings_;
-};
 
 std::string inQuotes(std::string_view key) {
   std::string s;
@@ -107,16 +34,16 @@ std::string rowName(int row) {
 }
 
 // A string or null into a title or text tunable; false for any other kind.
-bool storeText(const Tape& tape, size_t i, DataCode::Text& slot) {
-  if (tape.isString(i)) {
-    const std::string_view s = tape.string(i);
+bool storeText(element value, DataCode::Text& slot) {
+  std::string_view s;
+  if (!value.get_string().get(s)) {
     if (slot)
       slot->assign(s.data(), s.size());
     else
       slot.emplace(s);
     return true;
   }
-  if (!tape.isNull(i)) return false;
+  if (!value.is_null()) return false;
   slot.reset();
   return true;
 }
@@ -132,20 +59,23 @@ struct RowOutcome {
 
 using Cell = StoryTable::Piece;
 
-// The texts of one stage, all read before any is written: they lie in one stretch of the
-// parser's string buffer, which the table then takes in a single copy.
+// The texts of one stage, all read before any is written: they mostly lie in one stretch of
+// the parser's string buffer, which the table then takes in a single copy.
 struct StageTexts {
   Cell cells[StoryTable::kSize];  // left uninitialised; [0, count) are read, in entry order
   size_t count = 0;
+  size_t total = 0;     // bytes of text in the cells read
+  bool ordered = true;  // the cells lie in the buffer in entry order, as rows and columns were met
 };
 
 // A string or null; false for any other kind.
-inline bool readCell(const Tape& tape, size_t i, Cell& cell) {
-  if (tape.isString(i)) {
-    cell = {tape.text(i), tape.length(i)};
+inline bool readCell(element value, Cell& cell) {
+  std::string_view s;
+  if (!value.get_string().get(s)) {
+    cell = {s.data(), static_cast<uint32_t>(s.size())};
     return true;
   }
-  if (!tape.isNull(i)) return false;
+  if (!value.is_null()) return false;
   cell = {nullptr, 0};
   return true;
 }
@@ -165,12 +95,10 @@ constexpr uint32_t wordOf(char a, char b, char c, char d) {
     return u(a) << 24 | u(b) << 16 | u(c) << 8 | u(d);
 }
 
-// Whether the key at i names column `column`. Runs for every member of the file, so it
-// compares whole words rather than calling memcmp; keys are NUL-terminated, so four bytes can
-// be read from any key of three or more characters.
-inline bool isColumnKey(const Tape& tape, size_t i, int column) {
-  const uint32_t length = tape.length(i);
-  const char* key = tape.text(i);
+// Whether a key names column `column`. Runs for every member of the file, so it compares
+// whole words rather than calling memcmp; the parser ends every key with a NUL, so four bytes
+// can be read from any key of three or more characters.
+inline bool isColumnKey(const char* key, size_t length, int column) {
   switch (column) {
     case DataCode::COLUMN_INDEX:
       return length == 5 && firstWord(key) == wordOf('I', 'N', 'D', 'E') && key[4] == 'X';
@@ -189,19 +117,17 @@ inline bool isColumnKey(const Tape& tape, size_t i, int column) {
 
 // The row of an "element0" .. "element255" key, or -1; as data_format::elementRow, with the
 // prefix compared in two words since it runs for every row of the file.
-inline int elementRow(const Tape& tape, size_t i) {
-  const uint32_t length = tape.length(i);
+inline int elementRow(const char* key, size_t length) {
   if (length < 8 || length > 10) return -1;  // "element" and one to three digits
-  const char* key = tape.text(i);
   constexpr uint32_t kEnt = wordOf('e', 'n', 't', '\0');
   constexpr uint32_t kEntMask = wordOf('\xFF', '\xFF', '\xFF', '\0');
   if (firstWord(key) != wordOf('e', 'l', 'e', 'm') || (firstWord(key + 4) & kEntMask) != kEnt)
     return -1;
   const char* digits = key + 7;
-  const uint32_t count = length - 7;
+  const size_t count = length - 7;
   if (count > 1 && digits[0] == '0') return -1;
   int row = 0;
-  for (uint32_t d = 0; d < count; ++d) {
+  for (size_t d = 0; d < count; ++d) {
     const auto digit = static_cast<unsigned>(digits[d] - '0');
     if (digit > 9) return -1;
     row = row * 10 + static_cast<int>(digit);
@@ -210,49 +136,67 @@ inline int elementRow(const Tape& tape, size_t i) {
 }
 
 // The common case: exactly the five columns, in order, each a string or null. Takes nothing
-// into `texts` and returns false otherwise, for the general path to read the row.
-inline bool readRowInOrder(const Tape& tape, size_t row, StageTexts& texts) {
-  if (!tape.isObject(row)) return false;
-  Cell* const cells = texts.cells + texts.count;
-  int column = 0;
-  for (size_t k = row + 1, end = tape.end(row); k < end; k = tape.after(k + 1)) {
-    if (column == df::kColumns || !isColumnKey(tape, k, column) ||
-        !readCell(tape, k + 1, cells[column]))
+// into `texts` and returns false otherwise, for the general path to read the row. The five
+// are read into locals and stored together at the end: a store into the table of texts
+// between two reads would make the compiler load the document's buffers afresh for the next.
+inline bool readRowInOrder(element row, StageTexts& texts) {
+  object members;
+  if (row.get_object().get(members)) return false;
+  auto it = members.begin();
+  const auto end = members.end();
+  auto next = [&](int column, Cell& cell) {
+    if (!(it != end) || !isColumnKey(it.key_c_str(), it.key_length(), column) ||
+        !readCell(it.value(), cell))
       return false;
-    ++column;
-  }
-  if (column != df::kColumns) return false;
+    ++it;
+    return true;
+  };
+  Cell index, side, face, mes, sel;
+  if (!next(DataCode::COLUMN_INDEX, index) || !next(DataCode::COLUMN_SIDE, side) ||
+      !next(DataCode::COLUMN_FACE, face) || !next(DataCode::COLUMN_MES, mes) ||
+      !next(DataCode::COLUMN_SEL, sel) || it != end)
+    return false;
+  Cell* const cells = texts.cells + texts.count;
+  cells[DataCode::COLUMN_INDEX] = index;
+  cells[DataCode::COLUMN_SIDE] = side;
+  cells[DataCode::COLUMN_FACE] = face;
+  cells[DataCode::COLUMN_MES] = mes;
+  cells[DataCode::COLUMN_SEL] = sel;
   texts.count += df::kColumns;
+  texts.total += index.size + side.size + face.size + mes.size + sel.size;
   return true;
 }
 
 // Any row: the first member of each column counts, others are ignored; reads the columns in
 // order up to the first that is missing or of the wrong kind.
-[[gnu::noinline]] RowOutcome readRowInGeneral(const Tape& tape, size_t row, StageTexts& texts) {
+[[gnu::noinline]] RowOutcome readRowInGeneral(element row, StageTexts& texts) {
   using Status = RowOutcome::Status;
-  if (!tape.isObject(row)) return {Status::NotObject, 0, tape.kind(row)};
-  std::array<size_t, df::kColumns> columns{};
+  object members;
+  if (row.get_object().get(members)) return {Status::NotObject, 0, row.type()};
+  texts.ordered = false;  // the columns may have been written in any order
+  std::array<element, df::kColumns> columns{};
   unsigned have = 0;
-  for (size_t k = row + 1, end = tape.end(row); k < end; k = tape.after(k + 1)) {
-    const int c = df::columnOf(tape.string(k));
+  for (auto it = members.begin(), end = members.end(); it != end; ++it) {
+    const int c = df::columnOf(it.key());
     if (c >= 0 && !(have & (1u << c))) {
       have |= 1u << c;
-      columns[static_cast<size_t>(c)] = k + 1;
+      columns[static_cast<size_t>(c)] = it.value();
     }
   }
   for (int c = 0; c < df::kColumns; ++c) {
     if (!(have & (1u << c))) return {Status::MissingColumn, c, Kind::NULL_VALUE};
-    const size_t value = columns[static_cast<size_t>(c)];
+    const element value = columns[static_cast<size_t>(c)];
     Cell& cell = texts.cells[texts.count];
-    if (!readCell(tape, value, cell)) return {Status::WrongKind, c, tape.kind(value)};
+    if (!readCell(value, cell)) return {Status::WrongKind, c, value.type()};
     ++texts.count;
+    texts.total += cell.size;
   }
   return {};
 }
 
-inline RowOutcome readRow(const Tape& tape, size_t row, StageTexts& texts) {
-  if (readRowInOrder(tape, row, texts)) return {};
-  return readRowInGeneral(tape, row, texts);
+inline RowOutcome readRow(element row, StageTexts& texts) {
+  if (readRowInOrder(row, texts)) return {};
+  return readRowInGeneral(row, texts);
 }
 
 [[gnu::cold]] std::string rowError(const std::string& stage_key, int row,
@@ -274,64 +218,111 @@ inline RowOutcome readRow(const Tape& tape, size_t row, StageTexts& texts) {
   return {};
 }
 
+// Hands the texts read to the table. In a file written in order they lie one after another in
+// the parser's string buffer, with only the keys (and the parser's few bytes around every
+// string) between them, and the table takes that stretch in one copy. Members the format
+// ignores may lie there too, so when the stretch holds much more than texts and keys the
+// texts are gathered first.
+void storeStage(const StageTexts& texts, StoryTable& table) {
+  const char* begin = nullptr;
+  const char* finish = nullptr;
+  if (texts.ordered) {
+    // The first and the last cell with a text bound them all.
+    size_t first = 0;
+    while (first < texts.count && !texts.cells[first].data) ++first;
+    size_t last = texts.count;
+    while (last > first && !texts.cells[last - 1].data) --last;
+    if (first < last) {
+      begin = texts.cells[first].data;
+      finish = texts.cells[last - 1].data + texts.cells[last - 1].size;
+    }
+  } else {
+    for (size_t c = 0; c < texts.count; ++c) {
+      const Cell& cell = texts.cells[c];
+      if (!cell.data) continue;
+      if (!begin || cell.data < begin) begin = cell.data;
+      if (!finish || cell.data + cell.size > finish) finish = cell.data + cell.size;
+    }
+  }
+  const size_t total = texts.total;
+  const auto stretch = static_cast<size_t>(finish - begin);
+  constexpr size_t kPerEntry = 64;  // room for a key and the parser's bytes around two strings
+  if (stretch <= 2 * total + kPerEntry * texts.count + 4096) {
+    table.assign(std::string_view(begin, stretch), texts.cells, texts.count);
+    return;
+  }
+  std::string gathered;
+  gathered.reserve(total);
+  auto cells = std::make_unique_for_overwrite<Cell[]>(texts.count);
+  for (size_t c = 0; c < texts.count; ++c) {
+    const Cell& cell = texts.cells[c];
+    cells[c] = cell;
+    if (!cell.data) continue;
+    cells[c].data = gathered.data() + gathered.size();
+    gathered.append(cell.data, cell.size);
+  }
+  table.assign(gathered, cells.get(), texts.count);
+}
+
 // Empty on success, else what went wrong.
-std::string loadStage(const Tape& tape, int stage, size_t value, StoryTable& table) {
+std::string loadStage(int stage, element value, StoryTable& table) {
   const std::string stage_key(df::slotKey(df::kSlotStory + stage));
-  if (!tape.isObject(value))
-    return inQuotes(stage_key) + " is " + jsonKindName(tape.kind(value)) + ", expected an object";
+  object members;
+  if (value.get_object().get(members))
+    return inQuotes(stage_key) + " is " + jsonKindName(value.type()) + ", expected an object";
 
   // One pass over the stage's members: looking each row up by name would walk the object 256
   // times. A row is read as soon as every row before it has been, which in a file written in
   // order is the moment it is met.
-  std::array<size_t, df::kRows> rows;
+  std::array<element, df::kRows> rows;
   std::bitset<df::kRows> found;
   auto texts = std::make_unique_for_overwrite<StageTexts>();
   texts->count = 0;
+  texts->total = 0;
+  texts->ordered = true;
   int next = 0;
   std::string error;
-  for (size_t k = value + 1, end = tape.end(value); k < end && error.empty();
-       k = tape.after(k + 1)) {
-    const int row = elementRow(tape, k);
-    if (row < 0 || found[static_cast<size_t>(row)]) continue;
-    found.set(static_cast<size_t>(row));
-    rows[static_cast<size_t>(row)] = k + 1;
-    for (; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
-      const RowOutcome outcome = readRow(tape, rows[static_cast<size_t>(next)], *texts);
-      if (outcome.status != RowOutcome::Status::Read) {
-        error = rowError(stage_key, next, outcome);
-        break;
-      }
+  auto fail = [&](int row, const RowOutcome& outcome) {
+    error = rowError(stage_key, row, outcome);
+    return false;
+  };
+  // Reads `row`, and then every row after it that was met earlier; false on a failure.
+  auto readFrom = [&](element row) {
+    if (RowOutcome outcome = readRow(row, *texts); outcome.status != RowOutcome::Status::Read)
+      return fail(next, outcome);
+    for (++next; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
+      texts->ordered = false;  // a row met earlier than the ones before it
+      const RowOutcome outcome = readRow(rows[static_cast<size_t>(next)], *texts);
+      if (outcome.status != RowOutcome::Status::Read) return fail(next, outcome);
+    }
+    return true;
+  };
+  for (auto it = members.begin(), end = members.end(); it != end; ++it) {
+    const int row = elementRow(it.key_c_str(), it.key_length());
+    if (row < next || found[static_cast<size_t>(row)]) continue;  // not a row, or a repeat
+    if (row == next) {
+      if (!readFrom(it.value())) break;
+    } else {
+      found.set(static_cast<size_t>(row));
+      rows[static_cast<size_t>(row)] = it.value();
     }
   }
   if (error.empty() && next < df::kRows)
     error = stage_key + ": " + inQuotes(rowName(next)) + " is missing";
   // Whatever was read before a failure is stored, as if each entry had been stored on reading.
-  const char* begin = nullptr;
-  const char* finish = nullptr;
-  tape.stringsOf(value, begin, finish);
-  if (begin && !finish) {
-    for (size_t c = 0; c < texts->count; ++c) {
-      const Cell& cell = texts->cells[c];
-      if (cell.data && cell.data + cell.size > finish) finish = cell.data + cell.size;
-    }
-  }
-  const std::string_view source = begin && finish > begin
-                                      ? std::string_view(begin, static_cast<size_t>(finish - begin))
-                                      : std::string_view();
-  table.assign(source, texts->cells, texts->count);
+  storeStage(*texts, table);
   return error;
 }
 
-std::string loadNumber(const Tape& tape, const df::NumberTunable& tunable, size_t value,
-                       DataCode& data) {
+std::string loadNumber(const df::NumberTunable& tunable, element value, DataCode& data) {
   const std::string key = inQuotes(tunable.key);
   const bool integer = tunable.kind == df::NumberKind::Integer;
   const char* wanted = integer ? "an integer" : "a decimal number";
-  if (tape.isNull(value)) return key + " is null, expected " + wanted + " written as a string";
-  if (!tape.isString(value))
-    return key + " is " + jsonKindName(tape.kind(value)) + ", expected " + wanted +
+  if (value.is_null()) return key + " is null, expected " + wanted + " written as a string";
+  std::string_view text;
+  if (value.get_string().get(text))
+    return key + " is " + jsonKindName(value.type()) + ", expected " + wanted +
            " written as a string";
-  const std::string_view text = tape.string(value);
   if (integer) {
     std::optional<int32_t> number = parseInt32(text);
     if (!number) return key + ": " + inQuotes(text) + " is not an integer in the 32-bit range";
@@ -344,19 +335,18 @@ std::string loadNumber(const Tape& tape, const df::NumberTunable& tunable, size_
   return {};
 }
 
-std::string loadDocument(const Tape& tape, DataCode& data) {
-  const size_t root = Tape::kRoot;
-  if (!tape.isObject(root))
-    return std::string("the top level is ") + jsonKindName(tape.kind(root)) +
-           ", expected an object";
+std::string loadDocument(element root, DataCode& data) {
+  object top;
+  if (root.get_object().get(top))
+    return std::string("the top level is ") + jsonKindName(root.type()) + ", expected an object";
 
-  std::array<size_t, df::kSlotCount> slots{};
+  std::array<element, df::kSlotCount> slots{};
   std::bitset<df::kSlotCount> found;
-  for (size_t k = root + 1, end = tape.end(root); k < end; k = tape.after(k + 1)) {
-    const int slot = df::topLevelSlot(tape.string(k));
+  for (auto it = top.begin(), end = top.end(); it != end; ++it) {
+    const int slot = df::topLevelSlot(it.key());
     if (slot >= 0 && !found[static_cast<size_t>(slot)]) {
       found.set(static_cast<size_t>(slot));
-      slots[static_cast<size_t>(slot)] = k + 1;
+      slots[static_cast<size_t>(slot)] = it.value();
     }
   }
   auto missing = [](int slot) { return inQuotes(df::slotKey(slot)) + " is missing"; };
@@ -364,15 +354,14 @@ std::string loadDocument(const Tape& tape, DataCode& data) {
   for (int stage = 0; stage < df::kStages; ++stage) {
     const int slot = df::kSlotStory + stage;
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    std::string error =
-        loadStage(tape, stage, slots[static_cast<size_t>(slot)], *data.storyTable(stage));
+    std::string error = loadStage(stage, slots[static_cast<size_t>(slot)], *data.storyTable(stage));
     if (!error.empty()) return error;
   }
   auto loadText = [&](int slot, DataCode::Text& target) -> std::string {
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    const size_t value = slots[static_cast<size_t>(slot)];
-    if (!storeText(tape, value, target))
-      return inQuotes(df::slotKey(slot)) + " is " + jsonKindName(tape.kind(value)) +
+    const element value = slots[static_cast<size_t>(slot)];
+    if (!storeText(value, target))
+      return inQuotes(df::slotKey(slot)) + " is " + jsonKindName(value.type()) +
              ", expected a string or null";
     return {};
   };
@@ -389,8 +378,7 @@ std::string loadDocument(const Tape& tape, DataCode& data) {
   for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
     const int slot = df::kSlotNumber + static_cast<int>(t);
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    std::string error =
-        loadNumber(tape, df::kNumberTunables[t], slots[static_cast<size_t>(slot)], data);
+    std::string error = loadNumber(df::kNumberTunables[t], slots[static_cast<size_t>(slot)], data);
     if (!error.empty()) return error;
   }
   return {};
@@ -400,26 +388,26 @@ std::string loadDocument(const Tape& tape, DataCode& data) {
 
 struct DataFileLoader::Impl {
   simdjson::dom::parser parser;
-  simdjson::dom::document document;
 };
 
 DataFileLoader::DataFileLoader() : impl_(std::make_unique<Impl>()) {}
 DataFileLoader::~DataFileLoader() = default;
 
 LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
-  const PrePassedText text(body);
-  simdjson::dom::element root;
-  if (simdjson::error_code error =
-          impl_->parser.parse_into_document(impl_->document, text.data(), text.size(), false)
-              .get(root)) {
-    JsonErrorPlace place = placeJsonError(error, text, body);
-    std::string where;
-    if (place.located)
-      where = " at line " + std::to_string(place.position.line) + ", column " +
-              std::to_string(place.position.column);
-    return {false, "not valid JSON" + where + ": " + place.message};
+  element root;
+  {
+    // The pre-passed text is needed only by the parse: the document keeps its own copy of
+    // every string.
+    const PrePassedText text(body);
+    if (std::optional<JsonFailure> failure = parseDataJson(impl_->parser, text, body, root)) {
+      std::string where;
+      if (failure->located)
+        where = " at line " + std::to_string(failure->position.line) + ", column " +
+                std::to_string(failure->position.column);
+      return {false, failure->what + where + ": " + failure->detail};
+    }
   }
-  std::string error = loadDocument(Tape(impl_->document), data);
+  std::string error = loadDocument(root, data);
   if (!error.empty()) return {false, std::move(error)};
   return {true, {}};
 }

@@ -6,8 +6,13 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
+// The walk below never goes deeper than this; the On Demand reader must not be taken past its
+// own depth limit, which it does not check for itself.
+constexpr int kWalkDepth = static_cast<int>(kMaxJsonDepth) - 2;
+
 // Touches every value so that the first malformed one stops the walk where it stands.
-simdjson::error_code walkValue(od::value value) {
+simdjson::error_code walkValue(od::value value, int depth) {
+  if (depth > kWalkDepth) return simdjson::DEPTH_ERROR;
   od::json_type type;
   if (auto e = value.type().get(type)) return e;
   switch (type) {
@@ -19,7 +24,7 @@ simdjson::error_code walkValue(od::value value) {
         if (auto e = field.unescaped_key().get(key)) return e;
         od::value child;
         if (auto e = field.value().get(child)) return e;
-        if (auto e = walkValue(child)) return e;
+        if (auto e = walkValue(child, depth + 1)) return e;
       }
       return simdjson::SUCCESS;
     }
@@ -29,7 +34,7 @@ simdjson::error_code walkValue(od::value value) {
       for (auto item : array) {
         od::value child;
         if (auto e = item.get(child)) return e;
-        if (auto e = walkValue(child)) return e;
+        if (auto e = walkValue(child, depth + 1)) return e;
       }
       return simdjson::SUCCESS;
     }
@@ -64,7 +69,7 @@ size_t walkForErrorOffset(const PrePassedText& text) {
   simdjson::error_code error = simdjson::SUCCESS;
   od::value root;
   error = doc.get_value().get(root);
-  if (!error) error = walkValue(root);
+  if (!error) error = walkValue(root, 1);
   const char* location = nullptr;
   if (!error) {
     // The walk found nothing wrong in the value; anything left after it is the fault.
@@ -76,13 +81,77 @@ size_t walkForErrorOffset(const PrePassedText& text) {
   return static_cast<size_t>(location - text.data());
 }
 
+// Offset of the bracket that opens the first array or object nested deeper than `limit`, or
+// npos. The pre-passed text has no escaped quotes, so every quote opens or closes a string.
+size_t tooDeepOffset(std::string_view text, size_t limit) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      in_string = !in_string;
+    } else if (in_string) {
+      continue;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Offset of the element that takes the count of elements (strings, numbers and other scalars
+// counted by what precedes them: brackets, commas, colons) past `allowance`, or npos. Strings
+// are told apart by quote parity, as the pre-passed text has no escaped quotes. Branch-free:
+// it runs over large hostile bodies, whose bytes are chosen to defeat prediction.
+size_t elementsPastAllowance(std::string_view text, size_t allowance) {
+  size_t count = 0;
+  unsigned inside = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const unsigned quote = c == '"';
+    inside ^= quote;
+    const unsigned structural = (c == ',') | (c == ':') | (c == '[') | (c == '{');
+    count += (quote & inside) | (structural & (inside ^ 1u));
+    if (count > allowance) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
-JsonErrorPlace placeJsonError(simdjson::error_code error, const PrePassedText& text,
-                              std::string_view original) {
-  JsonErrorPlace place;
-  place.message = simdjson::error_message(error);
+std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
+                                         std::string_view original, simdjson::dom::element& root) {
+  JsonFailure failure;
   size_t offset = std::string_view::npos;
+  if (!text.complete()) {
+    failure.what = "too many control characters inside strings";
+    failure.detail = "their escapes would add more than " +
+                     std::to_string(PrePassedText::growthAllowance(original.size())) +
+                     " bytes to the file";
+    failure.located = true;
+    failure.position = textPosition(original, text.refusedAt());
+    return failure;
+  }
+  // A text shorter than the allowance cannot hold more elements than it allows.
+  const size_t allowance = jsonElementAllowance(original.size());
+  if (text.size() > allowance) {
+    const size_t past = elementsPastAllowance(text.view(), allowance);
+    if (past != std::string_view::npos) {
+      failure.what = "too many JSON elements";
+      failure.detail = "more than " + std::to_string(allowance) +
+                       " strings, numbers, brackets, commas and colons for a file of " +
+                       std::to_string(original.size()) + " bytes";
+      failure.located = true;
+      failure.position = textPosition(original, text.originalOffset(past));
+      return failure;
+    }
+  }
+  const simdjson::error_code error = parser.parse(text.data(), text.size(), false).get(root);
+  if (!error) return std::nullopt;
+  failure.what = "not valid JSON";
+  failure.detail = simdjson::error_message(error);
   switch (error) {
     case simdjson::EMPTY:
       offset = text.size();
@@ -94,14 +163,22 @@ JsonErrorPlace placeJsonError(simdjson::error_code error, const PrePassedText& t
       offset = text.view().rfind('"');
       break;
     default:
-      offset = walkForErrorOffset(text);
+      // Nesting past the limit is named as such whatever simdjson reports for it (a document
+      // of nothing but opening brackets is also unbalanced), and the walk below must not go
+      // that deep in any case.
+      offset = tooDeepOffset(text.view(), parser.max_depth());
+      if (offset != std::string_view::npos)
+        failure.detail =
+            "arrays and objects nest more than " + std::to_string(parser.max_depth()) + " deep";
+      else
+        offset = walkForErrorOffset(text);
       break;
   }
   if (offset != std::string_view::npos) {
-    place.located = true;
-    place.position = textPosition(original, text.originalOffset(offset));
+    failure.located = true;
+    failure.position = textPosition(original, text.originalOffset(offset));
   }
-  return place;
+  return failure;
 }
 
 const char* jsonKindName(simdjson::dom::element_type type) {

@@ -1,12 +1,14 @@
 #pragma once
-// The JSON side of reading a data file, shared by the loader and the checker: parsing the
-// pre-passed text with simdjson's DOM, naming JSON kinds in messages, and placing a parse error
-// on a line and column of the original file. simdjson's DOM reports only an error code, so the
-// place is found again, on the failure path only, with its On Demand reader walking the whole
-// document, or from the text itself for the errors found before any structure is known.
+// The JSON side of reading a data file, shared by the loader and the checker: the pre-passed
+// text parsed with simdjson's DOM, JSON kinds named for messages, and a failure placed on a
+// line and column of the original file. simdjson's DOM reports only an error code, so the place
+// is found again, on the failure path only: from the text itself for the errors found before
+// any structure is known and for nesting deeper than the parser takes, otherwise with simdjson's
+// On Demand reader walking the document up to the fault.
 
 #include <simdjson.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,19 +18,33 @@ namespace kaiwa::game {
 
 static_assert(PrePassedText::kPadding >= simdjson::SIMDJSON_PADDING);
 
-inline simdjson::error_code parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
-                                          simdjson::dom::element& root) {
-  return parser.parse(text.data(), text.size(), false).get(root);
+// Arrays and objects nest at most this deep; a deeper document is not read. The data file
+// needs three levels.
+inline constexpr size_t kMaxJsonDepth = simdjson::DEFAULT_MAX_DEPTH;
+
+// The parsed document costs its parser about this many bytes for every element (string,
+// number, bracket, comma, colon), and may cost at most the file's size plus a fixed allowance
+// more: a file packed with tiny elements is refused before it is parsed rather than let
+// memory grow to many times its size. No data file comes near it: a full one has some 60,000
+// elements, far under the fixed allowance alone.
+inline constexpr size_t kBytesPerJsonElement = 24;
+inline constexpr size_t kJsonFixedAllowance = size_t{32} << 20;
+inline size_t jsonElementAllowance(size_t file_size) {
+  return (file_size + kJsonFixedAllowance) / kBytesPerJsonElement;
 }
 
-struct JsonErrorPlace {
-  std::string message;   // simdjson's own words for the error
-  bool located = false;  // false when no place could be found
+// Why a text could not be read as JSON: `what` says which kind of fault ("not valid JSON"),
+// `detail` the particulars, and `position` where it lies in the original file when known.
+struct JsonFailure {
+  std::string what;
+  std::string detail;
+  bool located = false;
   TextPosition position;
 };
 
-JsonErrorPlace placeJsonError(simdjson::error_code error, const PrePassedText& text,
-                              std::string_view original);
+// Parses the pre-passed `text` of `original` into `root`; nothing on success.
+std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
+                                         std::string_view original, simdjson::dom::element& root);
 
 // "a string", "an object", "a number", ... for messages about wrong kinds.
 const char* jsonKindName(simdjson::dom::element_type type);

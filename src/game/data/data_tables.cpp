@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "game/data/number_parse.h"
-
 #include "engine/text/utf8.h"
+#include "game/data/number_parse.h"
 
 namespace kaiwa::game {
 
@@ -15,7 +14,6 @@ constexpr DataCode::StoryTable DataCode::*kStoryTables[DataCode::STAGE_MAX] = {
     &DataCode::DATA_STORY_TABLE3, &DataCode::DATA_STORY_TABLE4, &DataCode::DATA_STORY_TABLE5,
     &DataCode::DATA_STORY_TABLE6, &DataCode::DATA_STORY_TABLE7,
 };
-
 
 std::string callText(const char* getter, int32_t stage, int32_t index) {
   return std::string(getter) + "(" + std::to_string(stage) + ", " + std::to_string(index) + ")";

@@ -30,10 +30,11 @@ class StoryTable {
   static constexpr size_t kSize = 1280;
   using Entry = std::optional<std::string_view>;
 
-  // A text inside a larger buffer, for assign(); a null data pointer stands for no text.
+  // A text inside a larger buffer, for assign(); a null data pointer stands for no text. Plain
+  // (no default values), so that the loader's array of 1280 of them costs nothing to create.
   struct Piece {
-    const char* data = nullptr;
-    uint32_t size = 0;
+    const char* data;
+    uint32_t size;
   };
 
   StoryTable() = default;

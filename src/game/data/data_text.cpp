@@ -136,6 +136,12 @@ BlockScan blockScan() {
   return copyCleanBlocks;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+size_t escapeLength(unsigned char c) {
+  return c == '\n' || c == '\r' || c == '\t' ? 2 : kMaxEscape;
+}
+
 size_t writeEscape(char* out, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
   out[0] = '\\';
@@ -161,44 +167,46 @@ size_t writeEscape(char* out, unsigned char c) {
 
 }  // namespace
 
-PrePassedText::PrePassedText(std::string_view original, Kernel kernel)
-    : original_size_(original.size()) {
+PrePassedText::PrePassedText(std::string_view original, Kernel kernel) : original_(original) {
   const size_t n = original.size();
-  // Room for the text and the escapes of two blocks. Blocks without edits never write more
-  // than they read, so only a block with edits needs to make room again.
-  constexpr size_t kSlack = 2 * kBlock * kMaxEscape;
-  ensureCapacity(n + kSlack);
-  size_t i = 0;
-  if (original.substr(0, 3) == "\xEF\xBB\xBF") {
-    i = 3;
-    anchors_.push_back({0, 3});
-  }
+  const size_t allowance = growthAllowance(n);
+  // The most the text can take, allocated once: a block of escapes past the allowance still
+  // fits, and pages never written cost no memory, so the reservation is cheap even when the
+  // escapes never come.
+  constexpr size_t kBlockGrowth = kBlock * (kMaxEscape - 1);
+  buffer_ = std::make_unique_for_overwrite<char[]>(n + allowance + kBlockGrowth + kPadding);
+  size_t i = original.substr(0, 3) == kByteOrderMark ? 3 : 0;
   // After the backslashes are gone every quote opens or closes a string, so whether a byte
   // lies inside a string is the parity of the quotes before it, carried from block to block.
   uint64_t in_string = 0;
   const BlockScan scan = kernel == Kernel::Fastest ? blockScan() : copyCleanBlocks;
+  // Dropped bytes make room for escapes, so the text is measured against what was read.
+  auto overAllowance = [&](size_t consumed) { return size_ > consumed + allowance; };
   for (;;) {
     uint64_t edits = 0;
     i = scan(original.data(), n, i, buffer_.get(), size_, in_string, edits);
     if (edits == 0) break;
-    ensureCapacity(size_ + (n - i) + kSlack);
-    copyBlock(original.data() + i, i, kBlock, edits);
+    copyBlock(original.data() + i, kBlock, edits);
     i += kBlock;
+    if (overAllowance(i)) {
+      refused_at_ = i - kBlock;
+      break;
+    }
   }
-  if (i < n) {
+  if (complete() && i < n) {
     // The last, partial block, padded with blanks, which are never edited.
     char tail[kBlock];
     std::memset(tail, ' ', kBlock);
     std::memcpy(tail, original.data() + i, n - i);
     const BlockMasks m = classify(tail);
     const uint64_t inside = prefixXor(m.quote) ^ in_string;
-    ensureCapacity(size_ + kSlack);
-    copyBlock(tail, i, n - i, m.backslash | (m.control & inside));
+    copyBlock(tail, n - i, m.backslash | (m.control & inside));
+    if (overAllowance(n)) refused_at_ = i;
   }
   std::memset(buffer_.get() + size_, 0, kPadding);
 }
 
-void PrePassedText::copyBlock(const char* block, size_t in_offset, size_t length, uint64_t edits) {
+void PrePassedText::copyBlock(const char* block, size_t length, uint64_t edits) {
   char* out = buffer_.get();
   size_t from = 0;
   while (edits != 0) {
@@ -207,37 +215,32 @@ void PrePassedText::copyBlock(const char* block, size_t in_offset, size_t length
     std::memcpy(out + size_, block + from, at - from);
     size_ += at - from;
     const auto c = static_cast<unsigned char>(block[at]);
-    if (c != '\\') {
-      anchors_.push_back({size_, in_offset + at});
-      size_ += writeEscape(out + size_, c);
-    }
+    if (c != '\\') size_ += writeEscape(out + size_, c);
     from = at + 1;
-    anchors_.push_back({size_, in_offset + from});
   }
   std::memcpy(out + size_, block + from, length - from);
   size_ += length - from;
 }
 
-void PrePassedText::ensureCapacity(size_t needed) {
-  needed += kPadding;
-  if (needed <= capacity_) return;
-  const size_t capacity = std::max(needed, capacity_ * 2);
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-  if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
-  buffer_ = std::move(grown);
-  capacity_ = capacity;
-}
-
 size_t PrePassedText::originalOffset(size_t offset) const {
-  if (offset >= size_) return original_size_;
-  auto next = std::upper_bound(anchors_.begin(), anchors_.end(), offset,
-                               [](size_t o, const Anchor& a) { return o < a.out; });
-  if (next == anchors_.begin()) return offset;
-  const Anchor& a = *(next - 1);
-  size_t in = a.in + (offset - a.out);
-  // Inside an inserted escape: the escape as a whole stands for one original byte.
-  if (next != anchors_.end() && in >= next->in) in = next->in - 1;
-  return std::min(in, original_size_);
+  if (offset >= size_) return original_.size();
+  size_t in = original_.substr(0, 3) == kByteOrderMark ? 3 : 0;
+  size_t out = 0;
+  bool in_string = false;
+  for (; in < original_.size(); ++in) {
+    const auto c = static_cast<unsigned char>(original_[in]);
+    size_t produced = 1;
+    if (c == '\\') {
+      produced = 0;
+    } else if (c == '"') {
+      in_string = !in_string;
+    } else if (in_string && c < 0x20) {
+      produced = escapeLength(c);
+    }
+    if (offset < out + produced) return in;
+    out += produced;
+  }
+  return original_.size();
 }
 
 TextPosition textPosition(std::string_view text, size_t offset) {
@@ -254,6 +257,4 @@ TextPosition textPosition(std::string_view text, size_t offset) {
   }
   return p;
 }
-
-
 }  // namespace kaiwa::game

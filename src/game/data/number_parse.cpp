@@ -52,25 +52,19 @@ std::optional<float> parseFloat32(std::string_view text) {
     s.remove_prefix(1);
   else if (!s.empty() && s.front() == '-')
     i = 1;
-  // from_chars alone would accept "inf", "nan" and ".5"; only the plain form reaches it.
-  size_t int_end = skipDigits(s, i);
-  if (int_end == i) return std::nullopt;
-  i = int_end;
-  if (i < s.size() && s[i] == '.') {
-    size_t frac_end = skipDigits(s, i + 1);
-    if (frac_end == i + 1) return std::nullopt;
-    i = frac_end;
+  // from_chars alone would accept "inf", "nan", hex digits after a "0x" cut off, and
+  // exponents; only digits with at most one point reach it.
+  const size_t int_end = skipDigits(s, i);
+  size_t end = int_end;
+  bool digits = int_end > i;
+  if (end < s.size() && s[end] == '.') {
+    const size_t frac_end = skipDigits(s, end + 1);
+    digits = digits || frac_end > end + 1;
+    end = frac_end;
   }
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t exp_start = i + 1;
-    if (exp_start < s.size() && (s[exp_start] == '+' || s[exp_start] == '-')) ++exp_start;
-    size_t exp_end = skipDigits(s, exp_start);
-    if (exp_end == exp_start) return std::nullopt;
-    i = exp_end;
-  }
-  if (i != s.size()) return std::nullopt;
+  if (!digits || end != s.size()) return std::nullopt;
   float value = 0.0f;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
   return value;
 }

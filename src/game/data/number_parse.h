@@ -14,10 +14,9 @@ namespace kaiwa::game {
 // (space or tab) may stand before and after.
 std::optional<int32_t> parseInt32(std::string_view text);
 
-// A decimal number read into a float: an optional sign, digits, optionally a point followed
-// by digits, optionally an exponent (e or E, optional sign, digits); blanks around as for
-// integers. Digits are required on both sides of a point. A value too large or too small in
-// magnitude for a float fails instead of becoming infinity or zero.
+// A decimal number read into a float: an optional sign, digits with at most one point among
+// or around them ("0.5", ".5", "5.", "5"), blanks around as for integers. No exponent. A value
+// too large or too small in magnitude for a float fails instead of becoming infinity or zero.
 std::optional<float> parseFloat32(std::string_view text);
 
 }  // namespace kaiwa::game

@@ -47,8 +47,10 @@ void RemoteSettingsCode::HandleRemoteUpdate() {
       {"AndroidRetention", &_AndroidRetention, nullptr, 0, 0},
   };
   for (const Row& r : rows) {
-    if (r.int_value) *r.int_value = s->getInt(r.key, r.int_default);
-    else *r.float_value = s->getFloat(r.key, r.float_default);
+    if (r.int_value)
+      *r.int_value = s->getInt(r.key, r.int_default);
+    else
+      *r.float_value = s->getFloat(r.key, r.float_default);
   }
   updateFinish = kUpdateFinished;
 }

@@ -16,8 +16,8 @@ class RemoteSettingsCode : public Component {
 
   int _iOSTrapCenterCount = 0, _iOSTrapCenterCountRand = 0, _iOSTrapRefleshCount = 0;
   float _iOSTrapTime = 0.0f;
-  int _iOSInterstitialCount = 0, _iOSReviewToHint = 0, _iOSReviewToHintCount = 0, _iOSReviewMoveCount = 0,
-      _iOSOsusume = 0, _iOSRetention = 0;
+  int _iOSInterstitialCount = 0, _iOSReviewToHint = 0, _iOSReviewToHintCount = 0,
+      _iOSReviewMoveCount = 0, _iOSOsusume = 0, _iOSRetention = 0;
   int _AndroidTrapCenterCount = 0, _AndroidTrapCenterCountRand = 0, _AndroidTrapRefleshCount = 0;
   float _AndroidTrapTime = 0.0f;
   int _AndroidInterstitialCount = 0, _AndroidReviewToHint = 0, _AndroidReviewToHintCount = 0,

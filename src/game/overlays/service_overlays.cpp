@@ -17,19 +17,28 @@ void MainProcessCode::showConfig() {
   openOverlay(Overlay::Config);
 }
 
-void MainProcessCode::hideConfig() { closeOverlay(Overlay::Config); }
+void MainProcessCode::hideConfig() {
+  closeOverlay(Overlay::Config);
+}
 
 void MainProcessCode::updateConfig() {
   setChildActive(objectConfigBase.get(), "anim/base/INPUT_BUTTON_SOUND_ON", data_volume == 1.0f);
   setChildActive(objectConfigBase.get(), "anim/base/INPUT_BUTTON_SOUND_OFF", data_volume != 1.0f);
 }
 
-void MainProcessCode::showNetwork() { openOverlay(Overlay::Network); }
-void MainProcessCode::hideNetwork() { closeOverlay(Overlay::Network); }
+void MainProcessCode::showNetwork() {
+  openOverlay(Overlay::Network);
+}
+void MainProcessCode::hideNetwork() {
+  closeOverlay(Overlay::Network);
+}
 
 bool MainProcessCode::checkNetwork() const {
   const kaiwa::Network* network = world().services().network;
-  if (!network) return false;
+  if (!network) {
+    world().log().write("MainProcessCode: no reachability service; taken as no network");
+    return false;
+  }
   kaiwa::Reachability r = network->reachability();
   return r == kaiwa::Reachability::ViaCarrier || r == kaiwa::Reachability::ViaLocalArea;
 }
@@ -59,7 +68,10 @@ void MainProcessCode::shareCall(const std::string& str, const std::string& textu
   }
   if (texture_str.empty()) {
     // Text alone: the share sheet gets no picture (its link argument has no place here).
-    if (kaiwa::ShareSheet* share = world().services().share) share->share(text, "");
+    if (kaiwa::ShareSheet* share = world().services().share)
+      share->share(text, "");
+    else
+      world().log().write("MainProcessCode: no share sheet; nothing shared");
     return;
   }
   world().send("AndroidImageShare", "setText", text);
@@ -70,6 +82,8 @@ void MainProcessCode::shareCall(const std::string& str, const std::string& textu
 void MainProcessCode::sendAnalytics(int32_t event) {
   if (kaiwa::Analytics* analytics = world().services().analytics)
     analytics->customEvent("GameProgress", {{"progress_" + std::to_string(event), "true"}});
+  else
+    world().log().write("MainProcessCode: no analytics service; GameProgress not sent");
 }
 
 }  // namespace kaiwa::game

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/core/object.h"
+#include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/services/services.h"
@@ -140,11 +141,13 @@ void MainProcessCode::showTapjoyPlacementRequestConnect() {
 bool MainProcessCode::sendTapjoyEngagement() {
   world().log().write("###TapJoy CPE send start!");
   kaiwa::Placements* p = world().services().placements;
-  if (!p) {
+  // The editor field wins; the shipped scene leaves it to the "placement_action_id" setting.
+  const std::string action =
+      tapjoyActionId.empty() ? world().settings().getString("placement_action_id") : tapjoyActionId;
+  if (!p || !p->actionComplete(action)) {
     world().log().write("###TapJoy catch Exception...");
     return false;
   }
-  p->actionComplete(tapjoyActionId);
   world().log().write("###TapJoy CPE send finish!");
   return true;
 }

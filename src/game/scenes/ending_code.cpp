@@ -11,6 +11,8 @@ namespace kaiwa::game {
 
 void EndingCode::init() {
   enterScene(objectEndingBase);
+  // Reaching the ending clears the stage: the progress event counts stages from 1.
+  if (MainProcessCode* m = main()) m->sendAnalytics(m->selected_stage + 1);
   page = 0;
   setStatus();
   applyMusicRule();

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/services/system_network.h"
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 #include "game/data/connection_code.h"
@@ -51,6 +53,14 @@ void ResourceCode::process() {
   if (!m) return;
   switch (m->sub_state) {
     case 0: {
+      // Without a way out the download could only time out after 20 seconds: say so now.
+      // A data file on this machine needs no network.
+      if (!m->checkNetwork() && !kaiwa::urlOnLoopback(world().settings().getString("data_url"))) {
+        world().log().write("scene: no network; the network notice is shown");
+        m->showNetwork();
+        m->sub_state = 4;
+        break;
+      }
       // Without the downloader or a web fetch the load could never end: say what is missing
       // and offer the only way on, as after a failed download.
       std::string missing;

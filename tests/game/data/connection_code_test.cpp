@@ -41,7 +41,8 @@ struct LoadWorld {
   }
   int runLoad(int max_frames) {
     starter->begin(*code);
-    tw->run().until([&] { return code->connection_status != ConnectionCode::CONNECTION_START; }, max_frames);
+    tw->run().until([&] { return code->connection_status != ConnectionCode::CONNECTION_START; },
+                    max_frames);
     return code->connection_status;
   }
   Settings settings;
@@ -81,6 +82,47 @@ TEST(ConnectionCode, AFileNotArrivedAfterTwentyGameSecondsFailsAndIsCancelled) {
   EXPECT_FALSE(world.data->data().DATA_TITLES[0].has_value());
 }
 
+// Each way the load can fail writes one line saying why, naming stage, row and member where
+// the file is at fault.
+TEST(ConnectionCode, AFailedLoadLogsItsReasonInOneLine) {
+  testing::Json bad_row = testing::validDocument();
+  bad_row["Story4"]["element3"]["MES"] = testing::Json::raw("3");
+  struct Case {
+    const char* name;
+    ScriptedFetcher::Result result;
+    double seconds;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a row member of the wrong kind", ScriptedFetcher::Result::ok(bad_row.dump()), 1.0,
+       "data file not loaded: Story4 element3 MES is a number, expected a string or null"},
+      {"a request that failed", ScriptedFetcher::Result::failure("connection refused"), 1.0,
+       "data file not loaded: the request failed: connection refused"},
+      {"no answer in time", ScriptedFetcher::Result::ok("{}"), 30.0,
+       "data file not loaded: no response within 20 seconds"},
+      {"a body that is not JSON", ScriptedFetcher::Result::ok("{\n  \"Story0\": ["), 1.0,
+       "data file not loaded: not valid JSON at line 2"},
+      {"200,000 opening brackets", ScriptedFetcher::Result::ok(std::string(200000, '[')), 1.0,
+       "data file not loaded: not valid JSON at line 1, column 1025: arrays and objects nest more "
+       "than 1024 deep"},
+  };
+  for (const auto& c : cases) {
+    LoadWorld* w = nullptr;
+    ScriptedFetcher fetch([&] { return w->tw->world().clock().time; });
+    LoadWorld world(fetch, "http://data.test/Velmar/php/dataJson.txt");
+    w = &world;
+    fetch.scriptNext(c.result, ScriptedFetcher::Finish::afterSeconds(c.seconds));
+    EXPECT_EQ(world.runLoad(60 * 25), ConnectionCode::CONNECTION_ERROR) << c.name;
+    size_t reasons = 0;
+    for (const std::string& line : world.tw->log().lines())
+      if (line.find("data file not loaded") != std::string::npos) {
+        ++reasons;
+        EXPECT_EQ(line.rfind(c.line, 0), 0u) << c.name << ": " << line;
+      }
+    EXPECT_EQ(reasons, 1u) << c.name;
+  }
+}
+
 TEST(ConnectionCode, ProgressIsPublishedWhileTheRequestRuns) {
   LoadWorld* w = nullptr;
   ScriptedFetcher fetch([&] { return w->tw->world().clock().time; });
@@ -98,8 +140,9 @@ TEST(ConnectionCode, ProgressIsPublishedWhileTheRequestRuns) {
 class LoadFromServer : public ::testing::Test {
  protected:
   void serve(const std::string& body) {
-    dir_ = std::filesystem::temp_directory_path() / ("kaiwa-serve-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kaiwa-serve-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_ / "Velmar" / "php");
     std::ofstream(dir_ / "Velmar" / "php" / "dataJson.txt", std::ios::binary) << body;
     log_.setEcho(false);
@@ -128,7 +171,8 @@ TEST_F(LoadFromServer, TheShippedDataFileLoads) {
   const DataCode& data = world_->data->data();
   for (int stage = 0; stage < DataCode::STAGE_MAX; ++stage) {
     EXPECT_TRUE(data.DATA_TITLES[stage] && !data.DATA_TITLES[stage]->empty()) << stage;
-    EXPECT_TRUE(data.getDataStory_MES(stage, 0) && !data.getDataStory_MES(stage, 0)->empty()) << stage;
+    EXPECT_TRUE(data.getDataStory_MES(stage, 0) && !data.getDataStory_MES(stage, 0)->empty())
+        << stage;
   }
   EXPECT_NE(data.SOCIAL_MESSAGE->find("<url>"), std::string::npos);
 }
@@ -155,24 +199,24 @@ TEST_P(LoadFailsFromServer, WithTheErrorStatus) {
   EXPECT_EQ(load(), ConnectionCode::CONNECTION_ERROR);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LoadFailsFromServer,
-    ::testing::Values(
-        BadBody{"StageLackingElement255",
-                [] {
-                  testing::Json doc = testing::validDocument();
-                  doc["Story5"].erase("element255");
-                  return doc.dump();
-                }},
-        BadBody{"TunableWrittenAsANumber",
-                [] {
-                  testing::Json doc = testing::validDocument();
-                  doc["android_trap_center_count"] = testing::Json::raw("5");
-                  return doc.dump();
-                }},
-        BadBody{"EmptyBody", [] { return std::string(); }},
-        BadBody{"BodyIsAnArray", [] { return std::string("[1, 2, 3]"); }}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LoadFailsFromServer,
+                         ::testing::Values(BadBody{"StageLackingElement255",
+                                                   [] {
+                                                     testing::Json doc = testing::validDocument();
+                                                     doc["Story5"].erase("element255");
+                                                     return doc.dump();
+                                                   }},
+                                           BadBody{"TunableWrittenAsANumber",
+                                                   [] {
+                                                     testing::Json doc = testing::validDocument();
+                                                     doc["android_trap_center_count"] =
+                                                         testing::Json::raw("5");
+                                                     return doc.dump();
+                                                   }},
+                                           BadBody{"EmptyBody", [] { return std::string(); }},
+                                           BadBody{"BodyIsAnArray",
+                                                   [] { return std::string("[1, 2, 3]"); }}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(LoadFromServer, AnHttpErrorGivesTheErrorStatus) {
   serve(testing::validDocument().dump());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@ using testing::Json;
 
 const std::vector<std::string> kFaces = {"face0", "face1", "face2", "face3",
                                          "face4", "face5", "face6", "face7"};
+constexpr size_t kCap = 64u << 20;
 
 std::vector<std::string> formatted(const std::vector<Finding>& findings) {
   std::vector<std::string> lines;
@@ -268,6 +271,15 @@ TEST(DataChecker, PlacesTheCommonSyntaxErrors) {
   }
 }
 
+TEST(DataChecker, NestingPastTheLimitIsOneFindingAtTheFirstBracketTooDeep) {
+  // The object is the first level, so the 1024th bracket on line 2 is the first too deep.
+  const std::vector<Finding> findings =
+      checkDataFile("{\"a\":\n" + std::string(200000, '['), kFaces);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(formatFinding(findings[0]),
+            "line 2, column 1024: not valid JSON: arrays and objects nest more than 1024 deep");
+}
+
 TEST(DataChecker, FindsSomethingInEveryBodyTheLoaderRefuses) {
   for (const auto& c : testing::brokenBodies()) {
     EXPECT_FALSE(checkDataFile(c.body, kFaces).empty()) << c.name;
@@ -307,10 +319,12 @@ class RunCheckTest : public ::testing::Test {
 
 TEST_F(RunCheckTest, ACleanFileExitsZeroAndPrintsNothing) {
   std::ostringstream out;
-  EXPECT_EQ(runCheck(write("ok.txt", testing::validDocument().dump()), kFaces, false, out), 0);
+  EXPECT_EQ(runCheck(write("ok.txt", testing::validDocument().dump()), kFaces, false, kCap, out),
+            0);
   EXPECT_EQ(out.str(), "");
   std::ostringstream json;
-  EXPECT_EQ(runCheck(write("ok.txt", testing::validDocument().dump()), kFaces, true, json), 0);
+  EXPECT_EQ(runCheck(write("ok.txt", testing::validDocument().dump()), kFaces, true, kCap, json),
+            0);
   EXPECT_EQ(json.str(), "[]\n");
 }
 
@@ -319,7 +333,7 @@ TEST_F(RunCheckTest, FindingsExitOneWithOneLineEach) {
   row(doc, 3, 1)["FACE"] = Json::str("9");
   doc["Title2"] = Json::str("");
   std::ostringstream out;
-  EXPECT_EQ(runCheck(write("bad.txt", doc.dump()), kFaces, false, out), 1);
+  EXPECT_EQ(runCheck(write("bad.txt", doc.dump()), kFaces, false, kCap, out), 1);
   EXPECT_EQ(out.str(),
             "Story3 element1 FACE: 9 has no face picture (0..7 exist)\n"
             "Title2: is empty: the stage button has no caption\n");
@@ -327,15 +341,45 @@ TEST_F(RunCheckTest, FindingsExitOneWithOneLineEach) {
 
 TEST_F(RunCheckTest, AFileThatCannotBeReadExitsTwo) {
   std::ostringstream out;
-  EXPECT_EQ(runCheck((dir_ / "absent.txt").string(), kFaces, false, out), 2);
+  EXPECT_EQ(runCheck((dir_ / "absent.txt").string(), kFaces, false, kCap, out), 2);
   EXPECT_NE(out.str().find("cannot read"), std::string::npos);
   std::ostringstream dir_out;
-  EXPECT_EQ(runCheck(dir_.string(), kFaces, false, dir_out), 2);
+  EXPECT_EQ(runCheck(dir_.string(), kFaces, false, kCap, dir_out), 2);
   std::ostringstream json;
-  EXPECT_EQ(runCheck((dir_ / "absent.txt").string(), kFaces, true, json), 2);
+  EXPECT_EQ(runCheck((dir_ / "absent.txt").string(), kFaces, true, kCap, json), 2);
   simdjson::dom::parser parser;
   simdjson::dom::element root;
   ASSERT_EQ(parser.parse(json.str()).get(root), simdjson::SUCCESS) << json.str();
+}
+
+// Files an author might point the checker at by mistake: each is refused at once with the
+// reason, never read without end or waited on.
+TEST_F(RunCheckTest, RefusesWhatIsNotARegularFileOrIsLargerThanTheFetchCap) {
+  const std::string fifo = (dir_ / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string body = testing::validDocument().dump();
+  struct Case {
+    std::string name;
+    std::string path;
+    size_t cap;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a device that never ends", "/dev/zero", kCap, "not a regular file (a character device)"},
+      {"a pipe with no writer", fifo, kCap, "not a regular file (a named pipe)"},
+      {"a directory", dir_.string(), kCap, "not a regular file (a directory)"},
+      {"a file one byte over the cap", write("big.txt", body), body.size() - 1,
+       "larger than " + std::to_string(body.size() - 1) + " bytes"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(runCheck(c.path, kFaces, false, c.cap, out), 2) << c.name;
+    EXPECT_NE(out.str().find("cannot read " + c.path + ": " + c.reason), std::string::npos)
+        << c.name << ": " << out.str();
+  }
+  std::ostringstream exact;
+  EXPECT_EQ(runCheck(write("exact.txt", body), kFaces, false, body.size(), exact), 0)
+      << exact.str();
 }
 
 TEST_F(RunCheckTest, JsonOutputCarriesEveryFieldOfEveryFinding) {
@@ -347,7 +391,7 @@ TEST_F(RunCheckTest, JsonOutputCarriesEveryFieldOfEveryFinding) {
     const std::string content = path == bad_side ? doc.dump() : "{\n  \"a\": \"b\"\n  \"c\": 1}";
     const std::vector<Finding> expected = checkDataFile(content, kFaces);
     std::ostringstream out;
-    ASSERT_EQ(runCheck(path, kFaces, true, out), 1);
+    ASSERT_EQ(runCheck(path, kFaces, true, kCap, out), 1);
     simdjson::dom::parser parser;
     simdjson::dom::array findings;
     ASSERT_EQ(parser.parse(out.str()).get(findings), simdjson::SUCCESS) << out.str();

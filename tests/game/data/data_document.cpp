@@ -180,6 +180,24 @@ std::vector<BrokenBody> brokenBodies() {
       {"a decimal tunable that is inf",
        changed([](Json& d) { d["android_tarp_time"] = Json::str("inf"); }),
        "\"android_tarp_time\": \"inf\" is not a decimal number"},
+      {"a decimal tunable with an exponent",
+       changed([](Json& d) { d["android_tarp_time"] = Json::str("1e1"); }),
+       "\"android_tarp_time\": \"1e1\" is not a decimal number"},
+      {"200,000 opening brackets", std::string(200000, '['), "nest more than 1024 deep"},
+      {"an ignored member nested 5,000 deep", changed([](Json& d) {
+         d.add("deep", Json::raw(std::string(5000, '[') + std::string(5000, ']')));
+       }),
+       "nest more than 1024 deep"},
+      {"more control characters inside a text than the pre-pass may escape",
+       changed([](Json& d) { d["Title1"] = Json::str(std::string(200000, '\x01')); }),
+       "too many control characters inside strings"},
+      {"a body packed with tiny elements, which would take the parser many times its size",
+       changed([](Json& d) {
+         std::string zeros = "[";
+         for (int i = 0; i < (2 << 20); ++i) zeros += "0,";
+         d.add("numbers", Json::raw(zeros + "0]"));
+       }),
+       "too many JSON elements"},
       {"a decimal tunable with a comma",
        changed([](Json& d) { d["android_tarp_time"] = Json::str("0,5"); }),
        "\"android_tarp_time\": \"0,5\" is not a decimal number"},

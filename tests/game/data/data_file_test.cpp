@@ -104,6 +104,30 @@ TEST_F(DataFileTest, NumberTunablesAreStoredInOrderUpToTheOneThatFails) {
   EXPECT_EQ(data_->INTERSTITIAL_COUNT_FROM_TAPJOY, 9999);
 }
 
+TEST_F(DataFileTest, ADecimalTunableWithoutALeadingZeroLoads) {
+  Json doc = testing::validDocument();
+  doc["android_tarp_time"] = Json::str(".5");
+  const LoadResult result = load(doc.dump());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_FLOAT_EQ(data_->TRAP_TIME, 0.5f);
+}
+
+// The place is the first bracket past the limit, however far the nesting goes on after it.
+TEST_F(DataFileTest, NestingPastTheLimitIsPlacedAtTheFirstBracketTooDeep) {
+  for (size_t depth : {1100u, 200000u}) {
+    const std::string body = "{\"a\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+    const LoadResult result = load(body);
+    EXPECT_FALSE(result.ok);
+    // The object is the first level, so the 1024th bracket is the first too deep.
+    const std::string column = std::to_string(std::string("{\"a\": ").size() + 1024);
+    EXPECT_NE(result.error.find("at line 1, column " + column +
+                                ": arrays and objects nest more "
+                                "than 1024 deep"),
+              std::string::npos)
+        << result.error;
+  }
+}
+
 // Every row of every stage as validDocument() writes it, or the first difference.
 ::testing::AssertionResult holdsValidRows(const DataCode& data) {
   for (int s = 0; s < DataCode::STAGE_MAX; ++s) {
@@ -209,6 +233,32 @@ TEST_F(DataFileTest, MembersTheFormatDoesNotNameAreIgnored) {
   doc["Story0"]["element1"].add("NOTE", Json::raw("42"));
   const LoadResult result = load(doc.dump());
   EXPECT_TRUE(result.ok) << result.error;
+}
+
+// A stage whose rows have a large member the format ignores between them: the table must
+// keep the rows' texts, not everything that lay between them.
+TEST_F(DataFileTest, ALargeIgnoredMemberAmongTheRowsLeavesTheRowsAsWritten) {
+  Json doc = testing::validDocument();
+  Json stage = Json::object();
+  stage.add("element0", doc["Story2"]["element0"]);
+  stage.add("notes", Json::str(std::string(1 << 20, 'n')));
+  for (int r = 1; r < DataCode::STORY_MAX; ++r)
+    stage.add("element" + std::to_string(r), doc["Story2"]["element" + std::to_string(r)]);
+  doc["Story2"] = stage;
+  const LoadResult result = load(doc.dump());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_TRUE(holdsValidRows(*data_));
+}
+
+// Commas, colons and brackets inside a text are text, not elements the parser must store.
+TEST_F(DataFileTest, ALongTextFullOfPunctuationIsNotCountedAsElements) {
+  Json doc = testing::validDocument();
+  std::string text;
+  for (int i = 0; i < (1 << 20); ++i) text += ",:[{";
+  doc["Story1"]["element0"]["MES"] = Json::str(text);
+  const LoadResult result = load(doc.dump());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(data_->getDataStory_MES(1, 0), std::optional<std::string_view>(text));
 }
 
 TEST_F(DataFileTest, WhereAKeyAppearsTwiceTheFirstOneCounts) {

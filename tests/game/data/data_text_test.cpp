@@ -115,6 +115,27 @@ TEST(PrePassedText, GrowsWhenEveryByteNeedsAnEscape) {
   EXPECT_EQ(p.originalOffset(p.size() - 1), text.size() - 1);
 }
 
+// Each \x01 inside a string becomes six bytes: five more than it was. The pass stops once the
+// escapes would grow the text past its allowance, and says where in the original it stopped.
+TEST(PrePassedText, RefusesToGrowPastItsAllowance) {
+  for (size_t controls : {size_t{10000}, size_t{20000}}) {
+    std::string text(controls + 2, '\x01');
+    text.front() = text.back() = '"';
+    const size_t allowance = PrePassedText::growthAllowance(text.size());
+    const bool fits = 5 * controls <= allowance;
+    for (auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Portable}) {
+      PrePassedText p(text, kernel);
+      EXPECT_EQ(p.complete(), fits) << controls;
+      if (fits) {
+        EXPECT_EQ(p.size(), text.size() + 5 * controls);
+      } else {
+        EXPECT_LT(p.refusedAt(), text.size());
+        EXPECT_LE(p.size(), p.refusedAt() + allowance + 64 * 5);
+      }
+    }
+  }
+}
+
 TEST(TextPosition, CountsLinesAndCodePointsFromOne) {
   const std::string text = "ab\n\xE3\x81\x82\xE3\x81\x84x\r\nz";
   EXPECT_EQ(textPosition(text, 0).line, 1);

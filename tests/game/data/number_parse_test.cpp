@@ -59,22 +59,41 @@ struct FloatCase {
   std::optional<float> expected;
 };
 
+// Every form a decimal tunable may take, and the near misses that must fail rather than load
+// as some other value.
 TEST(ParseFloat32, AcceptsDecimalNumbersWithAPointAndNothingElse) {
   const FloatCase cases[] = {
+      // accepted
       {"0.5", 0.5f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
       {"2", 2.0f},
       {"-1.25", -1.25f},
+      {"-.25", -0.25f},
       {"+3.5", 3.5f},
+      {"+.5", 0.5f},
       {" 0.5 ", 0.5f},
-      {"1e3", 1000.0f},
-      {"2.5E-1", 0.25f},
-      {"1e+2", 100.0f},
-      {"3.4028234e38", 3.4028234e38f},
-      {"1.5.2", std::nullopt},
+      {"\t0.5\t", 0.5f},
+      {"007.50", 7.5f},
+      {"-0.0", -0.0f},
+      {"340282346638528859811704183484516925440", 3.4028234e38f},
+      // refused
       {"", std::nullopt},
-      {".5", std::nullopt},
-      {"5.", std::nullopt},
+      {"  ", std::nullopt},
+      {".", std::nullopt},
+      {"-.", std::nullopt},
+      {"+", std::nullopt},
+      {"1e1", std::nullopt},
+      {"1E1", std::nullopt},
+      {"2.5e-1", std::nullopt},
+      {"1e+2", std::nullopt},
+      {"1.5.2", std::nullopt},
+      {"..5", std::nullopt},
       {"0,5", std::nullopt},
+      {"1 000", std::nullopt},
+      {"- 1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
       {"inf", std::nullopt},
       {"-inf", std::nullopt},
       {"infinity", std::nullopt},
@@ -82,13 +101,11 @@ TEST(ParseFloat32, AcceptsDecimalNumbersWithAPointAndNothingElse) {
       {"NaN", std::nullopt},
       {"0x10", std::nullopt},
       {"0x1p3", std::nullopt},
-      {"1e", std::nullopt},
-      {"1e+", std::nullopt},
       {"0.5s", std::nullopt},
-      {"+-1", std::nullopt},
-      {"1e39", std::nullopt},
-      {"-1e39", std::nullopt},
-      {"1e-50", std::nullopt},
+      {"0.5\n", std::nullopt},
+      {"\xEF\xBC\x95", std::nullopt},                              // a full-width 5
+      {"1000000000000000000000000000000000000000", std::nullopt},  // past the float range
+      {"0.00000000000000000000000000000000000000000000000001", std::nullopt},  // below it
   };
   for (const auto& c : cases)
     EXPECT_EQ(parseFloat32(c.text), c.expected) << "text: \"" << c.text << "\"";

@@ -18,7 +18,9 @@ TEST(ShippedContent, TheDataFilePassesTheChecker) {
   auto faces = readFaceList(kContent + "/Resources/Scenes/Main.json");
   ASSERT_TRUE(faces.has_value());
   std::ostringstream out;
-  EXPECT_EQ(runCheck(kContent + "/server/Velmar/php/dataJson.txt", *faces, false, out), 0) << out.str();
+  EXPECT_EQ(runCheck(kContent + "/server/Velmar/php/dataJson.txt", *faces, false, 64u << 20, out),
+            0)
+      << out.str();
   EXPECT_EQ(out.str(), "");
 }
 

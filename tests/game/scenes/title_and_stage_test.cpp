@@ -59,6 +59,7 @@ TEST_F(Title, LinksOpenThroughTheLinkService) {
                                       "open " + w.g.data().ANDROID_STORE_URL.value_or("")}));
   EXPECT_EQ(w.main().data_is_review, 1);
   press("INPUT_BUTTON_SHARE");
+  w.g.run().frame();  // the picture share ends in a later frame
   EXPECT_EQ(w.g.services().share.calls.size(), 1u);
 }
 

@@ -37,6 +37,7 @@ GameWorld::GameWorld(GameWorldOptions options) : store_(store_log_) {
   tw_options.store = &store_;
   tw_options.fetch = &fetch_;
   tw_options.settings = &settings_;
+  tw_options.edit_services = options.edit_services;
   tw_ = std::make_unique<kaiwa::testing::TestWorld>(tw_options);
   registerGameComponents(tw_->registry());
   if (options.load_scene) {

@@ -3,6 +3,7 @@
 // store of its own (in memory unless a file is given) and recording services. Tests reach the
 // controllers directly and inject pointer input through the runner.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ const std::string& shippedDataFile();
 struct GameWorldOptions {
   std::string store_path = ":memory:";
   bool load_scene = true;
+  std::function<void(kaiwa::Services&)> edit_services = {};
 };
 
 // The data file's address in game worlds; the scripted fetch answers it with the shipped file

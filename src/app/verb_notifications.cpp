@@ -1,0 +1,76 @@
+// `kaiwa notifications`: the reminders the game scheduled when it was last suspended. Without
+// options it lists them; with --deliver it shows those that are due through the desktop's
+// notification service (libnotify) and removes them, so a user timer can run it.
+
+#include <libnotify/notify.h>
+
+#include <ctime>
+#include <iostream>
+
+#include "app/host.h"
+#include "app/verbs.h"
+#include "engine/log/log.h"
+#include "engine/services/reminder_schedule.h"
+
+namespace kaiwa::app {
+
+namespace {
+
+std::string localTime(long long t) {
+  const std::time_t tt = static_cast<std::time_t>(t);
+  std::tm local{};
+  localtime_r(&tt, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return buf;
+}
+
+// The reminder's stock icon by its freedesktop name; the summary may not be empty on every
+// notification daemon, so the game's name stands in for an empty title.
+bool showWithLibnotify(const Reminder& r) {
+  const std::string summary = r.title.empty() ? "Kaiwa" : r.title;
+  const char* icon = r.icon == "bell" ? "appointment-soon" : r.icon.c_str();
+  NotifyNotification* n = notify_notification_new(summary.c_str(), r.message.c_str(), icon);
+  GError* error = nullptr;
+  const bool ok = notify_notification_show(n, &error);
+  if (!ok) {
+    std::cerr << "kaiwa notifications: cannot show a reminder: "
+              << (error ? error->message : "unknown error") << "\n";
+    if (error) g_error_free(error);
+  }
+  g_object_unref(G_OBJECT(n));
+  return ok;
+}
+
+}  // namespace
+
+int runNotifications(const CommonOptions& common, const NotificationsOptions& options) {
+  Log log;
+  const std::string path = ReminderSchedule::pathBeside(prefsPathFor(common.prefs_path));
+  ReminderSchedule schedule(log);
+  if (!schedule.open(path)) return 1;
+  const long long now = static_cast<long long>(std::time(nullptr));
+
+  if (!options.deliver) {
+    std::optional<std::vector<Reminder>> all = schedule.list();
+    if (!all) return 1;
+    std::cout << all->size() << (all->size() == 1 ? " reminder" : " reminders") << " in " << path
+              << "\n";
+    for (const Reminder& r : *all)
+      std::cout << localTime(r.due) << (r.due <= now ? "  due  " : "       ") << r.message << "\n";
+    return 0;
+  }
+
+  if (!notify_init("Kaiwa")) {
+    std::cerr << "kaiwa notifications: the desktop's notification service cannot start\n";
+    return 1;
+  }
+  std::optional<Delivery> d = deliverDue(schedule, now, showWithLibnotify);
+  notify_uninit();
+  if (!d) return 1;
+  std::cout << "delivered " << d->shown << ", failed " << d->failed << ", waiting " << d->waiting
+            << "\n";
+  return d->failed == 0 ? 0 : 1;
+}
+
+}  // namespace kaiwa::app

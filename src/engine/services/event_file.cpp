@@ -1,0 +1,78 @@
+#include "engine/services/event_file.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/log/log.h"
+
+namespace kaiwa {
+
+std::string jsonQuoted(const std::string& s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", u);
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+EventFile::EventFile(Log& log, std::string path, Clock clock)
+    : log_(log), path_(std::move(path)), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::time(nullptr); };
+}
+
+bool EventFile::append(const std::string& service, const std::string& event,
+                       const std::map<std::string, std::string>& values) {
+  const std::time_t now = clock_();
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  std::string line = "{\"time\":\"" + std::string(stamp) + "\",\"service\":" + jsonQuoted(service) +
+                     ",\"event\":" + jsonQuoted(event) + ",\"values\":{";
+  bool first = true;
+  for (const auto& [key, value] : values) {
+    if (!first) line += ',';
+    first = false;
+    line += jsonQuoted(key) + ":" + jsonQuoted(value);
+  }
+  line += "}}\n";
+
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(path_).parent_path();
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  std::FILE* f = std::fopen(path_.c_str(), "a");
+  bool ok = f != nullptr && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok && !warned_) {
+    log_.write("events: cannot write " + path_ + "; events are dropped");
+    warned_ = true;
+  }
+  return ok;
+}
+
+}  // namespace kaiwa

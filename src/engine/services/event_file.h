@@ -1,0 +1,61 @@
+#pragma once
+// The analytics stand-in: every event is appended to a local file as one JSON line
+// ({"time":"2026-03-05T07:08:09Z","service":"analytics","event":"GameProgress",
+// "values":{"progress_3":"true"}}), and nothing leaves the machine. The placement and
+// attribution stand-ins report into the same file. The file is opened for each line, so
+// another process may read or rotate it at any time; a line that cannot be written is
+// reported once in the log and dropped.
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/services/services.h"
+
+namespace kaiwa {
+
+class Log;
+
+class EventFile {
+ public:
+  using Clock = std::function<std::time_t()>;
+  EventFile(Log& log, std::string path, Clock clock = {});
+
+  // False when the line could not be written.
+  bool append(const std::string& service, const std::string& event,
+              const std::map<std::string, std::string>& values = {});
+  const std::string& path() const { return path_; }
+
+ private:
+  Log& log_;
+  std::string path_;
+  Clock clock_;
+  bool warned_ = false;
+};
+
+// The text of `s` as a JSON string, quotes included.
+std::string jsonQuoted(const std::string& s);
+
+class FileAnalytics : public Analytics {
+ public:
+  explicit FileAnalytics(EventFile& file) : file_(file) {}
+  void customEvent(const std::string& name,
+                   const std::map<std::string, std::string>& values) override {
+    file_.append("analytics", name, values);
+  }
+
+ private:
+  EventFile& file_;
+};
+
+class FileAttribution : public Attribution {
+ public:
+  explicit FileAttribution(EventFile& file) : file_(file) {}
+  void event(const std::string& name) override { file_.append("attribution", name); }
+
+ private:
+  EventFile& file_;
+};
+
+}  // namespace kaiwa

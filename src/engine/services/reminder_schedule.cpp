@@ -1,0 +1,174 @@
+#include "engine/services/reminder_schedule.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/log/log.h"
+
+namespace kaiwa {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+struct Statement {
+  sqlite3_stmt* s = nullptr;
+  ~Statement() { sqlite3_finalize(s); }
+};
+
+std::string columnText(sqlite3_stmt* s, int i) {
+  const unsigned char* t = sqlite3_column_text(s, i);
+  return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+}  // namespace
+
+ReminderSchedule::ReminderSchedule(Log& log) : log_(log) {}
+
+ReminderSchedule::~ReminderSchedule() {
+  if (db_) sqlite3_close(db_);
+}
+
+std::string ReminderSchedule::pathBeside(const std::string& prefs_path) {
+  const std::filesystem::path p(prefs_path);
+  return (p.parent_path() / (p.stem().string() + "-reminders" + p.extension().string())).string();
+}
+
+bool ReminderSchedule::open(const std::string& path) {
+  if (db_) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    log_.write("reminders: cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "no memory"));
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (!exec("PRAGMA journal_mode=WAL", "set up") ||
+      !exec("CREATE TABLE IF NOT EXISTS reminders (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "due INTEGER NOT NULL, title TEXT NOT NULL, message TEXT NOT NULL, icon TEXT NOT NULL)",
+            "set up")) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool ReminderSchedule::exec(const char* sql, const char* what) {
+  if (!db_) {
+    log_.write(std::string("reminders: cannot ") + what + ": no schedule is open");
+    return false;
+  }
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    log_.write(std::string("reminders: cannot ") + what + ": " + (error ? error : "unknown error"));
+    sqlite3_free(error);
+    return false;
+  }
+  return true;
+}
+
+bool ReminderSchedule::add(long long due, const std::string& title, const std::string& message,
+                           const std::string& icon) {
+  if (!db_) return exec("", "schedule");
+  Statement st;
+  const char* sql = "INSERT INTO reminders (due, title, message, icon) VALUES (?, ?, ?, ?)";
+  bool ok = sqlite3_prepare_v2(db_, sql, -1, &st.s, nullptr) == SQLITE_OK &&
+            sqlite3_bind_int64(st.s, 1, due) == SQLITE_OK &&
+            sqlite3_bind_text(st.s, 2, title.data(), static_cast<int>(title.size()),
+                              SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_bind_text(st.s, 3, message.data(), static_cast<int>(message.size()),
+                              SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_bind_text(st.s, 4, icon.data(), static_cast<int>(icon.size()),
+                              SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(st.s) == SQLITE_DONE;
+  if (!ok) log_.write(std::string("reminders: cannot schedule: ") + sqlite3_errmsg(db_));
+  return ok;
+}
+
+bool ReminderSchedule::clear() {
+  return exec("DELETE FROM reminders", "cancel the reminders");
+}
+
+bool ReminderSchedule::remove(long long id) {
+  if (!db_) return exec("", "remove a reminder");
+  Statement st;
+  bool ok = sqlite3_prepare_v2(db_, "DELETE FROM reminders WHERE id = ?", -1, &st.s, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_bind_int64(st.s, 1, id) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_DONE;
+  if (!ok) log_.write(std::string("reminders: cannot remove a reminder: ") + sqlite3_errmsg(db_));
+  return ok;
+}
+
+std::optional<std::vector<Reminder>> ReminderSchedule::list() {
+  if (!db_) {
+    exec("", "read the reminders");
+    return std::nullopt;
+  }
+  Statement st;
+  if (sqlite3_prepare_v2(db_,
+                         "SELECT id, due, title, message, icon FROM reminders ORDER BY due, id", -1,
+                         &st.s, nullptr) != SQLITE_OK) {
+    log_.write(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
+    return std::nullopt;
+  }
+  std::vector<Reminder> out;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    out.push_back({sqlite3_column_int64(st.s, 0), sqlite3_column_int64(st.s, 1),
+                   columnText(st.s, 2), columnText(st.s, 3), columnText(st.s, 4)});
+  }
+  if (rc != SQLITE_DONE) {
+    log_.write(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<Delivery> deliverDue(ReminderSchedule& schedule, long long now,
+                                   const std::function<bool(const Reminder&)>& show) {
+  std::optional<std::vector<Reminder>> all = schedule.list();
+  if (!all) return std::nullopt;
+  Delivery d;
+  for (const Reminder& r : *all) {
+    if (r.due > now) {
+      ++d.waiting;
+    } else if (show(r) && schedule.remove(r.id)) {
+      ++d.shown;
+    } else {
+      ++d.failed;
+    }
+  }
+  return d;
+}
+
+StoredNotifications::StoredNotifications(ReminderSchedule& schedule, Clock clock)
+    : schedule_(schedule), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::time(nullptr); };
+}
+
+void StoredNotifications::cancelAll() {
+  schedule_.clear();
+}
+
+void StoredNotifications::schedule(double delay_seconds, const std::string& title,
+                                   const std::string& message, const std::string& icon) {
+  // Ten years at most: anything longer is no reminder, and must not overflow the clock.
+  constexpr double kLongest = 10.0 * 365.0 * 86400.0;
+  const double delay =
+      std::isfinite(delay_seconds) && delay_seconds > 0.0 ? std::min(delay_seconds, kLongest) : 0.0;
+  schedule_.add(static_cast<long long>(clock_()) + static_cast<long long>(std::llround(delay)),
+                title, message, icon);
+}
+
+}  // namespace kaiwa

@@ -1,0 +1,47 @@
+// `kaiwa notifications` lists the schedule the game left in the folder of --prefs.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/log/log.h"
+#include "engine/services/reminder_schedule.h"
+
+namespace kaiwa {
+namespace {
+
+std::string run(const std::string& command, int& status) {
+  std::string out;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  status = pclose(p);
+  return out;
+}
+
+TEST(NotificationsVerb, ListsTheScheduledRemindersWithWhatIsDue) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "notifications_verb";
+  std::filesystem::remove_all(dir);
+  const std::string prefs = (dir / "prefs.sqlite").string();
+  {
+    Log log;
+    log.setEcho(false);
+    ReminderSchedule schedule(log);
+    ASSERT_TRUE(schedule.open(ReminderSchedule::pathBeside(prefs)));
+    ASSERT_TRUE(schedule.add(0, "", "とうに過ぎた", "bell"));
+    ASSERT_TRUE(schedule.add(4'000'000'000LL, "", "ずっと先", "bell"));
+  }
+  int status = -1;
+  const std::string out =
+      run(std::string(KAIWA_BINARY) + " notifications --prefs '" + prefs + "'", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("2 reminders"), std::string::npos) << out;
+  EXPECT_NE(out.find("due  とうに過ぎた"), std::string::npos) << out;
+  EXPECT_NE(out.find("       ずっと先"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kaiwa

@@ -1,0 +1,111 @@
+// The reminder schedule: what the game schedules outlives it, "CancelAll" empties it, and a
+// delivery shows and removes exactly the reminders that are due.
+
+#include "engine/services/reminder_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/log/log.h"
+
+namespace kaiwa {
+namespace {
+
+class ReminderScheduleTest : public ::testing::Test {
+ protected:
+  ReminderScheduleTest() {
+    log.setEcho(false);
+    log.setCapture(true);
+    dir = std::filesystem::path(::testing::TempDir()) /
+          ("reminders_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    path = ReminderSchedule::pathBeside((dir / "prefs.sqlite").string());
+  }
+  ~ReminderScheduleTest() override { std::filesystem::remove_all(dir); }
+
+  Log log;
+  std::filesystem::path dir;
+  std::string path;
+  long long now = 1'700'000'000;
+};
+
+TEST_F(ReminderScheduleTest, LivesBesideThePreferenceStore) {
+  EXPECT_EQ(ReminderSchedule::pathBeside("/a/b/prefs.sqlite"), "/a/b/prefs-reminders.sqlite");
+}
+
+TEST_F(ReminderScheduleTest, TheRemindersOfASuspendSurviveARestart) {
+  {
+    ReminderSchedule schedule(log);
+    ASSERT_TRUE(schedule.open(path));
+    StoredNotifications notifications(schedule, [&] { return static_cast<std::time_t>(now); });
+    notifications.cancelAll();
+    notifications.schedule(86400, "", "one day", "bell");
+    notifications.schedule(172800, "", "two days", "bell");
+    notifications.schedule(432000, "", "five days", "bell");
+  }
+  ReminderSchedule reopened(log);
+  ASSERT_TRUE(reopened.open(path));
+  auto all = reopened.list();
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), 3u);
+  EXPECT_EQ((*all)[0].due, now + 86400);
+  EXPECT_EQ((*all)[0].message, "one day");
+  EXPECT_EQ((*all)[0].title, "");
+  EXPECT_EQ((*all)[0].icon, "bell");
+  EXPECT_EQ((*all)[1].due, now + 172800);
+  EXPECT_EQ((*all)[2].due, now + 432000);
+  EXPECT_EQ((*all)[2].message, "five days");
+}
+
+TEST_F(ReminderScheduleTest, CancelAllLeavesOnlyWhatIsScheduledAfterIt) {
+  ReminderSchedule schedule(log);
+  ASSERT_TRUE(schedule.open(path));
+  StoredNotifications notifications(schedule, [&] { return static_cast<std::time_t>(now); });
+  notifications.schedule(86400, "", "old", "bell");
+  notifications.cancelAll();
+  notifications.schedule(86400, "", "new", "bell");
+  auto all = schedule.list();
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), 1u);
+  EXPECT_EQ((*all)[0].message, "new");
+}
+
+TEST_F(ReminderScheduleTest, DeliveryShowsAndRemovesTheDueOnesAndKeepsTheRest) {
+  ReminderSchedule schedule(log);
+  ASSERT_TRUE(schedule.open(path));
+  ASSERT_TRUE(schedule.add(now - 10, "", "overdue", "bell"));
+  ASSERT_TRUE(schedule.add(now, "", "due now", "bell"));
+  ASSERT_TRUE(schedule.add(now + 1, "", "tomorrow", "bell"));
+  ASSERT_TRUE(schedule.add(now - 5, "", "will fail", "bell"));
+
+  std::vector<std::string> shown;
+  auto d = deliverDue(schedule, now, [&](const Reminder& r) {
+    if (r.message == "will fail") return false;
+    shown.push_back(r.message);
+    return true;
+  });
+  ASSERT_TRUE(d);
+  EXPECT_EQ(shown, (std::vector<std::string>{"overdue", "due now"}));
+  EXPECT_EQ(d->shown, 2u);
+  EXPECT_EQ(d->failed, 1u);
+  EXPECT_EQ(d->waiting, 1u);
+  auto left = schedule.list();
+  ASSERT_TRUE(left);
+  ASSERT_EQ(left->size(), 2u);
+  EXPECT_EQ((*left)[0].message, "will fail") << "a reminder that could not be shown stays";
+  EXPECT_EQ((*left)[1].message, "tomorrow");
+}
+
+TEST_F(ReminderScheduleTest, AScheduleThatCannotBeOpenedSaysSoAndRefusesCalmly) {
+  std::filesystem::create_directories(dir / "blocked.sqlite");  // a folder where the file should be
+  ReminderSchedule schedule(log);
+  EXPECT_FALSE(schedule.open((dir / "blocked.sqlite").string()));
+  EXPECT_EQ(log.count("reminders: cannot open"), 1u);
+  EXPECT_FALSE(schedule.add(now, "", "x", "bell"));
+  EXPECT_FALSE(schedule.list());
+}
+
+}  // namespace
+}  // namespace kaiwa
