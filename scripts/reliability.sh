@@ -69,12 +69,16 @@ part_kill9() {
       none_this_run=$((none_this_run + 1))
     fi
     local line value
-    if ! line=$("$build/kaiwa_save_loop" check "$store"); then
+    line=$("$build/kaiwa_save_loop" check "$store" || true)
+    # Killed before its first save ever, the store may not have been made yet: then the next
+    # open creates it, and nothing was lost.
+    if ! grep -qE '^open=opened .* consistent=1 integrity=ok$' <<<"$line" &&
+      ! { [ "$last" -eq 0 ] && grep -qE '^open=created value=0 consistent=1 integrity=ok$' <<<"$line"; }; then
       echo "kill9: run $i: $line" >&2
       bad=$((bad + 1))
       continue
     fi
-    grep -q ' integrity=ok$' <<<"$line" && sound=$((sound + 1))
+    sound=$((sound + 1))
     value=$(sed -E 's/.* value=([0-9]+) .*/\1/' <<<"$line")
     if [ "$value" -eq "$last" ]; then
       exact=$((exact + 1))
