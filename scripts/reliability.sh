@@ -191,7 +191,7 @@ free_port() {
 }
 
 part_nginx() {
-  bash scripts/setup.sh --with nginx-light openssl
+  bash scripts/setup.sh --with nginx-light openssl curl
   local dir="$work/nginx"
   mkdir -p "$dir/root" "$dir/tmp"
   chmod 755 "$work" "$dir" "$dir/root"
