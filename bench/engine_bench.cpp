@@ -1,15 +1,24 @@
-// The engine's own costs: one headless frame of a large world, and cloning a template.
+// The engine's own costs: one headless frame of a large world, cloning a template, and the
+// game's title screen as the engine runs it (one headless frame, one draw list).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "engine/core/file_io.h"
 #include "engine/core/json.h"
 #include "engine/core/registry.h"
+#include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/log/log.h"
+#include "engine/net/scripted_fetcher.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/draw_list.h"
+#include "engine/services/recording_services.h"
+#include "engine/store/preference_store.h"
+#include "game/core/main_process_code.h"
+#include "game/register_components.h"
 
 namespace kaiwa {
 namespace {
@@ -69,17 +78,21 @@ BENCHMARK(BM_HeadlessFrame2000Objects300Colliders)->Unit(benchmark::kMicrosecond
 
 Json makeTemplate(int objects) {
   // A panel of 10 groups of (objects / 10 - 1) items, each with a sprite, some with colliders.
-  std::string s = R"({"name": "panel", "components": [{"type": "Sprite", "size": [10, 10]}], "children": [)";
+  std::string s =
+      R"({"name": "panel", "components": [{"type": "Sprite", "size": [10, 10]}], "children": [)";
   int per_group = objects / 10 - 1;
   for (int g = 0; g < 10; ++g) {
     if (g) s += ",";
-    s += R"({"name": "group)" + std::to_string(g) + R"(", "position": [0, )" + std::to_string(g) + R"(], "children": [)";
+    s += R"({"name": "group)" + std::to_string(g) + R"(", "position": [0, )" + std::to_string(g) +
+         R"(], "children": [)";
     for (int i = 0; i < per_group; ++i) {
       if (i) s += ",";
       s += R"({"name": "INPUT_BUTTON_CELL_)" + std::to_string(i) + R"(", "position": [0.1, 0.2],
               "components": [{"type": "Sprite", "size": [1, 0.5], "color": [1, 0.5, 0.5, 1], "corner_radius": 0.1},
                              {"type": "TextLabel", "text": "text", "font_size": 0.3})" +
-           (i % 3 == 0 ? std::string(R"(, {"type": "BoxCollider", "size": [1, 0.5]})") : std::string()) + "]}";
+           (i % 3 == 0 ? std::string(R"(, {"type": "BoxCollider", "size": [1, 0.5]})")
+                       : std::string()) +
+           "]}";
     }
     s += "]}";
   }
@@ -102,6 +115,68 @@ void BM_Clone200ObjectTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_Clone200ObjectTemplate)->Unit(benchmark::kMicrosecond);
 
+// The shipped main scene, its data file served by a script, run until the title shows.
+struct TitleWorld {
+  TitleWorld() : store(log) {
+    log.setEcho(false);
+    registerEngineComponents(registry);
+    game::registerGameComponents(registry);
+    const std::string content = std::string(KAIWA_SOURCE_DIR) + "/content";
+    settings.set("data_url", "http://content.test/Velmar/php/dataJson.txt");
+    fetch.script("/Velmar/php/dataJson.txt",
+                 ScriptedFetcher::Result::ok(
+                     readFile(content + "/server/Velmar/php/dataJson.txt").value_or("")));
+    store.open(":memory:");
+    WorldSetup setup;
+    setup.log = &log;
+    setup.registry = &registry;
+    setup.resource_root = content + "/Resources";
+    setup.services = services.bundle();
+    setup.store = &store;
+    setup.fetch = &fetch;
+    setup.settings = &settings;
+    setup.seed = 1;
+    world = std::make_unique<World>(std::move(setup));
+    world->loadScene("Scenes/Main");
+    runner = std::make_unique<HeadlessRunner>(*world);
+    auto* main = world->findComponent<game::MainProcessCode>(game::MainProcessCode::kPath);
+    runner->until([main] { return main && main->main_state == game::MainProcessCode::STATE_INTRO; },
+                  600);
+    runner->frames(60);  // past the fade into the title
+    on_title = main && main->main_state == game::MainProcessCode::STATE_INTRO;
+  }
+  Log log;
+  ComponentRegistry registry;
+  RecordingServices services;
+  Settings settings;
+  ScriptedFetcher fetch;
+  PreferenceStore store;
+  std::unique_ptr<World> world;
+  std::unique_ptr<HeadlessRunner> runner;
+  bool on_title = false;
+};
+
+void BM_HeadlessTitleFrame(benchmark::State& state) {
+  TitleWorld t;
+  if (!t.on_title) state.SkipWithError("the game did not reach the title");
+  for (auto _ : state) t.runner->frame();
+  state.counters["objects"] = static_cast<double>(t.world->liveObjectCount());
+}
+BENCHMARK(BM_HeadlessTitleFrame)->Unit(benchmark::kMicrosecond);
+
+// What the window back end does on a frame that changed: the title's draw list, rebuilt.
+void BM_TitleDrawList(benchmark::State& state) {
+  TitleWorld t;
+  if (!t.on_title) state.SkipWithError("the game did not reach the title");
+  size_t commands = 0;
+  for (auto _ : state) {
+    std::vector<DrawCommand> list = buildDrawList(*t.world, {450.0f, 800.0f});
+    commands = list.size();
+    benchmark::DoNotOptimize(list);
+  }
+  state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(BM_TitleDrawList)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace kaiwa
-

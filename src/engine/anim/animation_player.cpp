@@ -1,5 +1,7 @@
 #include "engine/anim/animation_player.h"
 
+#include <cmath>
+
 #include "engine/core/field_reader.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -43,14 +45,28 @@ void AnimationPlayer::setFields(const FieldReader& f) {
   for (const Json& c : list.items()) {
     Clip clip;
     clip.name = c["name"].asString();
-    clip.length = static_cast<float>(c["length"].asNumber());
+    const std::string where = "field 'clips': clip '" + clip.name + "'";
+    // A clip that cannot advance (or would never wrap) is left out, said once.
+    const Json& length = c["length"];
+    if (!length.isNumber() || !toFloat(length.asNumber(), clip.length) ||
+        !std::isfinite(clip.length) || !(clip.length > 0.0f)) {
+      f.refuse(where + " needs a length in seconds, finite and above 0; the clip is left out");
+      continue;
+    }
     clip.loop = c["loop"].asBool();
     for (const Json& t : c["tracks"].items()) {
       Track track;
       track.path = t["path"].asString();
       if (!parseProperty(t["property"].asString(), track.property)) continue;
       for (const Json& k : t["keys"].items()) {
-        track.keys.push_back({static_cast<float>(k[0].asNumber()), static_cast<float>(k[1].asNumber())});
+        Key key{};
+        if (!k[0].isNumber() || !k[1].isNumber() || !toFloat(k[0].asNumber(), key.time) ||
+            !toFloat(k[1].asNumber(), key.value)) {
+          f.refuse(where +
+                   " has a key that is not two numbers a float can hold; the key is left out");
+          continue;
+        }
+        track.keys.push_back(key);
       }
       clip.tracks.push_back(std::move(track));
     }
@@ -59,12 +75,7 @@ void AnimationPlayer::setFields(const FieldReader& f) {
 }
 
 void AnimationPlayer::onCreate() {
-  world().registerAnimation(this);
   if (!autoplay.empty()) play(autoplay);
-}
-
-AnimationPlayer::~AnimationPlayer() {
-  if (object().world()) object().world()->unregisterAnimation(this);
 }
 
 AnimationPlayer::Clip* AnimationPlayer::findClip(std::string_view name) {
@@ -121,10 +132,14 @@ void AnimationPlayer::advance(float dt) {
     } else {
       clip.time += dt * clip.speed;
     }
-    if (clip.length <= 0.0f) {
-      clip.time = 0.0f;
+    if (!(clip.length > 0.0f) || !std::isfinite(clip.time)) {
+      clip.time = 0.0f;  // a clip set up in code with no length holds its first pose
     } else if (clip.loop) {
-      while (clip.time >= clip.length) clip.time -= clip.length;
+      // One step however many lengths the frame covers; fmod is exact, so 0 <= time < length.
+      if (clip.time >= clip.length || clip.time < 0.0f)
+        clip.time = std::fmod(clip.time, clip.length);
+      if (clip.time < 0.0f) clip.time += clip.length;
+      if (!(clip.time < clip.length)) clip.time = 0.0f;
     } else if (clip.time >= clip.length) {
       clip.time = clip.length;
       apply(clip);

@@ -42,7 +42,7 @@ class AnimationPlayer : public Component {
 
   void setFields(const FieldReader& f) override;
   void onCreate() override;
-  ~AnimationPlayer() override;
+  unsigned frameHooks() const final { return kAnimation; }
 
   // Plays `name` from time 0 at `speed`, stopping the other clips; false if there is no such clip.
   bool play(std::string_view name, float speed = 1.0f);

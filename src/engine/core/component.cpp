@@ -9,6 +9,10 @@ Component::Component() : token_(std::make_shared<LifeToken>()) {}
 
 Component::~Component() { token_->alive = false; }
 
+std::shared_ptr<LifeToken> lifeTokenOf(const Component& c) {
+  return c.token_;
+}
+
 World& Component::world() const { return *object_->world(); }
 
 bool Component::activeAndAlive() const { return token_->alive && object_->activeInHierarchy(); }

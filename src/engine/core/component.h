@@ -20,7 +20,27 @@ class World;
 class FieldReader;
 class Routine;
 
-enum FrameHook : unsigned { kNoFrameHooks = 0, kTick = 1u << 0, kLateTick = 1u << 1 };
+// The world's per-frame lists a component joins. Ticks are the component's own hooks; the
+// animation and collider lists are the engine's (its animation players and box colliders).
+enum FrameHook : unsigned {
+  kNoFrameHooks = 0,
+  kTick = 1u << 0,
+  kLateTick = 1u << 1,
+  kAnimation = 1u << 2,  // an AnimationPlayer, advanced at the animations step
+  kCollider = 1u << 3,   // a BoxCollider, found by the physics queries
+};
+
+// What the draw list takes a component for. The engine's data components name themselves, so
+// building a frame's picture needs no type test per component.
+enum class DrawRole : unsigned char {
+  None,
+  Sprite,
+  TextLabel,
+  UIImage,
+  RawImage,
+  Camera,
+  ClipViewport
+};
 
 class Component {
  public:
@@ -42,6 +62,7 @@ class Component {
   // A deferred call of an operation by name; returns whether the operation exists.
   virtual bool call(std::string_view /*operation*/) { return false; }
   virtual unsigned frameHooks() const { return kNoFrameHooks; }
+  virtual DrawRole drawRole() const { return DrawRole::None; }
 
   GameObject& object() const { return *object_; }
   World& world() const;
@@ -64,11 +85,16 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  friend std::shared_ptr<LifeToken> lifeTokenOf(const Component& c);
   GameObject* object_ = nullptr;
   std::shared_ptr<LifeToken> token_;
   bool started_ = false;
   bool created_ = false;
   bool registered_ = false;
+  bool start_queued_ = false;  // on the world's list of start hooks to run
 };
+
+// The life of `c`: turns dead when `c` is destroyed, and outlives its memory.
+std::shared_ptr<LifeToken> lifeTokenOf(const Component& c);
 
 }  // namespace kaiwa

@@ -1,6 +1,7 @@
 #include "engine/core/field_reader.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace kaiwa {
@@ -8,6 +9,25 @@ namespace kaiwa {
 const Json* FieldReader::take(std::string_view key) const {
   if (std::find(read_.begin(), read_.end(), key) == read_.end()) read_.emplace_back(key);
   return fields_.find(key);
+}
+
+// One number a float can hold; a refusal is kept for a number beyond the float range.
+bool FieldReader::number(const Json& n, std::string_view key, float& out) const {
+  if (!n.isNumber()) return false;
+  if (toFloat(n.asNumber(), out)) return true;
+  refuse("field '" + std::string(key) + "' is beyond the float range");
+  return false;
+}
+
+// An array of `min` to `max` such numbers; `out` is untouched unless every one fits.
+bool FieldReader::numbers(const Json& j, size_t min, size_t max, std::string_view key,
+                          float* out) const {
+  if (!j.isArray() || j.size() < min || j.size() > max || max > 4) return false;
+  float v[4];
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!number(j[i], key, v[i])) return false;
+  std::copy(v, v + j.size(), out);
+  return true;
 }
 
 bool FieldReader::has(std::string_view key) const { return fields_.find(key) != nullptr; }
@@ -28,11 +48,16 @@ bool FieldReader::read(std::string_view key, int& out) const {
   return true;
 }
 
+bool toFloat(double value, float& out) {
+  if (!(value >= -static_cast<double>(FLT_MAX) && value <= static_cast<double>(FLT_MAX)))
+    return false;
+  out = static_cast<float>(value);
+  return true;
+}
+
 bool FieldReader::read(std::string_view key, float& out) const {
   const Json* j = take(key);
-  if (!j || !j->isNumber()) return false;
-  out = static_cast<float>(j->asNumber());
-  return true;
+  return j && number(*j, key, out);
 }
 
 bool FieldReader::read(std::string_view key, double& out) const {
@@ -50,15 +75,6 @@ bool FieldReader::read(std::string_view key, std::string& out) const {
 }
 
 namespace {
-bool numbers(const Json& j, size_t min, size_t max, float* out) {
-  if (!j.isArray() || j.size() < min || j.size() > max) return false;
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].isNumber()) return false;
-    out[i] = static_cast<float>(j[i].asNumber());
-  }
-  return true;
-}
-
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -70,7 +86,7 @@ int hexDigit(char c) {
 bool FieldReader::read(std::string_view key, Vec2& out) const {
   const Json* j = take(key);
   float v[2];
-  if (!j || !numbers(*j, 2, 2, v)) return false;
+  if (!j || !numbers(*j, 2, 2, key, v)) return false;
   out = {v[0], v[1]};
   return true;
 }
@@ -91,7 +107,7 @@ bool FieldReader::read(std::string_view key, Color& out) const {
     return true;
   }
   float v[4] = {1, 1, 1, 1};
-  if (!numbers(*j, 3, 4, v)) return false;
+  if (!numbers(*j, 3, 4, key, v)) return false;
   out = {v[0], v[1], v[2], v[3]};
   return true;
 }
@@ -99,7 +115,7 @@ bool FieldReader::read(std::string_view key, Color& out) const {
 bool FieldReader::read(std::string_view key, ViewRect& out) const {
   const Json* j = take(key);
   float v[4];
-  if (!j || !numbers(*j, 4, 4, v)) return false;
+  if (!j || !numbers(*j, 4, 4, key, v)) return false;
   out = {v[0], v[1], v[2], v[3]};
   return true;
 }

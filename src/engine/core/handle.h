@@ -25,8 +25,14 @@ class Handle {
     target_ = nullptr;
     token_.reset();
   }
-  // Same target, whether or not it is still alive.
-  bool refersTo(const T* target) const { return target_ == target && token_; }
+  // The live target at `target`. Once the target is dead its memory may hold another object,
+  // so an address alone no longer tells the two apart: compare handles for that.
+  bool refersTo(const T* target) const { return target && get() == target; }
+  // Same target (same life, not just the same address), whether or not it is still alive.
+  template <class U>
+  bool refersTo(const Handle<U>& other) const {
+    return token_ && token_ == other.token_;
+  }
 
   template <class U>
   Handle<U> as() const {
@@ -34,6 +40,8 @@ class Handle {
   }
 
  private:
+  template <class U>
+  friend class Handle;
   T* target_ = nullptr;
   std::shared_ptr<LifeToken> token_;
 };

@@ -38,6 +38,8 @@ GameObject* GameObject::find(std::string_view path) const {
 
 GameObject& GameObject::addChild(std::unique_ptr<GameObject> child) {
   GameObject& ref = *child;
+  // Under a destroyed object it is dead at once, before the world can register any of it.
+  if (!alive()) child->markDead();
   child->parent_ = this;
   child->sibling_index_ = children_.size();
   children_.push_back(std::move(child));
@@ -60,7 +62,11 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::updateActiveInHierarchy(bool parent_active) {
+  const bool was_active = active_in_hierarchy_;
   active_in_hierarchy_ = parent_active && active_;
+  // Components that never started start when they first become active.
+  if (!was_active && active_in_hierarchy_ && world_ && alive())
+    for (auto& c : components_) world_->queueStart(*c);
   for (auto& c : children_) c->updateActiveInHierarchy(active_in_hierarchy_);
 }
 
@@ -92,6 +98,7 @@ int GameObject::sortingOrder() const {
 Component& GameObject::attach(std::unique_ptr<Component> component) {
   Component& ref = *component;
   component->object_ = this;
+  if (!alive()) component->token_->alive = false;
   components_.push_back(std::move(component));
   if (world_) {
     world_->adopt(*this);

@@ -2,7 +2,8 @@
 // A named node of the scene tree. An object owns its children and its components and keeps a
 // raw pointer to its parent. Destroying marks the whole subtree dead at once (no ticks, no
 // messages, no look-ups, no collider hits, not drawn); the memory is freed by the world at the
-// end of the frame, so code still running in this frame never touches freed memory.
+// end of the frame, so code still running in this frame never touches freed memory. A child or
+// component added under a destroyed object is dead from the start and is freed with it.
 
 #include <memory>
 #include <optional>

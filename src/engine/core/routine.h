@@ -1,6 +1,8 @@
 #pragma once
 // Step routines as C++20 coroutines. A routine belongs to the component that started it and
 // is resumed by the world at the routines step of the frame, in the order routines suspended.
+// It ends when that component is destroyed, and also when a component whose member coroutine
+// it is running (itself or as an awaited child) is destroyed.
 //
 //   Routine ConnectionCode::connectionDataTable() {
 //     FetchHandle request = world().fetch().get(url);
@@ -14,11 +16,17 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
+
+#include "engine/core/handle.h"
 
 namespace kaiwa {
 
+class Component;
 class World;
+std::shared_ptr<LifeToken> lifeTokenOf(const Component& c);
 struct RoutineRoot;
 
 class Routine {
@@ -27,9 +35,18 @@ class Routine {
   using Handle = std::coroutine_handle<promise_type>;
 
   struct promise_type {
+    promise_type() = default;
+    // A member coroutine of a component runs that component's code, whichever component
+    // started the routine: the routine ends when either is destroyed.
+    // (Written as a template with remove_cvref: g++ 12 passes over the plain forms.)
+    template <class Self, class... Args>
+    requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
+    explicit promise_type(const Self& self, const Args&...) : runs_on(lifeTokenOf(self)) {}
+
     Handle parent;                 // set while a parent awaits this routine
     RoutineRoot* root = nullptr;   // the scheduling record of the outermost routine
     std::exception_ptr error;
+    std::shared_ptr<LifeToken> runs_on;  // the component whose member this is, if any
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

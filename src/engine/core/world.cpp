@@ -10,6 +10,7 @@
 #include "engine/core/settings.h"
 #include "engine/log/log.h"
 #include "engine/net/fetch.h"
+#include "engine/physics/box_collider.h"
 
 namespace kaiwa {
 
@@ -28,11 +29,6 @@ bool parseLayer(const std::string& s, Layer& out) {
 // Game time is a sum of frame deltas; a call due at exactly the frame's time must not slip a
 // frame through rounding.
 constexpr double kTimeEpsilon = 1e-9;
-
-template <class T>
-void eraseValue(std::vector<T*>& v, const T* value) {
-  v.erase(std::remove(v.begin(), v.end(), value), v.end());
-}
 
 }  // namespace
 
@@ -112,6 +108,8 @@ std::unique_ptr<GameObject> World::build(const Json& d) {
   }
   int sorting;
   if (own.read("sorting", sorting)) o->sorting_order_ = sorting;
+  for (const std::string& line : own.refusals())
+    log_->write("template: object '" + o->name_ + "': " + line);
 
   for (const Json& c : d["components"].items()) {
     const std::string& type = c["type"].asString();
@@ -127,6 +125,8 @@ std::unique_ptr<GameObject> World::build(const Json& d) {
     } catch (const std::exception& e) {
       log_->write("template: fields of " + type + " on '" + o->name_ + "': " + e.what());
     }
+    for (const std::string& line : fields.refusals())
+      log_->write("template: " + type + " on '" + o->name_ + "': " + line);
     for (const std::string& key : fields.unreadKeys())
       log_->write("template: " + type + " on '" + o->name_ + "' has no field '" + key + "'");
     o->components_.push_back(std::move(component));
@@ -188,16 +188,20 @@ void World::adopt(GameObject& subtree) {
   auto collect = [&](auto& self, GameObject& o) -> void {
     for (auto& c : o.components_) {
       if (c->registered_) continue;
-      c->registered_ = true;
       c->object_ = &o;
+      if (!c->alive()) continue;  // added under a destroyed object: never registered
+      c->registered_ = true;
       unsigned hooks = c->frameHooks();
       if (hooks & kTick) ticks_.push_back(c.get());
       if (hooks & kLateTick) late_ticks_.push_back(c.get());
-      pending_start_.push_back(c.get());
+      if (hooks & kAnimation) animations_.push_back(static_cast<AnimationPlayer*>(c.get()));
+      if (hooks & kCollider) physics_.add(static_cast<BoxCollider*>(c.get()));
+      queueStart(*c);
       fresh.push_back(c.get());
     }
     for (auto& child : o.children_) self(self, *child);
   };
+  if (!subtree.alive()) return;
   collect(collect, subtree);
   for (Component* c : fresh) {
     if (c->created_ || !c->alive()) continue;
@@ -312,7 +316,20 @@ size_t World::routineCount() const {
   return n;
 }
 
-void World::unregisterAnimation(AnimationPlayer* a) { eraseValue(animations_, a); }
+void World::queueStart(Component& c) {
+  if (!c.registered_ || c.started_ || c.start_queued_ || !c.alive()) return;
+  if (!c.object().activeInHierarchy()) return;
+  c.start_queued_ = true;
+  pending_start_.push_back(&c);
+}
+
+bool World::runnable(const RoutineRecord& record) {
+  if (!record.owner) return false;
+  // The suspended chain, innermost first: each frame whose code is a component's member.
+  for (Routine::Handle h = record.root.leaf; h; h = h.promise().parent)
+    if (h.promise().runs_on && !h.promise().runs_on->alive) return false;
+  return true;
+}
 
 void World::logHookFailure(Component& c, const char* hook, const char* what) {
   log_->write(std::string("error: ") + hook + " hook of " + c.path() + " failed: " + what);
@@ -353,15 +370,14 @@ void World::runFrame(Platform& platform) {
   if (quit_requested_) runQuitHooks();
 }
 
+// Only components queued since the last start step are looked at: those created or first
+// activated since. One deactivated meanwhile drops off; activating it queues it again.
 void World::runStartHooks() {
   std::vector<Component*> snapshot;
   snapshot.swap(pending_start_);
   for (Component* c : snapshot) {
-    if (!c->alive() || c->started_) continue;
-    if (!c->object().activeInHierarchy()) {
-      pending_start_.push_back(c);  // an inactive component starts when first activated
-      continue;
-    }
+    c->start_queued_ = false;
+    if (!c->alive() || c->started_ || !c->object().activeInHierarchy()) continue;
     c->started_ = true;
     guarded(*c, "start", [c] { c->onStart(); });
   }
@@ -388,7 +404,7 @@ void World::runRoutinesAndCalls() {
   std::sort(due.begin(), due.end(),
             [](const RoutineRecord* a, const RoutineRecord* b) { return a->root.order < b->root.order; });
   for (RoutineRecord* r : due) {
-    if (!r->owner) continue;  // its component is gone; the routine is freed below
+    if (!runnable(*r)) continue;  // a component it belongs to is gone; freed below
     if (r->root.until) {
       bool ready = false;
       guarded(*r->owner.get(), "routine", [&] { ready = r->root.until(); });
@@ -396,7 +412,9 @@ void World::runRoutinesAndCalls() {
     }
     resume(*r);
   }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) { return r->routine.done() || !r->owner; });
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
+    return r->routine.done() || !runnable(*r);
+  });
 
   // Deferred calls that are due, by due time and then request order.
   std::vector<DeferredCall> ready;
@@ -432,13 +450,7 @@ void World::freeDestroyed() {
   if (destroyed_.empty()) return;
   std::vector<GameObject*> batch;
   batch.swap(destroyed_);
-  // Routines and calls of dead components go first; a routine's frame may hold a fetch.
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) { return !r->owner; });
-  std::erase_if(calls_, [](const DeferredCall& c) { return !c.owner; });
-  auto dead = [](Component* c) { return !c->alive(); };
-  std::erase_if(ticks_, dead);
-  std::erase_if(late_ticks_, dead);
-  std::erase_if(pending_start_, dead);
+  unregisterDead();
 
   for (GameObject* o : batch) {
     // Freed with a destroyed ancestor, if it has one.
@@ -454,34 +466,49 @@ void World::freeDestroyed() {
   }
 }
 
+void World::unregisterDead() {
+  // Routines and calls of dead components go first; a routine's frame may hold a fetch.
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) { return !runnable(*r); });
+  std::erase_if(calls_, [](const DeferredCall& c) { return !c.owner; });
+  auto dead = [](const Component* c) { return !c->alive(); };
+  std::erase_if(ticks_, dead);
+  std::erase_if(late_ticks_, dead);
+  std::erase_if(pending_start_, dead);
+  std::erase_if(animations_, dead);
+  physics_.removeDead();
+}
+
+std::vector<Component*> World::liveComponents() const {
+  std::vector<Component*> out;
+  auto visit = [&](auto& self, const GameObject& o) -> void {
+    if (!o.alive()) return;
+    for (auto& c : o.components_)
+      if (c->alive()) out.push_back(c.get());
+    for (auto& child : o.children_) self(self, *child);
+  };
+  for (auto& r : roots_) visit(visit, *r);
+  return out;
+}
+
 void World::setPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   if (paused) pointer_.cancelHeld();
   else resumed_ = true;
-  auto visit = [&](auto& self, GameObject& o) -> void {
-    if (!o.alive()) return;
-    for (auto& c : o.components_) {
-      if (!c->alive()) continue;
-      guarded(*c, "pause", [&] { c->onPause(paused); });
-    }
-    for (auto& child : o.children_) self(self, *child);
-  };
-  for (size_t i = 0; i < roots_.size(); ++i) visit(visit, *roots_[i]);
+  // Over a snapshot: a hook may add or destroy anything; what it adds is not paused by it.
+  for (Component* c : liveComponents()) {
+    if (!c->alive()) continue;
+    guarded(*c, "pause", [&] { c->onPause(paused); });
+  }
 }
 
 void World::runQuitHooks() {
   if (quit_done_) return;
   quit_done_ = true;
-  auto visit = [&](auto& self, GameObject& o) -> void {
-    if (!o.alive()) return;
-    for (auto& c : o.components_) {
-      if (!c->alive()) continue;
-      guarded(*c, "quit", [&] { c->onQuit(); });
-    }
-    for (auto& child : o.children_) self(self, *child);
-  };
-  for (size_t i = 0; i < roots_.size(); ++i) visit(visit, *roots_[i]);
+  for (Component* c : liveComponents()) {
+    if (!c->alive()) continue;
+    guarded(*c, "quit", [c] { c->onQuit(); });
+  }
 }
 
 void World::reclaimUnusedMemory() {

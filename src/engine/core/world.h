@@ -121,9 +121,10 @@ class World {
   bool running() const { return !quit_done_; }
   void reclaimUnusedMemory();
 
-  // --- registration by engine components
-  void registerAnimation(AnimationPlayer* a) { animations_.push_back(a); }
-  void unregisterAnimation(AnimationPlayer* a);
+  // --- scheduling
+  // Puts a registered component that has not started on the list of start hooks to run at
+  // the next start step; only an active one is queued (activation queues the others).
+  void queueStart(Component& c);
   unsigned long long nextRoutineOrder() { return ++routine_order_; }
   // Runs `f` as hook `hook` of `c`, logging instead of letting a failure out.
   template <class F>
@@ -145,6 +146,13 @@ class World {
   };
 
   void adopt(GameObject& object);  // registers a new subtree's components
+  // Drops every destroyed component from every list that holds one; the only place that
+  // does, and it runs just before destroyed objects are freed.
+  void unregisterDead();
+  // Every live component, in tree order: what the pause and quit walks visit.
+  std::vector<Component*> liveComponents() const;
+  // False once the routine's owner, or a component whose code it runs, is destroyed.
+  static bool runnable(const RoutineRecord& record);
   void runCreationHooks(GameObject& object);
   std::unique_ptr<GameObject> build(const Json& description);
   void runStartHooks();

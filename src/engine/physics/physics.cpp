@@ -15,12 +15,6 @@ void BoxCollider::setFields(const FieldReader& f) {
   f.read("enabled", enabled);
 }
 
-void BoxCollider::onCreate() { world().physics().add(this); }
-
-BoxCollider::~BoxCollider() {
-  if (object().world()) object().world()->physics().remove(this);
-}
-
 Box BoxCollider::worldBox() const {
   Vec2 scale = object().worldScale();
   Vec2 centre = object().toWorld(offset);
@@ -30,6 +24,10 @@ Box BoxCollider::worldBox() const {
 
 void Physics::remove(BoxCollider* c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+void Physics::removeDead() {
+  std::erase_if(colliders_, [](const BoxCollider* c) { return !c->alive(); });
 }
 
 bool Physics::counts(const BoxCollider* c) {

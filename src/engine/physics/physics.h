@@ -24,6 +24,8 @@ class Physics {
  public:
   void add(BoxCollider* c) { colliders_.push_back(c); }
   void remove(BoxCollider* c);
+  // Drops destroyed colliders; the world calls it before it frees destroyed objects.
+  void removeDead();
 
   BoxCollider* overlapPoint(Vec2 p) const;
   // Cast from `origin` towards -y without a length limit; a collider containing the origin

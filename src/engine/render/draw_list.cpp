@@ -35,6 +35,7 @@ std::optional<Box> intersect(const std::optional<Box>& a, const Box& b) {
 struct Item {
   const GameObject* object;
   const Component* component;
+  DrawRole role;
   Layer layer;
   int sorting;
   float alpha;
@@ -51,17 +52,25 @@ struct Walk {
     if (o.ownSortingOrder()) sorting = *o.ownSortingOrder();
     alpha *= o.alpha();
     for (auto& c : o.components())
-      if (auto* v = dynamic_cast<const ClipViewport*>(c.get()); v && v->alive())
-        clip = intersect(clip, v->worldBox());
+      if (c->drawRole() == DrawRole::ClipViewport && c->alive())
+        clip = intersect(clip, static_cast<const ClipViewport*>(c.get())->worldBox());
     for (auto& child : o.children())
       if (behindParent(*child)) visit(*child, layer, sorting, alpha, clip);
     for (auto& c : o.components()) {
       if (!c->alive()) continue;
-      const Component* p = c.get();
-      if (auto* cam = dynamic_cast<const Camera*>(p)) cameras.push_back(cam);
-      if (dynamic_cast<const Sprite*>(p) || dynamic_cast<const TextLabel*>(p) ||
-          dynamic_cast<const UIImage*>(p) || dynamic_cast<const RawImage*>(p)) {
-        items.push_back({&o, p, layer, sorting, alpha, clip});
+      switch (c->drawRole()) {
+        case DrawRole::Camera:
+          cameras.push_back(static_cast<const Camera*>(c.get()));
+          break;
+        case DrawRole::Sprite:
+        case DrawRole::TextLabel:
+        case DrawRole::UIImage:
+        case DrawRole::RawImage:
+          items.push_back({&o, c.get(), c->drawRole(), layer, sorting, alpha, clip});
+          break;
+        case DrawRole::None:
+        case DrawRole::ClipViewport:
+          break;
       }
     }
     for (auto& child : o.children())
@@ -71,10 +80,19 @@ struct Walk {
   static bool behindParent(const GameObject& o) {
     for (auto& c : o.components()) {
       if (!c->alive()) continue;
-      if (auto* label = dynamic_cast<const TextLabel*>(c.get()); label && label->behind_parent)
-        return true;
-      if (auto* shape = dynamic_cast<const ShapeFields*>(c.get()); shape && shape->behind_parent)
-        return true;
+      switch (c->drawRole()) {
+        case DrawRole::TextLabel:
+          if (static_cast<const TextLabel*>(c.get())->behind_parent) return true;
+          break;
+        case DrawRole::Sprite:
+          if (static_cast<const Sprite*>(c.get())->behind_parent) return true;
+          break;
+        case DrawRole::UIImage:
+          if (static_cast<const UIImage*>(c.get())->behind_parent) return true;
+          break;
+        default:
+          break;
+      }
     }
     return false;
   }
@@ -99,15 +117,28 @@ class Builder {
     }
     if (clip.empty()) return;
     const Component* c = item.component;
-    if (auto* s = dynamic_cast<const Sprite*>(c)) {
-      box(item, clip, s->size, s->color, s->texture, s->corner_radius, 1.0f);
-    } else if (auto* u = dynamic_cast<const UIImage*>(c)) {
-      box(item, clip, u->size, u->color, u->texture, u->corner_radius,
-          std::clamp(u->fill_amount, 0.0f, 1.0f));
-    } else if (auto* r = dynamic_cast<const RawImage*>(c)) {
-      box(item, clip, r->size, r->color, r->texture, 0.0f, 1.0f);
-    } else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
-      text(item, clip, *t);
+    switch (item.role) {
+      case DrawRole::Sprite: {
+        auto* s = static_cast<const Sprite*>(c);
+        box(item, clip, s->size, s->color, s->texture, s->corner_radius, 1.0f);
+        break;
+      }
+      case DrawRole::UIImage: {
+        auto* u = static_cast<const UIImage*>(c);
+        box(item, clip, u->size, u->color, u->texture, u->corner_radius,
+            std::clamp(u->fill_amount, 0.0f, 1.0f));
+        break;
+      }
+      case DrawRole::RawImage: {
+        auto* r = static_cast<const RawImage*>(c);
+        box(item, clip, r->size, r->color, r->texture, 0.0f, 1.0f);
+        break;
+      }
+      case DrawRole::TextLabel:
+        text(item, clip, *static_cast<const TextLabel*>(c));
+        break;
+      default:
+        break;
     }
   }
 

@@ -28,6 +28,7 @@ struct ShapeFields {
 class Sprite : public Component, public ShapeFields {
  public:
   void setFields(const FieldReader& f) override { readShape(f); }
+  DrawRole drawRole() const override { return DrawRole::Sprite; }
 };
 
 // A text label; lines are broken by the engine's Japanese line breaker at `wrap_width`.
@@ -40,6 +41,7 @@ class Sprite : public Component, public ShapeFields {
 class TextLabel : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::TextLabel; }
   std::string text;
   float font_size = 24.0f;  // in local units
   Color color{0.0f, 0.0f, 0.0f, 1.0f};
@@ -62,6 +64,7 @@ class TextLabel : public Component {
 class UIImage : public Component, public ShapeFields {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::UIImage; }
   float fill_amount = 1.0f;  // 0..1
 };
 
@@ -69,6 +72,7 @@ class UIImage : public Component, public ShapeFields {
 class RawImage : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::RawImage; }
   Vec2 size{1.0f, 1.0f};
   Color color;
   std::string texture;
@@ -88,6 +92,7 @@ class Canvas : public Component {
 class ClipViewport : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::ClipViewport; }
   Vec2 size{1.0f, 1.0f};
   Box worldBox() const;
 };
@@ -97,6 +102,7 @@ class ClipViewport : public Component {
 class Camera : public Component {
  public:
   void setFields(const FieldReader& f) override;
+  DrawRole drawRole() const override { return DrawRole::Camera; }
   float orthographic_size = 5.0f;
   ViewRect viewport;
   Color background{0.0f, 0.0f, 0.0f, 1.0f};

@@ -112,28 +112,32 @@ void AudioMixer::play(int index, AudioSource& source) {
 void AudioMixer::sync(World& world) {
   if (!open_) return;
   std::vector<AudioSource*> sources = sourcesOf(world);
-  // Channels of sources that are gone are freed for new ones.
+  // A channel whose source was destroyed (its handle turned null) or left the tree falls
+  // silent, and is free for a new source.
   for (size_t i = 0; i < channels_.size(); ++i) {
     Channel& ch = channels_[i];
-    if (!ch.source) continue;
-    if (std::find(sources.begin(), sources.end(), ch.source.get()) == sources.end()) {
+    if (!ch.bound) continue;
+    if (!ch.source || std::find(sources.begin(), sources.end(), ch.source.get()) == sources.end()) {
       Mix_HaltChannel(static_cast<int>(i));
       ch = Channel{};
     }
   }
   for (AudioSource* s : sources) {
+    // Matched by the source's life, not its address: a new source may sit where a freed one was.
+    const Handle<AudioSource> handle = s->handle<AudioSource>();
     auto it = std::find_if(channels_.begin(), channels_.end(),
-                           [s](const Channel& c) { return c.source.refersTo(s); });
+                           [&](const Channel& c) { return c.bound && c.source.refersTo(handle); });
     if (it == channels_.end()) {
       it = std::find_if(channels_.begin(), channels_.end(),
-                        [](const Channel& c) { return !c.source; });
+                        [](const Channel& c) { return !c.bound; });
       if (it == channels_.end()) {
         channels_.emplace_back();
         Mix_AllocateChannels(static_cast<int>(channels_.size()));
         it = std::prev(channels_.end());
       }
       *it = Channel{};
-      it->source = s->handle<AudioSource>();
+      it->source = handle;
+      it->bound = true;
     }
     const int index = static_cast<int>(it - channels_.begin());
     Channel& ch = *it;

@@ -46,6 +46,7 @@ class AudioMixer {
  private:
   struct Channel {
     Handle<AudioSource> source;
+    bool bound = false;  // serves a source, which may have been destroyed since
     unsigned plays = 0;
     unsigned stops = 0;
     int volume = -1;

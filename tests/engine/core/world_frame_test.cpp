@@ -64,7 +64,8 @@ class Recorder : public Component {
   std::function<void()> on_tick, on_late;
   std::function<void(const MessageArg&)> on_ping;
   void note(const std::string& what) {
-    if (trace_) trace_->push_back(object().name() + "." + what + "@" + std::to_string(world().clock().frame));
+    if (trace_)
+      trace_->push_back(object().name() + "." + what + "@" + std::to_string(world().clock().frame));
   }
 
  private:
@@ -91,8 +92,8 @@ TEST_F(WorldFrame, StartHooksRunBeforeTheFirstTickAndTicksBeforeLateTicks) {
   add("b");
   tw.run().frames(2);
   EXPECT_EQ(trace, (std::vector<std::string>{"a.create@0", "b.create@0", "a.start@1", "b.start@1",
-                                             "a.tick@1", "b.tick@1", "a.late@1", "b.late@1", "a.tick@2",
-                                             "b.tick@2", "a.late@2", "b.late@2"}));
+                                             "a.tick@1", "b.tick@1", "a.late@1", "b.late@1",
+                                             "a.tick@2", "b.tick@2", "a.late@2", "b.late@2"}));
 }
 
 TEST_F(WorldFrame, AComponentCreatedDuringATickStartsNextFrameAndNeverTicksBeforeItsStart) {
@@ -105,7 +106,8 @@ TEST_F(WorldFrame, AComponentCreatedDuringATickStartsNextFrameAndNeverTicksBefor
   auto it = std::find(trace.begin(), trace.end(), "late-comer.create@1");
   ASSERT_NE(it, trace.end());
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "late-comer.tick@1"), 0);
-  EXPECT_NE(std::search(trace.begin(), trace.end(), expected_tail.begin(), expected_tail.end()), trace.end());
+  EXPECT_NE(std::search(trace.begin(), trace.end(), expected_tail.begin(), expected_tail.end()),
+            trace.end());
 }
 
 TEST_F(WorldFrame, AnInactiveComponentStartsWhenFirstActivated) {
@@ -117,6 +119,55 @@ TEST_F(WorldFrame, AnInactiveComponentStartsWhenFirstActivated) {
   tw.run().frame();
   EXPECT_EQ(trace.back(), "a.late@3");
   EXPECT_NE(std::find(trace.begin(), trace.end(), "a.start@3"), trace.end());
+}
+
+TEST_F(WorldFrame, StartHooksRunOnceForWhatIsActiveAtTheStartStepHoweverActivationWent) {
+  // Each case toggles objects between frames; `starts_at` is the frame of the one start hook.
+  struct Case {
+    const char* name;
+    std::function<void(GameObject&parent, GameObject&child)> before_frame_1, before_frame_2;
+    long long starts_at;  // 0: not by frame 3
+  };
+  auto nothing = [](GameObject&, GameObject&) {};
+  const Case cases[] = {
+      {"an inactive parent activated", [](GameObject& p, GameObject&) { p.setActive(false); },
+       [](GameObject& p, GameObject&) { p.setActive(true); }, 2},
+      {"deactivated and activated again before the start step",
+       [](GameObject& p, GameObject&) {
+         p.setActive(false);
+         p.setActive(true);
+       },
+       nothing, 1},
+      {"deactivated before the start step, activated later",
+       [](GameObject&, GameObject& c) { c.setActive(false); },
+       [](GameObject&, GameObject& c) { c.setActive(true); }, 2},
+      {"an active child under an inactive parent, child toggled",
+       [](GameObject& p, GameObject& c) {
+         p.setActive(false);
+         c.setActive(false);
+         c.setActive(true);
+       },
+       nothing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld local;
+    trace.clear();
+    GameObject& parent = local.world().createRoot("parent");
+    GameObject& child = parent.createChild("child");
+    child.attach(std::make_unique<Recorder>(&trace));
+    c.before_frame_1(parent, child);
+    local.run().frame();
+    c.before_frame_2(parent, child);
+    local.run().frames(2);
+    std::vector<std::string> starts;
+    std::copy_if(trace.begin(), trace.end(), std::back_inserter(starts),
+                 [](const std::string& t) { return t.find(".start@") != std::string::npos; });
+    if (c.starts_at == 0)
+      EXPECT_TRUE(starts.empty());
+    else
+      EXPECT_EQ(starts, std::vector<std::string>{"child.start@" + std::to_string(c.starts_at)});
+  }
 }
 
 TEST_F(WorldFrame, DestroyedObjectsAreDeadAtOnceAndFreedAtTheFrameEnd) {
@@ -163,8 +214,8 @@ TEST_F(WorldFrame, RoutinesResumeNextFrameInSuspensionOrderBetweenTicksAndLateTi
   EXPECT_EQ(trace, (std::vector<std::string>{"b.routine-begin@1", "a.routine-begin@1"}));
   trace.clear();
   tw.run().frame();
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.tick@2", "b.tick@2", "b.routine-step@2", "a.routine-step@2",
-                                             "a.late@2", "b.late@2"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.tick@2", "b.tick@2", "b.routine-step@2",
+                                             "a.routine-step@2", "a.late@2", "b.late@2"}));
 }
 
 TEST_F(WorldFrame, AParentRoutineResumesInTheSamePassAsItsChildEnds) {
@@ -175,9 +226,11 @@ TEST_F(WorldFrame, AParentRoutineResumesInTheSamePassAsItsChildEnds) {
   tw.run().frames(2);
   std::vector<std::string> routine_lines;
   for (auto& t : trace)
-    if (t.find("routine") != std::string::npos || t.find("parent") != std::string::npos) routine_lines.push_back(t);
-  EXPECT_EQ(routine_lines, (std::vector<std::string>{"a.parent-begin@1", "a.routine-begin@1", "a.routine-step@2",
-                                                     "a.routine-step@3", "a.parent-end@3"}));
+    if (t.find("routine") != std::string::npos || t.find("parent") != std::string::npos)
+      routine_lines.push_back(t);
+  EXPECT_EQ(routine_lines,
+            (std::vector<std::string>{"a.parent-begin@1", "a.routine-begin@1", "a.routine-step@2",
+                                      "a.routine-step@3", "a.parent-end@3"}));
   EXPECT_EQ(world().routineCount(), 0u);
 }
 
@@ -208,7 +261,9 @@ TEST_F(WorldFrame, DestroyingTheOwnerDestroysItsRoutine) {
   world().destroy(a.object());
   tw.run().frames(3);
   EXPECT_EQ(world().routineCount(), 0u);
-  EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](auto& t) { return t.find("routine-step") != std::string::npos; }), 0);
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                          [](auto& t) { return t.find("routine-step") != std::string::npos; }),
+            0);
 }
 
 TEST_F(WorldFrame, AFailingRoutineIsLoggedWithItsPathAndTheFrameGoesOn) {
@@ -237,9 +292,11 @@ TEST_F(WorldFrame, DeferredCallsRunOnGameTimeAndFollowTheTimeScale) {
   world().clock().time_scale = 0.5f;
   a.invoke("later", 0.5);
   tw.run().frames(59);
-  EXPECT_TRUE(std::none_of(trace.begin(), trace.end(), [](auto& t) { return t.rfind("a.later", 0) == 0; }));
+  EXPECT_TRUE(
+      std::none_of(trace.begin(), trace.end(), [](auto& t) { return t.rfind("a.later", 0) == 0; }));
   tw.run().frame();
-  EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](auto& t) { return t.rfind("a.later", 0) == 0; }));
+  EXPECT_TRUE(
+      std::any_of(trace.begin(), trace.end(), [](auto& t) { return t.rfind("a.later", 0) == 0; }));
 }
 
 TEST_F(WorldFrame, AZeroDelayCallRunsNextFrameAndAnUnknownOneIsLogged) {
@@ -268,10 +325,12 @@ TEST_F(WorldFrame, MessagesAreSynchronousAndReEntrant) {
     if (std::holds_alternative<int>(arg)) world().send("b", "ping", std::string("from a"));
   };
   b.on_ping = [&](const MessageArg& arg) {
-    if (auto* s = std::get_if<std::string>(&arg); s && *s == "from a") world().send("a", "ping", true);
+    if (auto* s = std::get_if<std::string>(&arg); s && *s == "from a")
+      world().send("a", "ping", true);
   };
   EXPECT_TRUE(world().send("a", "ping", 7));
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.create@0", "b.create@0", "a.ping@0", "b.ping@0", "a.ping@0"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.create@0", "b.create@0", "a.ping@0", "b.ping@0",
+                                             "a.ping@0"}));
 }
 
 TEST_F(WorldFrame, PauseHooksRunAndNothingTicksWhileSuspended) {

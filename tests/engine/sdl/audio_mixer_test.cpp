@@ -130,6 +130,25 @@ TEST_F(AudioMixerTest, ASourceOnAHiddenObjectIsSilent) {
   EXPECT_EQ(Mix_Playing(0), 0);
 }
 
+TEST_F(AudioMixerTest, ADestroyedLoopingSourceFallsSilentAndItsChannelServesANewSource) {
+  bgm->play();
+  frame();
+  ASSERT_EQ(Mix_Playing(0), 1);
+  tw.world().destroy(bgm->object());
+  frame();
+  EXPECT_EQ(Mix_Playing(0), 0) << "a dead source's loop must not sound on";
+  // A new source (whatever address it gets) starts on a fresh channel record, silent.
+  AudioSource& fresh =
+      tw.world().find("System")->createChild("AudioBGM").addComponent<AudioSource>();
+  fresh.setClip("Sounds/bgm_0.wav");
+  frame();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  fresh.play();
+  frame();
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(mixer->channels(), 5u) << "the freed channel is used again";
+}
+
 TEST_F(AudioMixerTest, AMissingClipIsLoggedOnceAndPlaysNothing) {
   se[3]->setClip("Sounds/none.wav");
   for (int i = 0; i < 3; ++i) {
