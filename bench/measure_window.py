@@ -1,27 +1,52 @@
 #!/usr/bin/env python3
-"""Whole-program figures of the windowed game: time from process start to the first
-presented frame, CPU share while idle, peak resident memory.
+"""Whole-program figures of the windowed game against the floor (kaiwa_window_floor, a bare
+SDL2 + SDL_ttf program showing one Japanese line in the same window with the same font):
+
+    python3 bench/measure_window.py [--build DIR] [--runs 5] [--idle-seconds 10]
+                                    [--cycles 4] [--renderers gpu,software] [--audio DRIVER]
+
+For each renderer the two programs run alternately, and each figure is printed with its
+ratio to the floor's:
+  - process start to the first presented frame (median of --runs starts each);
+  - peak resident memory;
+  - CPU share while idle on the first screen, over --idle-seconds (the floor waits for events);
+  - CPU share while going title -> stage select -> title --cycles times by clicks (xdotool),
+    the floor redrawing at 60 Hz and taking the same clicks.
+--audio sets SDL_AUDIODRIVER for the game (dummy: a device that plays into nothing).
 
     python3 bench/measure_window.py [--idle-seconds 10] [--runs 3] -- COMMAND...
 
-COMMAND is the program to measure, for example
-    build/release/kaiwa play --demo
-    build/release/kaiwa_bench window-demo
-It must write the back end's log line "sdl: first frame presented" to stderr, and end on
-SIGTERM (SDL turns it into a quit). Without a display the script runs itself again under
-xvfb-run. Figures are printed one per line; the start-up time is the median of the runs.
+measures one command alone: start-up, idle share, peak memory.
+
+    farm-bench --vs 'python3 bench/measure_window.py --until-first-frame -- FLOOR...' \
+        -- python3 bench/measure_window.py --until-first-frame -- COMMAND...
+
+ends COMMAND (SIGKILL) as soon as its first frame is presented: an outside timer then takes
+start -> first frame without the program's exit, the same Python start in both.
+
+A program must write the back end's log line "sdl: first frame presented" to stderr, and end
+on SIGTERM (SDL turns it into a quit). Without a display the script runs itself again under
+xvfb-run.
 """
 
 import argparse
 import os
+import shutil
 import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
 FIRST_FRAME = "sdl: first frame presented"
+# Where the title's start button and the stage select's back button are, in window coordinates.
+START_BUTTON = (225, 410)
+BACK_BUTTON = (225, 700)
+STAGE_SELECT = "main_state=3000"
+TITLE = "main_state=2000"
+SETTLE_SECONDS = 3.0  # the game loads its data and fades in the title first
 
 
 def cpu_seconds(pid):
@@ -31,65 +56,188 @@ def cpu_seconds(pid):
     return ticks / os.sysconf("SC_CLK_TCK")
 
 
-def run_once(command, idle_seconds):
-    started = time.monotonic()
+class Run:
+    """One started program: when its first frame came, what it printed."""
+
+    def __init__(self, command, env=None):
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(command, stderr=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     text=True, env=env)
+        self.first = threading.Event()
+        self.first_at = None
+        self.lines = []
+        self.readers = [threading.Thread(target=self._read, args=(s,), daemon=True)
+                        for s in (self.proc.stderr, self.proc.stdout)]
+        for r in self.readers:
+            r.start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.lines.append(line.rstrip())
+            if FIRST_FRAME in line and not self.first.is_set():
+                self.first_at = time.monotonic()
+                self.first.set()
+
+    def wait_first_frame(self):
+        if not self.first.wait(30):
+            self.proc.kill()
+            self.proc.wait()
+            sys.exit("no first frame within 30 s; the program said:\n" + "\n".join(self.lines[-20:]))
+        return self.first_at - self.started
+
+    def cpu_share(self, seconds, during=None):
+        c0, t0 = cpu_seconds(self.proc.pid), time.monotonic()
+        if during:
+            during()
+        else:
+            time.sleep(seconds)
+        c1, t1 = cpu_seconds(self.proc.pid), time.monotonic()
+        return (c1 - c0) / (t1 - t0)
+
+    def count(self, fragment):
+        return sum(fragment in line for line in list(self.lines))
+
+    def stop(self):
+        """Ends the program; returns its peak resident memory in MiB."""
+        self.proc.send_signal(signal.SIGTERM)
+        _, status, usage = os.wait4(self.proc.pid, 0)
+        self.proc.returncode = os.waitstatus_to_exitcode(status)
+        for r in self.readers:
+            r.join(5)
+        if self.proc.returncode not in (0, -signal.SIGTERM):
+            print(f"note: {self.proc.args[0]} ended with status {self.proc.returncode}")
+        return usage.ru_maxrss / 1024
+
+
+def click(x, y):
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kaiwa$"],
+                            capture_output=True, text=True).stdout.split()
+    if not window:
+        sys.exit("no window named Kaiwa to click")
+    subprocess.run(["xdotool", "mousemove", "--window", window[0], str(x), str(y), "click", "1"],
+                   check=True)
+
+
+def cycle(cycles, pause):
+    def run():
+        for _ in range(cycles):
+            click(*START_BUTTON)
+            time.sleep(pause)
+            click(*BACK_BUTTON)
+            time.sleep(pause)
+    return run
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}" if b > 0 else "-"
+
+
+def compare(args):
+    build = args.build
+    floor_exe = os.path.join(build, "kaiwa_window_floor")
+    game_exe = os.path.join(build, "kaiwa")
+    for exe in (floor_exe, game_exe):
+        if not os.access(exe, os.X_OK):
+            sys.exit(f"{exe} is not built")
+    if not shutil.which("xdotool"):
+        sys.exit("xdotool is needed to click through the title and the stage select")
+    prefs = tempfile.mkdtemp(prefix="kaiwa-measure-")
+    game_env = dict(os.environ)
+    if args.audio:
+        game_env["SDL_AUDIODRIVER"] = args.audio
+    rows = []
+    for renderer in args.renderers.split(","):
+        software = renderer == "software"
+        game = [game_exe, "play", "--trace-state", "--prefs", os.path.join(prefs, "prefs.sqlite"),
+                "--set", f"renderer={renderer}"]
+        floor = [floor_exe] + (["--software"] if software else [])
+        starts = {"game": [], "floor": []}
+        for i in range(args.runs):
+            for name, command, env in (("floor", floor, None), ("game", game, game_env)):
+                run = Run(command, env)
+                starts[name].append(run.wait_first_frame())
+                if i == 0 and name == "floor":
+                    time.sleep(SETTLE_SECONDS)
+                    floor_idle = run.cpu_share(args.idle_seconds)
+                    floor_peak = run.stop()
+                elif i == 0:
+                    time.sleep(SETTLE_SECONDS)
+                    game_idle = run.cpu_share(args.idle_seconds)
+                    game_cycle = run.cpu_share(0, cycle(args.cycles, args.pause))
+                    time.sleep(0.5)
+                    seen = run.count(STAGE_SELECT)
+                    game_peak = run.stop()
+                    if seen != args.cycles:
+                        print(f"note: {renderer}: {seen} of {args.cycles} stage selects reached")
+                else:
+                    run.stop()
+        # The floor's cycle: the same clicks, redrawing at 60 Hz as an animating program does.
+        run = Run(floor + ["--fps", "60"])
+        run.wait_first_frame()
+        time.sleep(1.0)
+        floor_cycle = run.cpu_share(0, cycle(args.cycles, args.pause))
+        run.stop()
+        g, f = statistics.median(starts["game"]), statistics.median(starts["floor"])
+        rows += [
+            (f"start -> first frame, {renderer} (ms)", g * 1000, f * 1000),
+            (f"peak RSS, {renderer} (MiB)", game_peak, floor_peak),
+            (f"idle, {renderer} (% of a core)", game_idle * 100, floor_idle * 100),
+            (f"title <-> stage select, {renderer} (% of a core)", game_cycle * 100, floor_cycle * 100),
+        ]
+    shutil.rmtree(prefs, ignore_errors=True)
+    print(f"{'figure':52} {'kaiwa':>9} {'floor':>9} {'ratio':>6}")
+    for name, g, f in rows:
+        print(f"{name:52} {g:9.2f} {f:9.2f} {ratio(g, f):>6}")
+
+
+def single(args, command):
+    startups = []
+    for i in range(args.runs):
+        run = Run(command)
+        startups.append(run.wait_first_frame())
+        if i == 0:
+            time.sleep(1.0)  # let start-up work settle
+            idle = run.cpu_share(args.idle_seconds)
+            print(f"idle CPU share over {args.idle_seconds:g} s: {idle * 100:.2f} % of one core")
+        peak = run.stop()
+        if i == 0:
+            print(f"peak resident memory: {peak:.1f} MiB")
+    print(f"start to first presented frame: median {statistics.median(startups) * 1000:.0f} ms "
+          f"over {len(startups)} runs (min {min(startups) * 1000:.0f}, max {max(startups) * 1000:.0f})")
+
+
+def until_first_frame(command):
     proc = subprocess.Popen(command, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
-    first = threading.Event()
-    first_at = [None]
-    lines = []
-
-    def read():
-        for line in proc.stderr:
-            lines.append(line.rstrip())
-            if FIRST_FRAME in line and not first.is_set():
-                first_at[0] = time.monotonic()
-                first.set()
-
-    reader = threading.Thread(target=read, daemon=True)
-    reader.start()
-    if not first.wait(30):
-        proc.kill()
-        proc.wait()
-        sys.exit("no first frame within 30 s; the program said:\n" + "\n".join(lines[-20:]))
-    startup = first_at[0] - started
-    idle = None
-    if idle_seconds > 0:
-        time.sleep(1.0)  # let start-up work settle
-        c0, t0 = cpu_seconds(proc.pid), time.monotonic()
-        time.sleep(idle_seconds)
-        c1, t1 = cpu_seconds(proc.pid), time.monotonic()
-        idle = (c1 - c0) / (t1 - t0)
-    proc.send_signal(signal.SIGTERM)
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    reader.join(5)
-    return startup, idle, usage.ru_maxrss, proc.returncode
+    for line in proc.stderr:
+        if FIRST_FRAME in line:
+            proc.kill()
+            proc.wait()
+            return 0
+    proc.wait()
+    return 1
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--cycles", type=int, default=4)
+    parser.add_argument("--pause", type=float, default=1.5, help="seconds between clicks")
+    parser.add_argument("--renderers", default="gpu,software")
+    parser.add_argument("--audio", default="", help="SDL_AUDIODRIVER for the game")
+    parser.add_argument("--until-first-frame", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    if not command:
-        parser.error("give the command to measure after --")
+    if args.until_first_frame:
+        sys.exit(until_first_frame(command))
     if not os.environ.get("DISPLAY"):
-        os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv)
-
-    startups = []
-    for i in range(args.runs):
-        # The idle share and the memory come from the first run; the others time start-up.
-        startup, idle, peak_kb, code = run_once(command, args.idle_seconds if i == 0 else 0)
-        startups.append(startup)
-        if i == 0:
-            print(f"idle CPU share over {args.idle_seconds:g} s: {idle * 100:.2f} % of one core")
-            print(f"peak resident memory: {peak_kb / 1024:.1f} MiB")
-        if code not in (0, -signal.SIGTERM):
-            print(f"note: run {i + 1} ended with status {code}")
-    print(f"start to first presented frame: median {statistics.median(startups) * 1000:.0f} ms "
-          f"over {len(startups)} runs (min {min(startups) * 1000:.0f}, max {max(startups) * 1000:.0f})")
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
+    if command:
+        single(args, command)
+    else:
+        compare(args)
 
 
 if __name__ == "__main__":

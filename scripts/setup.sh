@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates libsimdjson-dev libsqlite3-dev
   libcpp-httplib-dev libcli11-dev libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth python3
+  xvfb xauth xdotool python3
   clang libclang-rt-14-dev
 )
 

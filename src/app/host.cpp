@@ -92,7 +92,8 @@ std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
   // play verb settles only after the host exists.
   DesktopPaths paths;
   const std::filesystem::path dir = std::filesystem::path(prefs_path_).parent_path();
-  paths.data_dir = dir.empty() ? std::string(".") : dir.string();
+  // A store in memory leaves nothing on disk: no events, and the schedule in memory beside it.
+  if (prefs_path_ != ":memory:") paths.data_dir = dir.empty() ? std::string(".") : dir.string();
   paths.reminders = ReminderSchedule::pathBeside(prefs_path_);
   paths.resource_root = resourceRoot();
   paths.streaming_assets = content_dir_ + "/StreamingAssets";

@@ -6,6 +6,7 @@
 //   kaiwa notifications lists the scheduled reminders, or delivers those due
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -34,6 +35,19 @@ CLI::Validator wholeNumber(const char* what, long long min, long long max) {
 
 const CLI::Validator kFrames = wholeNumber("a whole number of frames", 0, 2147483647);
 const CLI::Validator kPort = wholeNumber("a port number", 0, 65535);
+
+// A chance from 0 to 1. CLI11's range check lets "nan" through (no comparison with it is
+// true), which would silently play as a chance of 0.
+const CLI::Validator kChance(
+    [](std::string& text) -> std::string {
+      double value = 0.0;
+      const char* end = text.data() + text.size();
+      auto [stop, error] = std::from_chars(text.data(), end, value);
+      if (error != std::errc() || stop != end || !(value >= 0.0 && value <= 1.0))
+        return "a chance from 0 to 1 is wanted, not '" + text + "'";
+      return {};
+    },
+    "a chance from 0 to 1", "chance");
 
 }  // namespace
 
@@ -83,10 +97,10 @@ int main(int argc, char** argv) {
   autoplay_cmd->add_option("--seed", autoplay.seed,
                            "seed of the game's and the bot's random draws");
   autoplay_cmd->add_option("--miss-rate", autoplay.miss_rate, "chance of picking a wrong candidate")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(kChance);
   autoplay_cmd
       ->add_option("--hint-rate", autoplay.hint_rate, "chance of taking a hint at a question")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(kChance);
   autoplay_cmd
       ->add_option("--retries", autoplay.retries, "plays of a stage again after a game over")
       ->check(CLI::Range(0, 1000));

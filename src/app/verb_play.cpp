@@ -54,6 +54,10 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sdl::SdlOptions window;
   window.font_family = host->settings().getString("font_family", window.font_family);
   window.max_frames = options.frames;
+  if (!sdl::parseRendererSetting(host->settings().getString("renderer"), window.renderer, &error)) {
+    std::cerr << "kaiwa: " << error << "\n";
+    return 1;
+  }
   // Any window shape can be tried: the camera keeps the design shape inside it.
   window.width = static_cast<int>(
       std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));

@@ -2,34 +2,10 @@
 
 #include <algorithm>
 
+#include "game/data/candidates.h"
 #include "game/data/data_tables.h"
 
 namespace kaiwa::bots {
-
-std::vector<std::string> AnswerKey::candidatesOf(std::string_view sel) {
-  std::string joined;
-  for (char c : sel)
-    if (c != '\n') joined += c;
-  std::string text;
-  for (size_t i = 0; i < joined.size();) {
-    if (joined.compare(i, 4, "<BR>") == 0) {
-      text += '\n';
-      i += 4;
-    } else {
-      text += joined[i++];
-    }
-  }
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = text.find(',', start);
-    out.push_back(
-        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return out;
-}
 
 void AnswerKey::build(const game::DataCode& data) {
   stages_.assign(game::DataCode::STAGE_MAX, {});
@@ -37,7 +13,7 @@ void AnswerKey::build(const game::DataCode& data) {
     for (int32_t row = 0; row < game::DataCode::STORY_MAX; ++row) {
       auto sel = data.getDataStory_SELECTS(stage, row);
       if (!sel || sel->empty()) continue;
-      Question q{row, candidatesOf(*sel)};
+      Question q{row, game::splitCandidates(*sel)};
       if (q.candidates.size() < 2) continue;
       if (q.candidates.size() > 4) q.candidates.resize(4);
       stages_[static_cast<size_t>(stage)].push_back(std::move(q));

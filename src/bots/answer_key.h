@@ -27,9 +27,6 @@ class AnswerKey {
   void build(const game::DataCode& data);
   bool empty() const { return built_ == false; }
 
-  // The SEL text as the cells show it: line feeds dropped, "<BR>" a line feed, split at ",".
-  static std::vector<std::string> candidatesOf(std::string_view sel);
-
   // The right text for the candidates shown on stage `stage` (0-based), preferring the row
   // `expected_row` when several rows offer the same candidates; none when no row matches.
   std::optional<std::string> rightAnswer(int32_t stage, const std::vector<std::string>& shown,

@@ -10,6 +10,7 @@
 #include "engine/render/drawables.h"
 #include "game/core/main_process_code.h"
 #include "game/data/data_code_component.h"
+#include "game/scenes/resource_code.h"
 
 namespace kaiwa::bots {
 
@@ -394,6 +395,15 @@ void AutoplayBot::serveScene(MainProcessCode& m) {
       step_ = "turn the page";
       press(root, "INPUT_BUTTON_NEXT");
       return;
+    case MainProcessCode::STATE_RESOURCE:
+      if (m.sub_state == game::ResourceCode::kErrorStep) {
+        // The data file did not load; the error popup's only button quits the game.
+        step_ = "error popup open";
+        last_progress_ = -options_.stuck_seconds;
+        return;
+      }
+      step_ = "wait for " + sceneName(m.main_state);
+      return;
     default:
       step_ = "wait for " + sceneName(m.main_state);
       return;
@@ -445,7 +455,8 @@ void AutoplayBot::closeCover(kaiwa::GameObject* cover) {
   // The nearest close button around what covers: a panel's own, or the "close" of a
   // stand-in advert card once it shows. The network notice's button quits: never that.
   for (kaiwa::GameObject* around = cover; around; around = around->parent()) {
-    for (std::string_view name : {"INPUT_BUTTON_AD_CLOSE", "INPUT_BUTTON_CLOSE", "close", "INPUT_BUTTON_OK"}) {
+    for (std::string_view name :
+         {"INPUT_BUTTON_AD_CLOSE", "INPUT_BUTTON_CLOSE", "close", "INPUT_BUTTON_OK"}) {
       std::optional<Spot> spot = screen_.button(around, name);
       if (spot && screen_.pressable(*spot)) {
         screen_.tap(spot->screen);

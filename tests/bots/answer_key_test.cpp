@@ -8,18 +8,6 @@
 namespace kaiwa::bots {
 namespace {
 
-TEST(AnswerKey, CandidatesAreSplitAsTheCellsShowThem) {
-  struct Case {
-    const char* sel;
-    std::vector<std::string> want;
-  };
-  const Case cases[] = {
-      {"yes,no", {"yes", "no"}}, {"a\nb,c", {"ab", "c"}}, {"x<BR>y,z", {"x\ny", "z"}},
-      {"a,,b", {"a", "", "b"}},  {"one", {"one"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(AnswerKey::candidatesOf(c.sel), c.want) << c.sel;
-}
-
 class AnswerKeyOnTables : public ::testing::Test {
  protected:
   void SetUp() override {

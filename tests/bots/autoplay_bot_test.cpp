@@ -37,6 +37,20 @@ TEST(AutoplayBot, NeverPressesACoveredButtonAndSaysWhatCoversIt) {
   EXPECT_NE(out.str().find("covered by"), std::string::npos) << out.str();
 }
 
+TEST(AutoplayBot, ADataFileThatDoesNotLoadIsReportedAtOnceAsTheErrorPopup) {
+  game::testing::GameWorld g;
+  g.fetch().scriptNext(kaiwa::ScriptedFetcher::Result::ok("{\"broken\": "));
+  AutoplayOptions options;
+  std::ostringstream out;
+  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+  ASSERT_NE(bot, nullptr);
+  // Its only button quits the game: nothing a player does there plays on.
+  ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 600)) << out.str();
+  EXPECT_EQ(bot->exitCode(), 1);
+  EXPECT_NE(out.str().find("autoplay stuck: scene=resource"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("step=error popup open"), std::string::npos) << out.str();
+}
+
 // A card of the kind the advert stand-ins draw: a full-size blocker and a "close" button that
 // takes the card away when a press ends on it.
 class CloseOnTap : public kaiwa::Component {

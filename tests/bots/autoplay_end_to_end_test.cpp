@@ -117,6 +117,9 @@ TEST(AutoplayEndToEnd, BadOptionsAreRefusedWithAReason) {
       {"--stages 0", "--stages"},
       {"--stages 3-1", "--stages"},
       {"--miss-rate 1.5", "--miss-rate"},
+      {"--miss-rate nan", "--miss-rate"},
+      {"--hint-rate -nan", "--hint-rate"},
+      {"--hint-rate 0.5x", "--hint-rate"},
       {"--screenshot-at 5:x.png", "--window"},
   };
   for (const Case& c : cases) {
@@ -127,6 +130,21 @@ TEST(AutoplayEndToEnd, BadOptionsAreRefusedWithAReason) {
     EXPECT_NE(all.find(c.reason), std::string::npos) << c.arguments << ": " << all;
     EXPECT_EQ(all.find("autoplay stage="), std::string::npos) << c.arguments;
   }
+}
+
+TEST(AutoplayEndToEnd, ARunWithProgressInMemoryLeavesNoFileBehind) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "autoplay_in_memory";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir);
+  ProgramRun run = runAutoplay("--stages 1 --seed 5");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << "left behind: " << ::testing::PrintToString(left);
 }
 
 }  // namespace

@@ -12,6 +12,12 @@
 
 namespace kaiwa {
 
+// Appends `s` as a JSON string, quotes included: quote, backslash and control characters
+// escaped, everything else (UTF-8 included) as it is.
+void appendJsonString(std::string& out, std::string_view s);
+// `s` as a JSON string, quotes included.
+std::string jsonQuoted(std::string_view s);
+
 class Json {
  public:
   enum class Kind { Null, Bool, Number, String, Array, Object };

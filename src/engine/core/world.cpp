@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/anim/animation_player.h"
@@ -184,6 +185,7 @@ bool World::loadScene(std::string_view scene_name) {
 void World::adopt(GameObject& subtree) {
   // Register first, then run the creation hooks in tree order, so a creation hook that looks
   // for a sibling's component finds it with its fields set.
+  moving_ = true;  // their start hooks run next frame
   std::vector<Component*> fresh;
   auto collect = [&](auto& self, GameObject& o) -> void {
     for (auto& c : o.components_) {
@@ -236,6 +238,7 @@ GameObject* World::find(std::string_view path) const {
 
 void World::destroy(GameObject& object) {
   if (!object.alive()) return;
+  moving_ = true;
   object.markDead();
   destroyed_.push_back(&object);
 }
@@ -321,6 +324,7 @@ void World::queueStart(Component& c) {
   if (!c.object().activeInHierarchy()) return;
   c.start_queued_ = true;
   pending_start_.push_back(&c);
+  moving_ = true;  // its start hook runs next frame
 }
 
 bool World::runnable(const RoutineRecord& record) {
@@ -345,6 +349,7 @@ void World::logHookFailure(Component& c, const char* hook, const char* what) {
 void World::runFrame(Platform& platform) {
   if (quit_done_) return;
   platform_ = &platform;
+  moving_ = false;
   // 1. Platform events, pointer phases, fetch progress.
   platform.pollEvents(*this);
   pointer_.beginFrame();
@@ -368,6 +373,24 @@ void World::runFrame(Platform& platform) {
   // 9. Draw, present, wait for the next frame slot.
   platform.present(*this);
   if (quit_requested_) runQuitHooks();
+}
+
+bool World::moving() const {
+  if (moving_) return true;
+  if (fetch_ && fetch_->inFlight() > 0) return true;
+  if (pointer_.pressed() || pointer_.touchCount() > 0) return true;
+  for (const auto& r : routines_)
+    if (!r->routine.done() && r->owner) return true;
+  for (const AnimationPlayer* a : animations_)
+    if (a->activeAndAlive() && a->isPlaying()) return true;
+  return false;
+}
+
+double World::secondsToNextCall() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const DeferredCall& c : calls_)
+    if (c.owner) next = std::min(next, c.due - clock_.time);
+  return next;
 }
 
 // Only components queued since the last start step are looked at: those created or first

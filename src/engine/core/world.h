@@ -121,6 +121,17 @@ class World {
   bool running() const { return !quit_done_; }
   void reclaimUnusedMemory();
 
+  // --- stillness: lets a back end wait for input instead of drawing identical frames
+  // Called by a component whose tick changed something, or counted time towards a change
+  // (a bar filling, a glide, a countdown); the mark lasts until the next frame begins.
+  void markMoving() { moving_ = true; }
+  // Whether the next frame can differ from the last one without any outside event: the
+  // last frame was marked moving, made or destroyed objects or queued a start hook, or an
+  // animation plays, a routine waits, a fetch is in flight or the pointer is down.
+  bool moving() const;
+  // Game seconds until the next deferred call is due; infinity when none waits.
+  double secondsToNextCall() const;
+
   // --- scheduling
   // Puts a registered component that has not started on the list of start hooks to run at
   // the next start step; only an active one is queued (activation queues the others).
@@ -194,6 +205,7 @@ class World {
   bool quit_requested_ = false;
   bool quit_done_ = false;
   bool tearing_down_ = false;
+  bool moving_ = false;
 };
 
 template <class F>

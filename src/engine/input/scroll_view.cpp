@@ -197,6 +197,7 @@ void ScrollView::tick() {
   }
   // The glide after a flick.
   if (velocity_ == 0.0f || !(dt > 0.0f)) return;
+  world().markMoving();
   float position = scrollPosition() + velocity_ * dt;
   float clamped = clamp(position);
   setScrollPosition(clamped);

@@ -273,6 +273,15 @@ std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size) {
     PixelRect viewport = pixelRect(view.x, view.y, view.w, view.h).intersect(screen);
     if (viewport.empty() || !(view.pixels_per_unit > 0.0f) || !std::isfinite(view.pixels_per_unit))
       continue;
+    if (camera->letterbox.a > 0.0f && viewport != screen) {
+      DrawCommand bars;
+      bars.kind = DrawKind::Clear;
+      bars.w = screen_size.x;
+      bars.h = screen_size.y;
+      bars.color = camera->letterbox;
+      bars.clip = screen;
+      out.push_back(std::move(bars));
+    }
     DrawCommand clear;
     clear.kind = DrawKind::Clear;
     clear.x = static_cast<float>(viewport.x);

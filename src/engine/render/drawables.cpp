@@ -73,7 +73,9 @@ void Canvas::onCreate() {
   }
 }
 
-void ClipViewport::setFields(const FieldReader& f) { f.read("size", size); }
+void ClipViewport::setFields(const FieldReader& f) {
+  f.read("size", size);
+}
 
 Box ClipViewport::worldBox() const {
   Vec2 scale = object().worldScale();
@@ -86,6 +88,7 @@ void Camera::setFields(const FieldReader& f) {
   f.read("orthographic_size", orthographic_size);
   f.read("viewport", viewport);
   f.read("background", background);
+  f.read("letterbox", letterbox);
 }
 
 void Camera::viewportPixels(Vec2 screen, float& x, float& y, float& w, float& h) const {

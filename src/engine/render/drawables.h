@@ -106,6 +106,8 @@ class Camera : public Component {
   float orthographic_size = 5.0f;
   ViewRect viewport;
   Color background{0.0f, 0.0f, 0.0f, 1.0f};
+  // What the screen shows outside the viewport; fully transparent leaves the back end's black.
+  Color letterbox{0.0f, 0.0f, 0.0f, 0.0f};
 
   // Screen pixels (origin top-left) to world units, for a screen of the given size.
   Vec2 screenToWorld(Vec2 screen, Vec2 screen_size) const;

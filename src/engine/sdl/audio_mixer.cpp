@@ -53,30 +53,67 @@ bool safePath(const std::string& path) {
 
 }  // namespace
 
-AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device)
+AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
+                       std::function<void()> before_open)
     : root_(std::move(resource_root)), log_(log) {
   if (device == Device::None) {
     log_.write("audio: off; the game runs silent");
     return;
   }
+  opening_ = Opening::Running;
+  opener_ = std::thread([this, before_open = std::move(before_open)] { openDevice(before_open); });
+}
+
+// The game's thread starts and stops no SDL subsystem while this runs: SDL_Init is done
+// before, and the destructor joins first.
+void AudioMixer::openDevice(const std::function<void()>& before_open) {
+  if (before_open) before_open();
   quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log_.write(std::string("audio: no audio device (") + SDL_GetError() +
-               "); the game runs silent");
+    failure_ = SDL_GetError();
+    opening_ = Opening::Failed;
     return;
   }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log_.write(std::string("audio: no audio device (") + Mix_GetError() +
-               "); the game runs silent");
+    failure_ = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    opening_ = Opening::Failed;
     return;
   }
-  open_ = true;
   Mix_AllocateChannels(0);
+  opening_ = Opening::Open;
+}
+
+void AudioMixer::finishOpening() {
+  if (opener_.joinable()) opener_.join();
+  const Opening result = opening_.exchange(Opening::Done);
+  if (result == Opening::Open) {
+    open_ = true;
+  } else if (result == Opening::Failed) {
+    log_.write("audio: no audio device (" + failure_ + "); the game runs silent");
+  }
+}
+
+bool AudioMixer::ready() {
+  const Opening state = opening_.load();
+  if (state == Opening::Open || state == Opening::Failed) {
+    finishOpening();
+    if (open_ && paused_) {
+      Mix_Pause(-1);
+      mixer_paused_ = true;
+    }
+  }
+  return open_;
+}
+
+bool AudioMixer::waitUntilReady() {
+  if (opener_.joinable()) opener_.join();
+  return ready();
 }
 
 AudioMixer::~AudioMixer() {
-  if (!open_) return;
+  if (opener_.joinable()) opener_.join();
+  if (!open_ && opening_.load() != Opening::Open) return;
   Mix_HaltChannel(-1);
   for (auto& [path, chunk] : chunks_)
     if (chunk) Mix_FreeChunk(chunk);
@@ -106,11 +143,13 @@ void AudioMixer::play(int index, AudioSource& source) {
   if (source.clip().empty()) return;  // an empty slot plays nothing
   Mix_Chunk* chunk = clip(source.clip());
   if (!chunk) return;
-  if (Mix_PlayChannel(index, chunk, source.loop() ? -1 : 0) == index) ch.started = true;
+  if (Mix_PlayChannel(index, chunk, source.loop() ? -1 : 0) != index) return;
+  ch.started = true;
+  if (mixer_paused_) Mix_Pause(index);  // a channel started while suspended waits for the resume
 }
 
 void AudioMixer::sync(World& world) {
-  if (!open_) return;
+  if (!ready()) return;
   std::vector<AudioSource*> sources = sourcesOf(world);
   // A channel whose source was destroyed (its handle turned null) or left the tree falls
   // silent, and is free for a new source.
@@ -164,7 +203,7 @@ void AudioMixer::sync(World& world) {
         Mix_HaltChannel(index);
         ch.started = false;
       }
-    } else if (ch.started && !paused_ && !Mix_Playing(index)) {
+    } else if (ch.started && !mixer_paused_ && !Mix_Playing(index)) {
       ch.started = false;
       if (s->isPlaying()) s->finished();
     }
@@ -172,8 +211,9 @@ void AudioMixer::sync(World& world) {
 }
 
 void AudioMixer::setPaused(bool paused) {
-  if (!open_ || paused == paused_) return;
   paused_ = paused;
+  if (!ready() || paused == mixer_paused_) return;
+  mixer_paused_ = paused;
   if (paused)
     Mix_Pause(-1);
   else
@@ -181,7 +221,7 @@ void AudioMixer::setPaused(bool paused) {
 }
 
 void AudioMixer::reclaim(World& world) {
-  if (!open_) return;
+  if (!ready()) return;
   std::set<std::string> used;
   for (AudioSource* s : sourcesOf(world)) used.insert(s->clip());
   // A clip still sounding on a channel stays, whatever its source names now.

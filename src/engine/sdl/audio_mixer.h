@@ -7,9 +7,17 @@
 //
 // Clips are loaded once per resource path and shared. Without an audio device (CI, Xvfb) one
 // log line says so and everything else runs unchanged, silent.
+//
+// The device is opened on a thread of its own, so the window and its first frame never wait
+// for a sound server or a missing card. Until the device is open the mixer only watches: a
+// source that is playing when it opens starts then (music asked for at start-up is heard),
+// and the log line about the device is written by the next call on the game's thread.
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -27,13 +35,19 @@ namespace kaiwa::sdl {
 class AudioMixer {
  public:
   enum class Device { Open, None };
-  // Opens the default audio device unless `device` is None.
-  AudioMixer(std::string resource_root, Log& log, Device device = Device::Open);
+  // Starts opening the default audio device unless `device` is None. SDL_Init must have run
+  // (its audio part is started here). `before_open`, when given, runs first on the opening
+  // thread: tests hold the device back with it.
+  AudioMixer(std::string resource_root, Log& log, Device device = Device::Open,
+             std::function<void()> before_open = {});
   ~AudioMixer();
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
 
+  // True once the device is open (false while it is still opening).
   bool available() const { return open_; }
+  // Waits for the opening to end; true when there is a device.
+  bool waitUntilReady();
   // Once per frame, after the game's hooks.
   void sync(World& world);
   void setPaused(bool paused);
@@ -52,13 +66,22 @@ class AudioMixer {
     int volume = -1;
     bool started = false;  // we asked the mixer to play and have not seen it end
   };
+  enum class Opening { Running, Open, Failed, Done };
+  void openDevice(const std::function<void()>& before_open);
+  // On the game's thread: takes the result of the opening once it is there. True when open.
+  bool ready();
+  void finishOpening();
   Mix_Chunk* clip(const std::string& path);
   void play(int index, AudioSource& source);
 
   std::string root_;
   Log& log_;
+  std::atomic<Opening> opening_{Opening::Done};
+  std::string failure_;  // written by the opening thread before it publishes Failed
+  std::thread opener_;
   bool open_ = false;
-  bool paused_ = false;
+  bool paused_ = false;            // what the game asked for
+  bool mixer_paused_ = false;      // what the mixer was told
   std::vector<Channel> channels_;  // index = mixer channel
   std::map<std::string, Mix_Chunk*> chunks_;
 };

@@ -49,6 +49,13 @@ Font::~Font() {
   if (font_) TTF_CloseFont(font_);
 }
 
+bool Font::setSize(int point_size) {
+  if (point_size == point_size_) return true;
+  if (!font_ || point_size <= 0 || TTF_SetFontSize(font_, point_size) != 0) return false;
+  point_size_ = point_size;
+  return true;
+}
+
 int Font::lineSkip() const {
   return font_ ? TTF_FontLineSkip(font_) : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// An open SDL_ttf font at one size: its line height, the width of a line, and the measure the
-// line breaker uses. The file and face come from findJapaneseFont (font_finder.h).
+// An open SDL_ttf face at its current size: its line height, the width of a line, and the
+// measure the line breaker uses. One face serves every size (setSize). The file and face come
+// from findJapaneseFont (font_finder.h).
 
 #include <SDL_ttf.h>
 
@@ -13,7 +14,7 @@
 
 namespace kaiwa::sdl {
 
-// An open SDL_ttf font at one size; closes it when it goes. TTF_Init must have run and
+// An open SDL_ttf face; closes it when it goes. TTF_Init must have run and
 // TTF_Quit must not run before every Font is gone.
 class Font {
  public:
@@ -28,6 +29,9 @@ class Font {
 
   TTF_Font* handle() const { return font_; }
   int pointSize() const { return point_size_; }
+  // Sets the size of the open face (its glyph cache starts again); false, and the size stays,
+  // when SDL_ttf refuses it.
+  bool setSize(int point_size);
   int lineSkip() const;
 
   // Width in pixels of one line as SDL_ttf draws it; 0 when it cannot measure.

@@ -44,13 +44,20 @@ void FramePacer::wait(int frames_per_second) {
   ++slot_;
   deadline_ = due(slot_);
 
-  const double spin = kSpinSeconds;
-  for (;;) {
-    const uint64_t t = clock_.now();
-    if (t >= deadline_) return;
-    const double left = static_cast<double>(deadline_ - t) / static_cast<double>(frequency);
-    if (left > spin) clock_.sleep(left - spin);
+  for (uint64_t t = now; t < deadline_; t = clock_.now())
+    clock_.sleep(static_cast<double>(deadline_ - t) / static_cast<double>(frequency));
+}
+
+double IdleRule::afterFrame(bool moved, double seconds_to_deadline) {
+  if (moved) {
+    still_frames_ = 0;
+    return -1.0;
   }
+  if (still_frames_ < kStillFrames) ++still_frames_;
+  if (still_frames_ < kStillFrames) return -1.0;
+  // A call due now (or overdue) gets its frame on schedule, not a wait of zero.
+  if (!(seconds_to_deadline > 0.0)) return -1.0;
+  return seconds_to_deadline < kLongestWait ? seconds_to_deadline : kLongestWait;
 }
 
 }  // namespace kaiwa::sdl

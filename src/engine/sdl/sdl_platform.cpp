@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/log/log.h"
 
@@ -11,13 +12,13 @@ namespace kaiwa::sdl {
 
 namespace {
 
-// While suspended or minimised the loop only waits for the window to come back.
+// While suspended or minimised (and not waiting for events), frames only keep the clock going.
 constexpr int kIdleFramesPerSecond = 10;
 
 }  // namespace
 
 bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
-                         std::string* error) {
+                            std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = "screenshot '" + request + "': " + why;
     return false;
@@ -63,6 +64,32 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
   return ok;
 }
 
+bool parseRendererSetting(const std::string& value, SdlOptions::Renderer& out, std::string* error) {
+  if (value.empty() || value == "gpu") {
+    out = SdlOptions::Renderer::Accelerated;
+    return true;
+  }
+  if (value == "software") {
+    out = SdlOptions::Renderer::Software;
+    return true;
+  }
+  if (error) *error = "renderer '" + value + "': expected gpu or software";
+  return false;
+}
+
+void applyRendererHints(SdlOptions::Renderer renderer) {
+  const bool software = renderer == SdlOptions::Renderer::Software;
+  // Override priority: the setting wins over a variable left in the environment.
+  if (software) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  } else {
+    // Back to SDL's own choice (a GPU driver), whatever an earlier software run set.
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  }
+}
+
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
                                                  const std::string& resource_root, Log& log,
                                                  std::string* error) {
@@ -76,10 +103,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   const bool software = options.renderer == SdlOptions::Renderer::Software;
-  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // keeps GL unloaded
+  applyRendererHints(options.renderer);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return fail("SDL cannot start");
   p->sdl_ = true;
+  // The device opens on its own thread while the window and the font are made.
+  p->audio_ = std::make_unique<AudioMixer>(
+      resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   p->ttf_ = true;
   p->img_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
@@ -98,8 +128,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
 
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
                                               findJapaneseFont(options.font_family, log), log);
-  p->audio_ = std::make_unique<AudioMixer>(
-      resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
   p->updateSizes();
   Vec2 out = p->outputSize();
   log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
@@ -173,6 +201,7 @@ void SdlPlatform::present(World& world) {
     shots.push_back(options_.screenshot_dir + "/kaiwa-" + std::to_string(frames_) + ".png");
 
   const bool visible = !events_.minimized();
+  bool presented = false;
   std::vector<DrawCommand> list;
   if (visible || !shots.empty()) list = buildDrawList(world, outputSize());
   if (list.empty() && visible && !warned_no_camera_) {
@@ -193,14 +222,37 @@ void SdlPlatform::present(World& world) {
     if (++frames_drawn_ == 1) log_.write("sdl: first frame presented");
     redraw_ = false;
     last_ = std::move(list);
+    presented = true;
   }
 
   if (options_.max_frames >= 0 && frames_ >= options_.max_frames) {
     world.quit();
     return;  // no slot to wait for
   }
-  const bool idle = world.paused() || !visible;
-  pacer_.wait(idle ? kIdleFramesPerSecond : world.clock().target_frame_rate);
+  waitForNextFrame(world, presented, visible);
+}
+
+void SdlPlatform::waitForNextFrame(World& world, bool presented, bool visible) {
+  // While suspended nothing ticks, so only an event can change what is shown.
+  const bool moved = !world.paused() && (presented || world.moving());
+  const float scale = world.clock().time_scale;
+  const double to_call = world.paused() || !(scale > 0.0f)
+                             ? IdleRule::kNoDeadline
+                             : world.secondsToNextCall() / static_cast<double>(scale);
+  const bool counted = options_.max_frames >= 0 || !options_.screenshots.empty();
+  const double wait = counted ? -1.0 : idle_.afterFrame(moved, to_call);
+  if (wait < 0.0) {
+    const bool slow = world.paused() || !visible;
+    pacer_.wait(slow ? kIdleFramesPerSecond : world.clock().target_frame_rate);
+    return;
+  }
+  // Rounded up: waking before the deadline would only wait again.
+  const int ms = static_cast<int>(std::ceil(wait * 1000.0));
+  ++idle_waits_;
+  // A null event leaves what woke the loop in the queue for the next frame's poll.
+  const bool event = SDL_WaitEventTimeout(nullptr, ms) == 1;
+  if (event || wait < IdleRule::kLongestWait) idle_.woken();
+  pacer_.restart();  // the schedule starts again from this frame, not counted as a stall
 }
 
 void SdlPlatform::reclaimMemory(World& world) {
@@ -211,6 +263,9 @@ void SdlPlatform::reclaimMemory(World& world) {
 
 int runWindowed(World& world, SdlPlatform& platform) {
   while (world.running()) world.runFrame(platform);
+  world.log().write("sdl: " + std::to_string(platform.frames()) + " frames, " +
+                    std::to_string(platform.framesDrawn()) + " drawn, " +
+                    std::to_string(platform.idleWaits()) + " idle waits");
   return 0;
 }
 

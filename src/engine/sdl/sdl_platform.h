@@ -3,14 +3,18 @@
 // text, sound, touch and mouse, frame pacing on absolute deadlines, and screenshots.
 //
 // Each frame the world's data components become a draw list; when it equals the previous
-// frame's and the window needs no repaint, nothing is drawn or presented, so an idle game
-// costs little more than its own hooks. The camera alone decides what goes where: outside its
-// viewport rectangle the window stays black (the letterbox). Vsync is off; the frame rate is
-// the clock's target frame rate, held by the pacer.
+// frame's and the window needs no repaint, nothing is drawn or presented. When frames stop
+// changing and the world says nothing moves, the loop stops running frames and waits for an
+// event or the world's next deadline (IdleRule), so a still screen costs next to nothing.
+// The camera alone decides what goes where: outside its viewport rectangle the window stays
+// black (the letterbox). Vsync is off; the frame rate is the clock's target frame rate, held
+// by the pacer.
 //
 // Frames are counted from 1 (the first presented frame); `max_frames` quits the world after
 // that many frames, and each screenshot is written after its frame is drawn, before it is
-// presented. SDL is process-wide: one SdlPlatform at a time.
+// presented. A run counted in frames (either of those) keeps every frame on the pacer's
+// schedule and never waits for events: its frames are what it counts. SDL is process-wide: one
+// SdlPlatform at a time.
 
 #include <SDL.h>
 
@@ -55,9 +59,18 @@ struct SdlOptions {
   enum class Renderer { Accelerated, Software } renderer = Renderer::Accelerated;
 };
 
+// The "renderer" setting: "gpu" (or empty) is Accelerated, "software" is Software; false,
+// with a reason, on anything else.
+bool parseRendererSetting(const std::string& value, SdlOptions::Renderer& out, std::string* error);
+
+// The SDL hints a renderer needs before the window exists. Software asks for SDL's software
+// renderer AND a window surface without GL: the driver hint alone still loads the GL stack
+// for the window's frame buffer.
+void applyRendererHints(SdlOptions::Renderer renderer);
+
 // "120:shot.png" to (120, "shot.png"); false, with a reason, on anything else.
 bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
-                         std::string* error);
+                            std::string* error);
 
 // Reads what the renderer has drawn so far (call before presenting) and writes it as PNG.
 bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error);
@@ -86,12 +99,15 @@ class SdlPlatform : public Platform {
   long long frames() const { return frames_; }
   // Frames actually drawn and presented (identical frames are skipped).
   long long framesDrawn() const { return frames_drawn_; }
+  // Times the loop waited for an event instead of running frames on schedule.
+  long long idleWaits() const { return idle_waits_; }
   SceneRenderer& scene() { return *scene_; }
   SDL_Window* window() const { return window_; }
 
  private:
   SdlPlatform(const SdlOptions& options, Log& log) : options_(options), log_(log) {}
   void updateSizes();
+  void waitForNextFrame(World& world, bool presented, bool visible);
 
   SdlOptions options_;
   Log& log_;
@@ -103,11 +119,13 @@ class SdlPlatform : public Platform {
   EventRouter events_;
   SdlPacerClock clock_;
   FramePacer pacer_{clock_};
+  IdleRule idle_;
   std::vector<DrawCommand> last_;
   bool redraw_ = true;
   uint64_t last_frame_ = 0;
   long long frames_ = 0;
   long long frames_drawn_ = 0;
+  long long idle_waits_ = 0;
   bool warned_no_camera_ = false;
 };
 

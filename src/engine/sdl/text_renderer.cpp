@@ -21,8 +21,6 @@ constexpr float kMaxLinePixels = 8192.0f;
 // label's memory whatever its text and line spacing.
 constexpr int kMaxBlockPixels = 16384;
 constexpr size_t kMaxLines = 1024;
-// Fonts kept open at once; a window being resized asks for a new size every frame.
-constexpr size_t kMaxFonts = 12;
 
 Uint8 channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -144,21 +142,22 @@ std::string TextRenderer::keyOf(const TextStyle& s) {
 }
 
 Font* TextRenderer::fontAt(int pixels) {
-  auto it = fonts_.find(pixels);
-  if (it == fonts_.end()) {
-    while (fonts_.size() >= kMaxFonts) {
-      auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](auto& a, auto& b) {
-        return a.second.frame < b.second.frame;
-      });
-      if (oldest->second.frame == frame_) break;
-      fonts_.erase(oldest);
+  if (!face_) {
+    if (face_failed_) return nullptr;
+    ++faces_opened_;
+    face_ = Font::open(font_->file, pixels, font_->index, log_);
+    if (!face_) {
+      face_failed_ = true;
+      return nullptr;
     }
-    it = fonts_
-             .emplace(pixels, OpenFont{Font::open(font_->file, pixels, font_->index, log_), frame_})
-             .first;
   }
-  it->second.frame = frame_;
-  return it->second.font ? &*it->second.font : nullptr;
+  if (!face_->setSize(pixels)) {
+    if (failed_sizes_.insert(pixels).second)
+      log_.write("font: cannot set " + font_->file + " to " + std::to_string(pixels) +
+                 " pt: " + TTF_GetError());
+    return nullptr;
+  }
+  return &*face_;
 }
 
 const RenderedText* TextRenderer::get(const TextStyle& style) {
@@ -293,18 +292,13 @@ void TextRenderer::endFrame() {
 
 void TextRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
   std::unordered_map<std::string, bool> used;
-  std::map<int, bool> sizes;
-  for (const DrawCommand& c : in_use) {
-    if (c.kind != DrawKind::Text) continue;
-    used[keyOf(c.text)] = true;
-    sizes[std::min(c.text.font_px, kMaxFontPixels)] = true;
-  }
+  for (const DrawCommand& c : in_use)
+    if (c.kind == DrawKind::Text) used[keyOf(c.text)] = true;
   for (auto it = entries_.begin(); it != entries_.end();) {
     auto next = std::next(it);
     if (!used.count(it->key)) drop(it);
     it = next;
   }
-  std::erase_if(fonts_, [&](auto& f) { return !sizes.count(f.first); });
 }
 
 }  // namespace kaiwa::sdl

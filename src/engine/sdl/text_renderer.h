@@ -7,17 +7,18 @@
 // drawn as the font's replacement glyph.
 //
 // The cache lives within a byte budget: entries not used in the current frame are dropped,
-// least recently used first, once the budget is passed. Fonts are opened per pixel size and
-// kept while used. A label with a box is shrunk to fit it (engine/text/text_fit.h): the size
-// is chosen by scaling the style's size, then checked with the font at the size chosen. Needs
-// TTF_Init, and the SDL_Renderer must outlive this object.
+// least recently used first, once the budget is passed. The font file is opened once, as one
+// face that is set to each size as it is needed, and kept for the renderer's life: a scene
+// change drops texts, never the face. A label with a box is shrunk to fit it
+// (engine/text/text_fit.h): the size is chosen by scaling the style's size, then checked with
+// the font at the size chosen. Needs TTF_Init, and the SDL_Renderer must outlive this object.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +83,8 @@ class TextRenderer {
   size_t bytes() const { return bytes_; }
   // How many texts were rendered (not found in the cache) since creation.
   uint64_t renders() const { return renders_; }
+  // How many times the font file was opened since creation (once, when it opens).
+  uint64_t facesOpened() const { return faces_opened_; }
   const std::optional<FontMatch>& font() const { return font_; }
 
  private:
@@ -106,14 +109,13 @@ class TextRenderer {
   size_t budget_;
   Entries entries_;  // most recently used first
   std::unordered_map<std::string, Entries::iterator> index_;
-  struct OpenFont {
-    std::optional<Font> font;  // empty when it could not be opened
-    uint64_t frame = 0;
-  };
-  std::map<int, OpenFont> fonts_;
+  std::optional<Font> face_;
+  bool face_failed_ = false;    // the file would not open: not tried again
+  std::set<int> failed_sizes_;  // sizes the face refused, logged once each
   size_t bytes_ = 0;
   uint64_t frame_ = 1;
   uint64_t renders_ = 0;
+  uint64_t faces_opened_ = 0;
   bool warned_no_font_ = false;
 };
 

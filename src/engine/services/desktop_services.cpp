@@ -9,7 +9,8 @@ DesktopServices::DesktopServices(Log& log, const Settings& settings, DesktopPath
                                  uint64_t seed, DesktopLinks::Launcher browser,
                                  ClipboardShare::Clipboard clipboard)
     : paths_(std::move(paths)) {
-  events_ = std::make_unique<EventFile>(log, paths_.data_dir + "/analytics.jsonl");
+  events_ = std::make_unique<EventFile>(
+      log, paths_.data_dir.empty() ? std::string() : paths_.data_dir + "/analytics.jsonl");
   links_ = std::make_unique<DesktopLinks>(log, std::move(browser));
   share_ = std::make_unique<ClipboardShare>(log, std::move(clipboard));
   reminders_ = std::make_unique<ReminderSchedule>(log);

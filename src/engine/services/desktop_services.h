@@ -28,7 +28,7 @@ class Settings;
 class World;
 
 struct DesktopPaths {
-  std::string data_dir;          // beside the log: the event file
+  std::string data_dir;          // beside the log: the event file; empty: no event file
   std::string reminders;         // the reminder schedule's file
   std::string resource_root;     // content/Resources (advert artwork)
   std::string streaming_assets;  // the game's own pictures

@@ -3,42 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/json.h"
 #include "engine/log/log.h"
 
 namespace kaiwa {
-
-std::string jsonQuoted(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (u < 0x20 || u == 0x7F) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", u);
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 EventFile::EventFile(Log& log, std::string path, Clock clock)
     : log_(log), path_(std::move(path)), clock_(std::move(clock)) {
@@ -47,6 +15,7 @@ EventFile::EventFile(Log& log, std::string path, Clock clock)
 
 bool EventFile::append(const std::string& service, const std::string& event,
                        const std::map<std::string, std::string>& values) {
+  if (path_.empty()) return true;
   const std::time_t now = clock_();
   std::tm utc{};
   gmtime_r(&now, &utc);

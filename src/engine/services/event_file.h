@@ -20,6 +20,7 @@ class Log;
 class EventFile {
  public:
   using Clock = std::function<std::time_t()>;
+  // An empty path keeps no events (a run whose store lives in memory leaves no file behind).
   EventFile(Log& log, std::string path, Clock clock = {});
 
   // False when the line could not be written.
@@ -33,9 +34,6 @@ class EventFile {
   Clock clock_;
   bool warned_ = false;
 };
-
-// The text of `s` as a JSON string, quotes included.
-std::string jsonQuoted(const std::string& s);
 
 class FileAnalytics : public Analytics {
  public:

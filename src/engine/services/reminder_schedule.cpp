@@ -33,6 +33,7 @@ ReminderSchedule::~ReminderSchedule() {
 }
 
 std::string ReminderSchedule::pathBeside(const std::string& prefs_path) {
+  if (prefs_path == ":memory:") return prefs_path;
   const std::filesystem::path p(prefs_path);
   return (p.parent_path() / (p.stem().string() + "-reminders" + p.extension().string())).string();
 }

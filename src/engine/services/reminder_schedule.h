@@ -37,7 +37,8 @@ class ReminderSchedule {
   ReminderSchedule(const ReminderSchedule&) = delete;
   ReminderSchedule& operator=(const ReminderSchedule&) = delete;
 
-  // "…/prefs.sqlite" gives "…/prefs-reminders.sqlite".
+  // "…/prefs.sqlite" gives "…/prefs-reminders.sqlite"; a store in memory (":memory:") keeps
+  // its schedule in memory too.
   static std::string pathBeside(const std::string& prefs_path);
 
   // Opens or creates the schedule; false, with one log line, when it cannot.

@@ -26,8 +26,12 @@ constexpr std::string_view kShareImage = "share_image.png";
 
 void MainProcessCode::lateTick() {
   if (!startup_problems_.empty()) return;  // stopping: nothing of the game may run
-  if (updateChangeState()) return;
+  if (updateChangeState()) {
+    world().markMoving();  // the fade's countdown
+    return;
+  }
   if (wait_timer != 0.0f) {
+    world().markMoving();
     wait_timer -= world().clock().delta_time;
     if (!(wait_timer > 0.0f)) wait_timer = 0.0f;
     return;
@@ -66,6 +70,7 @@ void MainProcessCode::serveOverlay(const OverlayRow& row) {
 // exactly 1.0, the value it is clamped to in the tick it fills up, which ends there.
 bool MainProcessCode::timedWaitReady(const OverlayRow& row, OverlayState& state) {
   if (state.timer == 1.0f) return true;
+  world().markMoving();  // the bar fills
   kaiwa::GameObject* panel = state.object.get();
   state.timer += world().clock().delta_time * row.rate;
   if (state.timer >= 1.0f) {
@@ -82,6 +87,7 @@ bool MainProcessCode::timedWaitReady(const OverlayRow& row, OverlayState& state)
 // A result panel shows its OK button, and opens its popup, one second after it opened.
 bool MainProcessCode::resultReady(OverlayState& state) {
   if (state.step != 0) return true;
+  world().markMoving();  // counting to the OK button
   state.timer += world().clock().delta_time;
   if (state.timer < kResultPanelDelay) return false;
   state.timer = 0.0f;

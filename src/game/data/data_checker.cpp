@@ -11,7 +11,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/core/json.h"
 #include "engine/text/utf8.h"
+#include "game/data/candidates.h"
 #include "game/data/data_format.h"
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
@@ -20,6 +22,9 @@
 namespace kaiwa::game {
 
 namespace {
+
+// The longest centre popup delay the checker lets pass without a word, in seconds.
+constexpr float kLongestTrapTime = 10.0f;
 
 namespace df = data_format;
 using simdjson::dom::element;
@@ -172,6 +177,14 @@ class Checker {
         add({}, {}, key,
             kaiwa::quotedExcerpt(text) +
                 (integer ? " is not an integer in the 32-bit range" : " is not a decimal number"));
+      // The game takes no input from the centre popup's decision until it is shown and closed,
+      // so a long delay freezes the game with nothing on screen to press.
+      else if (tunable.decimal == &DataCode::TRAP_TIME && *parseFloat32(text) > kLongestTrapTime)
+        add({}, {}, key,
+            kaiwa::quotedExcerpt(text) +
+                " holds the game still for that many seconds before each centre popup shows (at "
+                "most " +
+                std::to_string(static_cast<int>(kLongestTrapTime)) + " is expected)");
     }
   }
 
@@ -315,26 +328,7 @@ class Checker {
   }
 
   void checkCandidates(const std::string& stage, const std::string& row, std::string_view sel) {
-    // As the question opens: line feeds dropped, "<BR>" made a line break, split at ",".
-    std::string joined;
-    for (char c : sel)
-      if (c != '\n') joined += c;
-    std::string text;
-    for (size_t i = 0; i < joined.size();) {
-      if (joined.compare(i, 4, "<BR>") == 0) {
-        text += '\n';
-        i += 4;
-      } else {
-        text += joined[i++];
-      }
-    }
-    std::vector<std::string_view> candidates;
-    std::string_view rest = text;
-    for (size_t comma; (comma = rest.find(',')) != std::string_view::npos;) {
-      candidates.push_back(rest.substr(0, comma));
-      rest.remove_prefix(comma + 1);
-    }
-    candidates.push_back(rest);
+    const std::vector<std::string> candidates = splitCandidates(sel);
     const size_t n = candidates.size();
     if (n < 2 || n > 4) {
       add(stage, row, "SEL",
@@ -343,7 +337,7 @@ class Checker {
       return;
     }
     for (size_t i = 0; i < n; ++i) {
-      if (candidates[i].find_first_not_of(" \t\r\n") == std::string_view::npos)
+      if (candidates[i].find_first_not_of(" \t\r\n") == std::string::npos)
         add(stage, row, "SEL", "candidate " + std::to_string(i + 1) + " is empty");
     }
   }
@@ -380,40 +374,6 @@ class Checker {
   simdjson::dom::parser parser_;
   std::vector<Finding> findings_;
 };
-
-void appendJsonString(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
 
 const char* fileKind(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";

@@ -4,8 +4,9 @@
 // first fault, and goes on to what would load yet break or confuse play: rows in use that do
 // not run from row 0 without a gap, SIDE or FACE that are not integers, a FACE with no face
 // picture, questions with too few, too many or empty candidates, questions that can never be
-// asked, number tunables that do not parse, empty titles, and keys written twice (the first
-// one counts, which is rarely what an author editing the second one expects).
+// asked, number tunables that do not parse, a centre popup delay that freezes the game for long,
+// empty titles, and keys written twice (the first one counts, which is rarely what an author
+// editing the second one expects).
 
 #include <cstddef>
 #include <functional>

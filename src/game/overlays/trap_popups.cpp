@@ -7,6 +7,7 @@
 // advertising placement calls of the play scene and the ending.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/object.h"
 #include "engine/core/settings.h"
@@ -27,6 +28,12 @@ namespace {
 constexpr int kCentreRectangle = 0;
 constexpr int kBottomRectangle = 1;
 
+// Whether a counter has come round to the last of `tunable` cycles. The tunables come from the
+// data file and may be anything a 32-bit integer holds, so the sum is taken wider.
+bool lastCycle(int32_t count, int32_t tunable) {
+  return static_cast<int64_t>(count) >= static_cast<int64_t>(tunable) - 1;
+}
+
 }  // namespace
 
 void MainProcessCode::rectangle(std::string_view message, int slot) {
@@ -44,14 +51,14 @@ void MainProcessCode::showTrap() {
   if (trap_flag) return;
   trap_flag = true;
   const DataCode& d = data();
-  if (trap_count >= d.TRAP_CENTER_COUNT - 1) {
+  if (lastCycle(trap_count, d.TRAP_CENTER_COUNT)) {
     trap_center_flag = true;
     world().invoke(*this, "invokeShowTrap", d.TRAP_TIME);
   } else if (d.IGNORE_BANNER == 0) {
     rectangle("show", kBottomRectangle);
   }
   if (!trap_center_flag) {
-    if (interstitial_count < d.INTERSTITIAL_COUNT - 1) {
+    if (!lastCycle(interstitial_count, d.INTERSTITIAL_COUNT)) {
       interstitial_count += 1;
     } else {
       interstitial_count = 0;
@@ -71,8 +78,8 @@ void MainProcessCode::hideTrap() {
   if (!trap_flag) return;
   trap_flag = false;
   const DataCode& d = data();
-  if (trap_count < d.TRAP_CENTER_COUNT - 1) {
-    if (trap_reflesh_count < d.TRAP_REFLESH_COUNT - 1) {
+  if (!lastCycle(trap_count, d.TRAP_CENTER_COUNT)) {
+    if (!lastCycle(trap_reflesh_count, d.TRAP_REFLESH_COUNT)) {
       rectangle("hide", kBottomRectangle);
       trap_reflesh_count += 1;
     } else {

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "game/core/main_process_code.h"
+#include "game/data/candidates.h"
 #include "game/input/input_codes.h"
 
 namespace kaiwa::game {
@@ -98,27 +99,6 @@ void PlayCode::step() {
   setContentHeight(STEP_LENGTH);
   setContentShow(content_step);
   setContentPosY(STEP_LENGTH);
-}
-
-std::vector<std::string> PlayCode::splitCandidates(std::string_view sel) {
-  static constexpr std::string_view kBreak = "<BR>";
-  std::string text;
-  text.reserve(sel.size());
-  for (char ch : sel)
-    if (ch != '\n') text += ch;
-  std::vector<std::string> pieces(1);
-  for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, kBreak.size(), kBreak) == 0) {
-      pieces.back() += '\n';
-      i += kBreak.size();
-    } else if (text[i] == ',') {
-      pieces.emplace_back();
-      ++i;
-    } else {
-      pieces.back() += text[i++];
-    }
-  }
-  return pieces;
 }
 
 void PlayCode::openQuestion(int32_t q) {

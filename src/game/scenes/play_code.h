@@ -57,10 +57,6 @@ class PlayCode : public SceneController {
   void missCount();
   void successTo();
   void gameoverTo();
-
-  // The candidates of a question row's SEL text: line feeds dropped, "<BR>" made a line
-  // break, split at every "," (empty pieces count).
-  static std::vector<std::string> splitCandidates(std::string_view sel);
   // The wrong candidates of the open question, in the order the data file gives them.
   const std::vector<std::string>& wrongCandidates() const { return wrong_candidates_; }
   // The hint for the open question: the wrong candidate that `hint_count` picks, as

@@ -11,6 +11,7 @@
 #include "engine/render/drawables.h"
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
+#include "game/data/candidates.h"
 #include "game/data/data_tables.h"
 #include "game/scenes/play_code.h"
 

@@ -43,7 +43,7 @@ void ResourceCode::destroy() {
 }
 
 void ResourceCode::showError() {
-  if (MainProcessCode* m = main()) m->sub_state = 3;
+  if (MainProcessCode* m = main()) m->sub_state = kErrorStep;
   setChildActive(objectResourceBase.get(), "popupError", true);
 }
 
@@ -92,7 +92,7 @@ void ResourceCode::process() {
       m->drawTrapCount();
       m->setChangeState(MainProcessCode::STATE_INTRO, 0);
       break;
-    case 3:
+    case kErrorStep:
       if (m->checkInput(INPUT_BUTTON_CLOSE)) world().quit();
       break;
     default:

@@ -13,6 +13,9 @@ class ResourceCode : public SceneController {
  public:
   static constexpr std::string_view kPath = "System/ResourceCode";
 
+  // The loading scene's step while the error popup shows.
+  static constexpr int32_t kErrorStep = 3;
+
   void onStart() override;
   void init() override;
   void destroy() override;

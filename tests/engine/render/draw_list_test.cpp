@@ -152,6 +152,21 @@ TEST_F(DrawListTest, TheCamerasViewportLetterboxesTheScreen) {
   EXPECT_EQ(list[0].clip, (PixelRect{0, 200, 450, 400}));
   EXPECT_EQ(list[0].color, camera->background);
   EXPECT_EQ(list[1].clip, (PixelRect{0, 200, 450, 400}));
+
+  // A letterbox colour paints the whole screen first, so the bars take it.
+  camera->letterbox = {0.15f, 0.16f, 0.19f, 1.0f};
+  list = build();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].kind, DrawKind::Clear);
+  EXPECT_EQ(list[0].clip, (PixelRect{0, 0, 450, 800}));
+  EXPECT_EQ(list[0].color, camera->letterbox);
+  EXPECT_EQ(list[1].color, camera->background);
+
+  // A viewport that fills the screen leaves no bars to paint.
+  camera->viewport = {0.0f, 0.0f, 1.0f, 1.0f};
+  list = build();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].color, camera->background);
 }
 
 TEST_F(DrawListTest, ClipViewportsClipTheirSubtreeAndNestedOnesIntersect) {

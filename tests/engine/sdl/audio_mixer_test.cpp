@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <optional>
 
 #include "support/test_world.h"
@@ -56,7 +57,7 @@ class AudioMixerTest : public ::testing::Test {
     mixer.emplace(kResources, tw.log());
   }
   void SetUp() override {
-    if (!mixer->available()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    if (!mixer->waitUntilReady()) GTEST_SKIP() << "SDL has no dummy audio driver here";
   }
   void TearDown() override { mixer.reset(); }
   void frame() {
@@ -159,6 +160,44 @@ TEST_F(AudioMixerTest, AMissingClipIsLoggedOnceAndPlaysNothing) {
   EXPECT_EQ(tw.log().count("audio: cannot load Sounds/none.wav"), 1u);
 }
 
+// The device opens on a thread of its own; what the game asked for before it opened is what
+// it hears once it has: the music starts, a pause holds, an effect stopped meanwhile stays
+// silent.
+TEST(AudioMixerOpening, WhatWasAskedBeforeTheDeviceOpenedTakesEffectWhenItHas) {
+  ScopedEnv env("SDL_AUDIODRIVER", "dummy");
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused meanwhile" : "running");
+    TestWorld tw;
+    GameObject& system = tw.world().createRoot("System");
+    AudioSource& bgm = system.createChild("AudioBGM").addComponent<AudioSource>();
+    bgm.setClip("Sounds/bgm_0.wav");
+    bgm.setLoop(true);
+    AudioSource& se = system.createChild("AudioSE").addComponent<AudioSource>();
+    se.setClip("Sounds/se_click.wav");
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    AudioMixer mixer(kResources, tw.log(), AudioMixer::Device::Open, [gate] { gate.wait(); });
+
+    bgm.play();
+    se.play();
+    se.stop();
+    tw.run().frame();
+    mixer.setPaused(paused);
+    mixer.sync(tw.world());
+    EXPECT_FALSE(mixer.available()) << "the device is held back";
+    EXPECT_EQ(mixer.channels(), 0u);
+
+    release.set_value();
+    if (!mixer.waitUntilReady()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    tw.run().frame();
+    mixer.sync(tw.world());
+    ASSERT_EQ(mixer.channels(), 2u);
+    EXPECT_EQ(Mix_Playing(0), 1) << "the music asked for at start-up";
+    EXPECT_EQ(Mix_Playing(1), 0) << "the effect was stopped before the device opened";
+    EXPECT_EQ(Mix_Paused(0), paused ? 1 : 0);
+  }
+}
+
 TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLine) {
   ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
   for (AudioMixer::Device device : {AudioMixer::Device::Open, AudioMixer::Device::None}) {
@@ -166,7 +205,7 @@ TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLine) {
     AudioSource& s = tw.world().createRoot("a").addComponent<AudioSource>();
     s.setClip("Sounds/se_click.wav");
     AudioMixer mixer(kResources, tw.log(), device);
-    EXPECT_FALSE(mixer.available());
+    EXPECT_FALSE(mixer.waitUntilReady());
     s.play();
     tw.run().frame();
     mixer.sync(tw.world());

@@ -1,5 +1,5 @@
 // The game itself in a real window of a phone's shape (9:19.5): the picture keeps the design
-// shape, with black bars above and below and the title whole between them. Runs the kaiwa
+// shape, with dark bars above and below and the title whole between them. Runs the kaiwa
 // program; needs a display: CTest runs this under xvfb-run (test "sdl_game_window").
 
 #include <SDL_image.h>
@@ -35,14 +35,16 @@ TEST(SdlGameWindow, ANarrowWindowLetterboxesTheTitleAndKeepsItWhole) {
   ASSERT_NE(s, nullptr) << IMG_GetError();
   ASSERT_EQ(s->w, 400);
   ASSERT_EQ(s->h, 866);
-  // 400 px wide at 640 : 1136 is 710 px high: bars of 78 px above and below.
-  EXPECT_EQ(pixelAt(s, 200, 20), 0x000000u);
-  EXPECT_EQ(pixelAt(s, 200, 845), 0x000000u);
+  // 400 px wide at 640 : 1136 is 710 px high: bars of 78 px above and below, in the main
+  // camera's letterbox colour.
+  EXPECT_EQ(pixelAt(s, 200, 20), 0x262A31u);
+  EXPECT_EQ(pixelAt(s, 200, 845), 0x262A31u);
   EXPECT_EQ(pixelAt(s, 1, 433), 0xF6F3ECu) << "the scene reaches the window's left edge";
   EXPECT_EQ(pixelAt(s, 398, 433), 0xF6F3ECu) << "and its right edge, with no button cut there";
-  // The row of the sound, review and share buttons: white buttons inside a margin of page.
+  // The row of the sound, review and share buttons (1.4 units below the middle, 71 px a
+  // unit): white buttons inside a margin of page.
   int white = 0;
-  for (int x = 0; x < 400; ++x) white += pixelAt(s, x, 482) == 0xFFFFFFu;
+  for (int x = 0; x < 400; ++x) white += pixelAt(s, x, 532) == 0xFFFFFFu;
   EXPECT_GT(white, 200) << "the title's buttons are drawn";
   SDL_FreeSurface(s);
   std::filesystem::remove_all(dir);

@@ -191,7 +191,7 @@ TEST_F(HouseAdvertWindow, EveryAdvertAndServicePanelIsDrawnAboveTheGame) {
   };
   const Probe probes[] = {
       {"banner.png", 225, 790, false},  // the banner at the bottom
-      {"banner.png", 225, 700, true},   // nothing above it
+      {"banner.png", 60, 700, true},    // nothing above it (page beside the privacy button)
       {"settings_and_bottom_rectangle.png", 225, 790, false},
       {"centre_popup.png", 225, 400, false},
       {"interstitial.png", 20, 400, false},  // full screen: even the edges

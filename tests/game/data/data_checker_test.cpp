@@ -141,6 +141,10 @@ TEST(DataChecker, ReportsEachKindOfFaultOnceWithStageRowAndColumn) {
       {"a number tunable that does not parse",
        [](Json& d) { d["android_tarp_time"] = Json::str("0.5.1"); },
        {"android_tarp_time: \"0.5.1\" is not a decimal number"}},
+      {"a centre popup delay that holds the game for long",
+       [](Json& d) { d["android_tarp_time"] = Json::str("100000"); },
+       {"android_tarp_time: \"100000\" holds the game still for that many seconds before each "
+        "centre popup shows (at most 10 is expected)"}},
       {"an integer tunable out of range",
        [](Json& d) { d["android_trap_center_count"] = Json::str("-2147483649"); },
        {"android_trap_center_count: \"-2147483649\" is not an integer in the 32-bit range"}},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "game/data/data_tables.h"
 #include "game/input/input_codes.h"
@@ -162,6 +163,32 @@ TEST_F(TrapPacing, EveryTunableAtItsEdge) {
       {"a negative TRAP_CENTER_COUNT_RAND draws 0",
        [](DataCode& d) { d.TRAP_CENTER_COUNT_RAND = -3; },
        [](TrapRig& t, int) { EXPECT_EQ(t.main().trap_count, 1); }},
+      {"the lowest TRAP_CENTER_COUNT acts as 1",
+       [](DataCode& d) { d.TRAP_CENTER_COUNT = std::numeric_limits<int32_t>::min(); },
+       [](TrapRig&, int centres) { EXPECT_EQ(centres, 6); }},
+      {"the lowest INTERSTITIAL_COUNT acts as 1",
+       [](DataCode& d) {
+         d.TRAP_CENTER_COUNT = 1000;
+         d.INTERSTITIAL_COUNT = std::numeric_limits<int32_t>::min();
+       },
+       [](TrapRig& t, int) { EXPECT_EQ(t.lines("### interstitial show"), 6u); }},
+      {"the lowest TRAP_REFLESH_COUNT acts as 1",
+       [](DataCode& d) {
+         d.TRAP_CENTER_COUNT = 1000;
+         d.TRAP_REFLESH_COUNT = std::numeric_limits<int32_t>::min();
+       },
+       [](TrapRig& t, int) { EXPECT_EQ(t.lines("### rectangle destroy 1"), 6u); }},
+      {"the highest TRAP_CENTER_COUNT_RAND may draw the highest count, and the next cycle is a "
+       "centre cycle",
+       [](DataCode& d) {
+         d.TRAP_CENTER_COUNT = std::numeric_limits<int32_t>::max();
+         d.TRAP_CENTER_COUNT_RAND = std::numeric_limits<int32_t>::max();
+       },
+       [](TrapRig& t, int) {
+         t.main().trap_count = std::numeric_limits<int32_t>::max();
+         EXPECT_TRUE(t.cycle());
+         EXPECT_GE(t.main().trap_count, 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

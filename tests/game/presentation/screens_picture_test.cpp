@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/drawables.h"
+#include "engine/services/service_layer.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_codes.h"
 #include "game/scenes/play_code.h"
@@ -53,10 +54,27 @@ PixelRect viewport(GameWorld& g) {
   return pixelRect(x, y, w, h);
 }
 
-// Every button on screen lies whole inside the camera's viewport: none is cut at an edge.
-// Full-screen colliders of modal panels are as large as the design and may reach past it;
-// a button wholly outside (the stage select's next page, parked beside the screen) is
-// off screen by design.
+// A button's collider covers exactly its visible face (the sprite on the same object), so a
+// press lands where the player sees the button and a bot pressing at the collider's centre
+// presses what is drawn there.
+void expectColliderOnItsFace(const kaiwa::BoxCollider& c, const std::string& screen) {
+  const auto* face = c.object().getComponent<kaiwa::Sprite>();
+  if (!face) return;  // a modal panel's full-size collider has no face
+  const Vec2 centre = c.object().worldPosition();
+  const Vec2 scale = c.object().worldScale();
+  const Vec2 half{face->size.x * 0.5f * scale.x, face->size.y * 0.5f * scale.y};
+  const Box box = c.worldBox();
+  const std::string what = screen + ": " + c.object().path() + " is pressed off its face";
+  EXPECT_NEAR(box.min.x, centre.x - half.x, 1e-3) << what;
+  EXPECT_NEAR(box.max.x, centre.x + half.x, 1e-3) << what;
+  EXPECT_NEAR(box.min.y, centre.y - half.y, 1e-3) << what;
+  EXPECT_NEAR(box.max.y, centre.y + half.y, 1e-3) << what;
+}
+
+// Every button on screen lies whole inside the camera's viewport: none is cut at an edge;
+// and each is pressed on its face. Full-screen colliders of modal panels are as large as the
+// design and may reach past it; a button wholly outside (the stage select's next page,
+// parked beside the screen) is off screen by design.
 void expectButtonsWhole(GameWorld& g, const std::string& screen) {
   auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
   const Vec2 size = g.world().screenSize();
@@ -64,6 +82,7 @@ void expectButtonsWhole(GameWorld& g, const std::string& screen) {
   std::vector<const kaiwa::BoxCollider*> colliders;
   for (const auto& root : g.world().roots()) collectColliders(*root, colliders);
   for (const kaiwa::BoxCollider* c : colliders) {
+    expectColliderOnItsFace(*c, screen);
     const Box box = c->worldBox();
     const Vec2 tl = camera->worldToScreen({box.min.x, box.max.y}, size);
     const Vec2 br = camera->worldToScreen({box.max.x, box.min.y}, size);
@@ -101,12 +120,20 @@ TEST_P(Screens, TitleAndStageSelectStayWholeInsideTheDesignShape) {
   EXPECT_TRUE(view.w == GetParam().width || view.h == GetParam().height);
   expectButtonsWhole(g, "title");
 
+  // Every stage cleared, so the pictures show the clear ribbons beside the titles.
+  g.main().data_clear.fill(1);
   g.main().setChangeState(MainProcessCode::STATE_STAGE, 0);
   ASSERT_TRUE(g.settle());
   g.run().frames(30);
   canvas.draw(g.world());
   keep(canvas, name("stage_select"));
   expectButtonsWhole(g, "stage select");
+
+  g.putCode(INPUT_BUTTON_RIGHT);
+  g.run().frames(30);
+  canvas.draw(g.world());
+  keep(canvas, name("stage_select_page1"));
+  expectButtonsWhole(g, "stage select, second page");
 }
 
 TEST_P(Screens, ChatBubblesStayInTheirRows) {
@@ -221,11 +248,25 @@ TEST_P(Screens, EveryOverlayPanelStaysWhole) {
       panels.push_back(root.get());
   }
   ASSERT_GE(panels.size(), 15u);
+  // Every panel but the centre popup opens with the medium rectangle advert at the bottom of
+  // the view (300 x 250 of the SDK's units): the panel's buttons stay above it, in sight.
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  const float rectangle_top = camera->object().worldPosition().y - camera->orthographic_size +
+                              250.0f * kaiwa::ServiceLayer::kUnitsPerDp;
   for (kaiwa::GameObject* panel : panels) {
     panel->setActive(true);
     canvas.draw(g.world());
     keep(canvas, name("overlay_" + panel->name()));
     expectButtonsWhole(g, panel->name());
+    std::vector<const kaiwa::BoxCollider*> buttons;
+    collectColliders(*panel, buttons);
+    for (const kaiwa::BoxCollider* c : buttons) {
+      if (panel->name() == "prefabTrapCenterBase" ||
+          c->object().getComponent<kaiwa::Sprite>() == nullptr)
+        continue;  // the centre popup has no bottom advert; a full-size collider is no button
+      EXPECT_GE(c->worldBox().min.y, rectangle_top)
+          << c->object().path() << " lies under the bottom rectangle advert";
+    }
     panel->setActive(false);
   }
 }

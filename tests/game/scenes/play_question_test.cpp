@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/candidates.h"
+
 #include <algorithm>
 #include <set>
 
@@ -16,25 +18,6 @@ namespace kaiwa::game::testing {
 namespace {
 
 using M = MainProcessCode;
-
-TEST(PlayCandidates, SplitsAtCommasDropsLineFeedsAndBreaksAtBr) {
-  struct Case {
-    const char* sel;
-    std::vector<std::string> pieces;
-  };
-  const Case cases[] = {
-      {"yes,no", {"yes", "no"}},
-      {"a,b,c", {"a", "b", "c"}},
-      {"a,b,c,d", {"a", "b", "c", "d"}},
-      {"a,,c", {"a", "", "c"}},
-      {"a,", {"a", ""}},
-      {"one\nline,two", {"oneline", "two"}},
-      {"top<BR>bottom,x", {"top\nbottom", "x"}},
-      {"<B\nR>,x", {"\n", "x"}},  // the line feed goes first, then the break is seen
-      {"alone", {"alone"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PlayCode::splitCandidates(c.sel), c.pieces) << c.sel;
-}
 
 class PlayQuestion : public ::testing::Test {
  protected:
@@ -105,7 +88,7 @@ TEST_F(PlayQuestion, TheCandidateTableHoldsTwoThreeOrFourAndEmptySlotsStayPut) {
     std::vector<std::string> shown(fresh.main().answer_strs.begin(),
                                    fresh.main().answer_strs.begin() + len);
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, PlayCode::splitCandidates(sel));
+    EXPECT_EQ(shown, splitCandidates(sel));
     for (size_t i = static_cast<size_t>(len); i < 4; ++i)
       EXPECT_EQ(fresh.main().answer_strs[i], "");
   }

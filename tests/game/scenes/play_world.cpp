@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -13,7 +15,11 @@ namespace kaiwa::game::testing {
 
 std::vector<StoryRow> plainRows(int n) {
   std::vector<StoryRow> rows;
-  for (int i = 0; i < n; ++i) rows.push_back({"0", "0", "m" + std::to_string(i), ""});
+  for (int i = 0; i < n; ++i) {
+    std::string message = "m";
+    message += std::to_string(i);
+    rows.push_back({"0", "0", std::move(message), ""});
+  }
   return rows;
 }
 

@@ -1,0 +1,26 @@
+#include "game/data/candidates.h"
+
+namespace kaiwa::game {
+
+std::vector<std::string> splitCandidates(std::string_view sel) {
+  static constexpr std::string_view kBreak = "<BR>";
+  std::string text;
+  text.reserve(sel.size());
+  for (char ch : sel)
+    if (ch != '\n') text += ch;
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, kBreak.size(), kBreak) == 0) {
+      pieces.back() += '\n';
+      i += kBreak.size();
+    } else if (text[i] == ',') {
+      pieces.emplace_back();
+      ++i;
+    } else {
+      pieces.back() += text[i++];
+    }
+  }
+  return pieces;
+}
+
+}  // namespace kaiwa::game
