@@ -10,9 +10,15 @@ packages=(
   libcurl4-openssl-dev ca-certificates libsimdjson-dev libsqlite3-dev
   libcpp-httplib-dev libcli11-dev libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool python3
   clang libclang-rt-14-dev
 )
+
+# Tools only scripts/reliability.sh needs come in when it asks: setup.sh --with PACKAGE...
+if [ "${1:-}" = "--with" ]; then
+  shift
+  packages+=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

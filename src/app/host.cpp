@@ -67,11 +67,7 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
   host->store_ = std::make_unique<PreferenceStore>(host->log_);
   host->store_->open(prefs);  // a broken store still lets the game start; the store logs why
 
-  FetchSettings fetch;
-  long long cap =
-      host->settings_.getInt("fetch_max_body_bytes", static_cast<long long>(fetch.max_body_bytes));
-  if (cap > 0) fetch.max_body_bytes = static_cast<size_t>(cap);
-  host->fetch_ = std::make_unique<CurlFetcher>(host->log_, fetch);
+  host->fetch_ = std::make_unique<CurlFetcher>(host->log_, fetchSettingsFrom(host->settings_));
 
   registerEngineComponents(host->registry_);
   game::registerGameComponents(host->registry_);

@@ -12,12 +12,29 @@
 #include <iostream>
 
 #include "app/verbs.h"
+#include "engine/core/settings.h"
 
 #ifndef KAIWA_SOURCE_DIR
 #define KAIWA_SOURCE_DIR "."
 #endif
 
 namespace {
+
+// Refuses what CLI11 would otherwise accept and convert: hex ("0x10"), a '+', or a number
+// beyond what the option takes, which would wrap or be cut short further on.
+CLI::Validator wholeNumber(const char* what, long long min, long long max) {
+  const std::string takes =
+      "takes " + std::string(what) + " from " + std::to_string(min) + " to " + std::to_string(max);
+  return CLI::Validator(
+      [=](const std::string& text) -> std::string {
+        if (kaiwa::parseWholeNumber(text, min, max)) return {};
+        return takes + ", not '" + text + "'";
+      },
+      "");
+}
+
+const CLI::Validator kFrames = wholeNumber("a whole number of frames", 0, 2147483647);
+const CLI::Validator kPort = wholeNumber("a port number", 0, 65535);
 
 // A chance from 0 to 1. CLI11's range check lets "nan" through (no comparison with it is
 // true), which would silently play as a chance of 0.
@@ -52,7 +69,7 @@ int main(int argc, char** argv) {
   CLI::App* play_cmd = cli.add_subcommand("play", "play the game (the default)");
   add_common(play_cmd);
   play_cmd->add_flag("--headless", play.headless, "run without a window or sound");
-  play_cmd->add_option("--frames", play.frames, "end after this many frames");
+  play_cmd->add_option("--frames", play.frames, "end after this many frames")->check(kFrames);
   play_cmd->add_flag("--trace-state", play.trace_state,
                      "print scene and overlay changes to standard output");
   play_cmd->add_flag("--demo", play.demo, "show the engine demo instead of the game");
@@ -64,7 +81,7 @@ int main(int argc, char** argv) {
   ServeOptions serve;
   CLI::App* serve_cmd = cli.add_subcommand("serve", "serve a folder over HTTP");
   serve_cmd->add_option("dir", serve.dir, "folder to serve")->required();
-  serve_cmd->add_option("--port", serve.port, "port (0: any free port)");
+  serve_cmd->add_option("--port", serve.port, "port (0: any free port)")->check(kPort);
   serve_cmd->add_option("--bind", serve.bind, "address to listen on");
 
   CheckOptions check;
@@ -107,7 +124,7 @@ int main(int argc, char** argv) {
   // Play options also work without the verb: `kaiwa --headless --frames 10`.
   add_common(&cli);
   cli.add_flag("--headless", play.headless, "run without a window or sound");
-  cli.add_option("--frames", play.frames, "end after this many frames");
+  cli.add_option("--frames", play.frames, "end after this many frames")->check(kFrames);
   cli.add_flag("--trace-state", play.trace_state, "print scene and overlay changes");
   cli.add_flag("--demo", play.demo, "show the engine demo");
   cli.add_option("--screenshot-at", play.screenshots, "FRAME:FILE (repeatable)");

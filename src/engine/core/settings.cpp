@@ -1,11 +1,99 @@
 #include "engine/core/settings.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/json.h"
+#include "engine/net/web_url.h"
 
 namespace kaiwa {
+
+namespace {
+
+enum class Takes { Text, WebUrlOrNothing, WholeNumber };
+
+struct Rule {
+  std::string_view key;
+  Takes takes;
+  long long min = 0;
+  long long max = 0;
+};
+
+// The settings the engine and the program read. The fetch cap stops at 1 GiB: a data file is
+// read into memory whole, several times over while it is parsed.
+constexpr Rule kRules[] = {
+    {"data_url", Takes::WebUrlOrNothing},
+    {"font_family", Takes::Text},
+    {"ca_file", Takes::Text},
+    {"fetch_max_body_bytes", Takes::WholeNumber, 1, 1LL << 30},
+    {"seed", Takes::WholeNumber, 0, std::numeric_limits<long long>::max()},
+    {"window_width", Takes::WholeNumber, 64, 8192},
+    {"window_height", Takes::WholeNumber, 64, 8192},
+};
+
+const Rule* ruleFor(std::string_view key) {
+  for (const Rule& rule : kRules)
+    if (rule.key == key) return &rule;
+  return nullptr;
+}
+
+std::string shown(std::string_view value) {
+  constexpr size_t kMax = 60;
+  std::string text(value.substr(0, kMax));
+  if (value.size() > kMax) text += "...";
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return "'" + text + "'";
+}
+
+bool parsesAsNumber(std::string_view text) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
+}
+
+}  // namespace
+
+std::optional<long long> parseWholeNumber(std::string_view text, long long min, long long max) {
+  long long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (v < min || v > max) return std::nullopt;
+  return v;
+}
+
+std::optional<std::string> Settings::check(std::string_view key, std::string_view value) const {
+  const std::string named = "setting '" + std::string(key) + "' ";
+  if (const Rule* rule = ruleFor(key)) {
+    switch (rule->takes) {
+      case Takes::Text:
+        return std::nullopt;
+      case Takes::WebUrlOrNothing:
+        if (value.empty() || webUrlProblem(value).empty()) return std::nullopt;
+        return named + "takes an http or https URL, or nothing, not " + shown(value) + " (" +
+               webUrlProblem(value) + ")";
+      case Takes::WholeNumber:
+        if (parseWholeNumber(value, rule->min, rule->max)) return std::nullopt;
+        return named + "takes a whole number from " + std::to_string(rule->min) + " to " +
+               std::to_string(rule->max) + ", not " + shown(value);
+    }
+  }
+  const auto file_kind = file_kinds_.find(key);
+  if (file_kind == file_kinds_.end()) return "unknown setting '" + std::string(key) + "'";
+  switch (file_kind->second) {
+    case Kind::Text:
+      return std::nullopt;
+    case Kind::Number:
+      if (parsesAsNumber(value)) return std::nullopt;
+      return named + "takes a number, not " + shown(value);
+    case Kind::Switch:
+      if (value == "true" || value == "false" || value == "1" || value == "0") return std::nullopt;
+      return named + "takes true or false, not " + shown(value);
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> Settings::loadFile(const std::string& path) {
   JsonResult r = parseJsonFile(path);
@@ -14,27 +102,42 @@ std::optional<std::string> Settings::loadFile(const std::string& path) {
   for (size_t i = 0; i < r.value.size(); ++i) {
     const std::string& key = r.value.keys()[i];
     const Json& v = r.value[i];
+    std::string text;
     switch (v.kind()) {
-      case Json::Kind::String: values_[key] = v.asString(); break;
-      case Json::Kind::Bool: values_[key] = v.asBool() ? "true" : "false"; break;
+      case Json::Kind::String:
+        text = v.asString();
+        file_kinds_[key] = Kind::Text;
+        break;
+      case Json::Kind::Bool:
+        text = v.asBool() ? "true" : "false";
+        file_kinds_[key] = Kind::Switch;
+        break;
       case Json::Kind::Number: {
         char buf[64];
-        double d = v.asNumber();
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-        values_[key] = ec == std::errc() ? std::string(buf, end) : std::to_string(d);
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asNumber());
+        text = ec == std::errc() ? std::string(buf, end) : std::to_string(v.asNumber());
+        file_kinds_[key] = Kind::Number;
         break;
       }
-      case Json::Kind::Null: break;
-      default: return path + ": setting '" + key + "' must be a string, number or boolean";
+      case Json::Kind::Null:
+        continue;
+      default:
+        return path + ": setting '" + key + "' must be a string, number or boolean";
     }
+    if (auto problem = check(key, text)) return path + ": " + *problem;
+    values_[key] = std::move(text);
   }
   return std::nullopt;
 }
 
 std::optional<std::string> Settings::applyOverride(std::string_view assignment) {
   size_t eq = assignment.find('=');
-  if (eq == std::string_view::npos || eq == 0) return "expected key=value, got '" + std::string(assignment) + "'";
-  values_[std::string(assignment.substr(0, eq))] = std::string(assignment.substr(eq + 1));
+  if (eq == std::string_view::npos || eq == 0)
+    return "expected key=value, got " + shown(assignment);
+  const std::string_view key = assignment.substr(0, eq);
+  const std::string_view value = assignment.substr(eq + 1);
+  if (auto problem = check(key, value)) return problem;
+  values_[std::string(key)] = std::string(value);
   return std::nullopt;
 }
 

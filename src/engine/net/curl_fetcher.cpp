@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/core/settings.h"
 #include "engine/net/web_url.h"
 
 namespace kaiwa {
@@ -67,6 +68,15 @@ struct CurlFetcher::Transfer {
     return text;
   }
 };
+
+FetchSettings fetchSettingsFrom(const Settings& settings) {
+  FetchSettings fetch;
+  const long long cap =
+      settings.getInt("fetch_max_body_bytes", static_cast<long long>(fetch.max_body_bytes));
+  if (cap > 0) fetch.max_body_bytes = static_cast<size_t>(cap);
+  fetch.ca_file = settings.getString("ca_file");
+  return fetch;
+}
 
 CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
     : log_(log), settings_(std::move(settings)) {
@@ -149,6 +159,8 @@ CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) cons
   set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+  if (!settings_.ca_file.empty())
+    set(curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.ca_file.c_str()));
   set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout_ms));
   set(curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent.c_str()));
   set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, max_file_size));

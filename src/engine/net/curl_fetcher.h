@@ -3,7 +3,8 @@
 // The world calls advance() once per frame (and only there), so a whole frame sees one state
 // of every transfer; nothing here ever blocks but waitForActivity().
 //
-// Only http and https are fetched, also after a redirect; certificates are verified; a body
+// Only http and https are fetched, also after a redirect; certificates are verified (against
+// the system's authorities, or the ones a setting names); a body
 // larger than the cap fails the transfer rather than filling memory. A transfer that fails in
 // transport (refused, cut short, over the cap) is done with an error text and an empty body; an
 // HTTP status of 400 or more is done with the error "HTTP <status>" and keeps its body. A
@@ -21,12 +22,20 @@
 
 namespace kaiwa {
 
+class Settings;
+
 struct FetchSettings {
   size_t max_body_bytes = 64u << 20;
   long max_redirects = 5;
   long connect_timeout_ms = 10000;
   std::string user_agent = "kaiwa";
+  // A PEM file of the certificate authorities to trust instead of the system's (a test
+  // authority, a company's own); empty: the system's store.
+  std::string ca_file;
 };
+
+// The fetch settings the implementer's settings give: "fetch_max_body_bytes" and "ca_file".
+FetchSettings fetchSettingsFrom(const Settings& settings);
 
 class CurlFetcher final : public FetchService {
  public:

@@ -28,6 +28,7 @@ constexpr const char* kCreateTable =
 constexpr const char* kHasTable =
     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+constexpr const char* kSelectAllFromTheEnd = "SELECT key, type, value FROM prefs ORDER BY key DESC";
 constexpr const char* kUpsert =
     "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
 
@@ -112,36 +113,85 @@ std::string moveAside(const std::string& path, std::string& moved, std::string& 
 
 }  // namespace
 
-// Reads every row; `skipped` counts rows whose type this store does not know.
-int PreferenceStore::readTable(sqlite3* db, Values& values, bool& has_table, size_t& skipped) {
-  FinalizeOnExit probe;
-  int rc = sqlite3_prepare_v2(db, kHasTable, -1, &probe.statement, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  rc = sqlite3_step(probe.statement);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
-  has_table = rc == SQLITE_ROW;
-  if (!has_table) return SQLITE_OK;
-
-  FinalizeOnExit rows;
-  rc = sqlite3_prepare_v2(db, kSelectAll, -1, &rows.statement, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  sqlite3_stmt* st = rows.statement;
+// Reads rows from `rows` into `values` until the end or an error, and returns the code that
+// ended it; `skipped` counts rows whose type this store does not know.
+int PreferenceStore::readRows(sqlite3_stmt* st, Values& values, size_t& skipped) {
+  int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const auto* key_text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     std::string key(key_text ? key_text : "", key_text ? size_t(sqlite3_column_bytes(st, 0)) : 0);
     const auto* type_text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     const std::string_view type = type_text ? type_text : "";
     if (type == "int") {
-      values.insert_or_assign(std::move(key), clampToInt(sqlite3_column_int64(st, 2)));
+      values.try_emplace(std::move(key), clampToInt(sqlite3_column_int64(st, 2)));
     } else if (type == "float") {
       const bool is_nan = sqlite3_column_type(st, 2) == SQLITE_NULL;
-      values.insert_or_assign(std::move(key), is_nan ? std::numeric_limits<float>::quiet_NaN()
-                                                     : narrowToFloat(sqlite3_column_double(st, 2)));
+      values.try_emplace(std::move(key), is_nan ? std::numeric_limits<float>::quiet_NaN()
+                                                : narrowToFloat(sqlite3_column_double(st, 2)));
     } else {
       ++skipped;
     }
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Reads every row. On failure `values` keeps the rows read before it, and `error` SQLite's
+// message: read at once, because finalizing a statement that had succeeded (the probe) resets
+// the connection's message to "not an error".
+int PreferenceStore::readTable(sqlite3* db, Values& values, bool& has_table, size_t& skipped,
+                               std::string& error) {
+  const auto failed = [&](int rc) {
+    error = sqlite3_errmsg(db);
+    return rc;
+  };
+  FinalizeOnExit probe;
+  int rc = sqlite3_prepare_v2(db, kHasTable, -1, &probe.statement, nullptr);
+  if (rc != SQLITE_OK) return failed(rc);
+  rc = sqlite3_step(probe.statement);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
+  has_table = rc == SQLITE_ROW;
+  if (!has_table) return SQLITE_OK;
+
+  FinalizeOnExit rows;
+  rc = sqlite3_prepare_v2(db, kSelectAll, -1, &rows.statement, nullptr);
+  if (rc != SQLITE_OK) return failed(rc);
+  rc = readRows(rows.statement, values, skipped);
+  return rc == SQLITE_OK ? rc : failed(rc);
+}
+
+// Reads what it still can from a file found corrupt, adding to `values` what the first read
+// got before it failed. A file shorter than its header says is refused as a whole unless the
+// schema is writable, which here only lets the reads go on as far as the file does (nothing is
+// written: the connection is dropped afterwards). A forward scan stops at the first damaged
+// page; the rows after it can often still be reached from the other end of the key order.
+void PreferenceStore::salvage(sqlite3* db, Values& values) {
+  if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+  exec(db, "PRAGMA writable_schema=ON");
+  for (const char* sql : {kSelectAll, kSelectAllFromTheEnd}) {
+    FinalizeOnExit rows;
+    if (sqlite3_prepare_v2(db, sql, -1, &rows.statement, nullptr) != SQLITE_OK) continue;
+    size_t skipped = 0;
+    readRows(rows.statement, values, skipped);
+  }
+}
+
+// SQLITE_OK when the file's structure is sound; SQLITE_CORRUPT with the first problem found
+// otherwise. A page can be damaged where reading every row never looks (a free page, a
+// pointer map), and the next write there would fail or spread the damage.
+int PreferenceStore::quickCheck(sqlite3* db, std::string& error) {
+  FinalizeOnExit check;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check.statement, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(check.statement);
+  if (rc != SQLITE_ROW) {
+    error = sqlite3_errmsg(db);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.statement, 0));
+  const std::string_view result = text ? text : "";
+  if (result == "ok") return SQLITE_OK;
+  error = "quick_check: " + std::string(result);
+  std::replace(error.begin(), error.end(), '\n', ' ');
+  return SQLITE_CORRUPT;
 }
 
 void PreferenceStore::CloseDb::operator()(sqlite3* db) const {
@@ -163,6 +213,7 @@ void PreferenceStore::close() {
   dirty_.clear();
   pending_writes_ = 0;
   last_save_write_count_ = 0;
+  path_.clear();
   detached_reason_ = kNotOpen;
 }
 
@@ -180,7 +231,8 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
   }
 
   std::string error;
-  Attempt attempt = connect(path, error);
+  Values readable;
+  Attempt attempt = connect(path, error, &readable);
   bool recovered = false;
   if (attempt == Attempt::Corrupt) {
     std::string moved, move_error;
@@ -188,16 +240,36 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
     if (aside.empty()) {
       return detach(OpenResult::Failed, path + " is corrupt (" + error + ") and " + move_error);
     }
-    log_.write("store: " + path + " is corrupt (" + error + "); moved " + moved + " to " + aside +
-               "; starting on an empty store");
+    const std::string damage = error;
     recovered = true;
     attempt = connect(path, error);
+    if (attempt == Attempt::Opened || attempt == Attempt::Created) {
+      path_ = path;
+      std::string carried = "starting on an empty store";
+      if (!readable.empty()) {
+        values_ = std::move(readable);
+        for (const auto& entry : values_) dirty_.insert(entry.first);
+        std::string save_error;
+        carried =
+            "a fresh store holds the " + std::to_string(values_.size()) + " values still readable";
+        if (commitBuffer(save_error) == SQLITE_OK) {
+          dirty_.clear();
+        } else {
+          pending_writes_ = values_.size();
+          carried += " (not saved yet: " + save_error + ")";
+        }
+      }
+      log_.write("store: " + path + " is corrupt (" + damage + "); moved " + moved + " to " +
+                 aside + "; " + carried);
+    }
   }
 
   switch (attempt) {
     case Attempt::Opened:
+      path_ = path;
       return recovered ? OpenResult::RecoveredFromCorrupt : OpenResult::Opened;
     case Attempt::Created:
+      path_ = path;
       return recovered ? OpenResult::RecoveredFromCorrupt : OpenResult::Created;
     case Attempt::Busy:
       return detach(OpenResult::Busy, path + " is locked by another connection (" + error + ")");
@@ -214,17 +286,23 @@ PreferenceStore::OpenResult PreferenceStore::detach(OpenResult result, std::stri
   return result;
 }
 
-PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::string& error) {
+// Opens and reads the file at `path`. When it turns out corrupt and `readable` is given, that
+// receives every row that could still be read.
+PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::string& error,
+                                                  Values* readable) {
   sqlite3* raw = nullptr;
   int rc =
       sqlite3_open_v2(path.c_str(), &raw,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, CloseDb> db(raw);
-  const auto fail = [&](int code) {
-    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
+  const auto classify = [](int code) {
     if (isCorrupt(code)) return Attempt::Corrupt;
     if (isBusy(code)) return Attempt::Busy;
     return Attempt::Failed;
+  };
+  const auto fail = [&](int code) {
+    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
+    return classify(code);
   };
   if (rc != SQLITE_OK) return fail(rc);
   if (sqlite3_db_readonly(raw, "main") == 1) {
@@ -244,8 +322,20 @@ PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::
   Values values;
   bool has_table = false;
   size_t skipped = 0;
-  if ((rc = exec(raw, "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
-  if ((rc = readTable(raw, values, has_table, skipped)) != SQLITE_OK) return fail(rc);
+  rc = exec(raw, "BEGIN IMMEDIATE");  // reads the header, and may find the file short already
+  if (rc != SQLITE_OK) {
+    error = sqlite3_errmsg(raw);
+  } else {
+    rc = readTable(raw, values, has_table, skipped, error);
+    if (rc == SQLITE_OK) rc = quickCheck(raw, error);
+  }
+  if (rc != SQLITE_OK) {
+    if (isCorrupt(rc) && readable) {
+      salvage(raw, values);
+      *readable = std::move(values);
+    }
+    return classify(rc);
+  }
   if ((rc = exec(raw, "COMMIT")) != SQLITE_OK) return fail(rc);
 
   const char* file = sqlite3_db_filename(raw, "main");
@@ -323,7 +413,8 @@ bool PreferenceStore::save() {
     return false;
   }
   std::string error;
-  if (!commitBuffer(error)) {
+  if (const int rc = commitBuffer(error); rc != SQLITE_OK) {
+    if (isCorrupt(rc)) return replaceCorruptWhileSaving(error);
     log_.write("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
                " writes stay buffered for the next save");
     return false;
@@ -334,8 +425,51 @@ bool PreferenceStore::save() {
   return true;
 }
 
-bool PreferenceStore::commitBuffer(std::string& error) {
-  if (dirty_.empty()) return true;
+// The file was damaged after it was opened (by a failing disk, say). Every value this store
+// holds is in memory, so a fresh file gets all of them: nothing that was saved or set is lost.
+bool PreferenceStore::replaceCorruptWhileSaving(const std::string& damage) {
+  Values values = values_;
+  const size_t pending = pending_writes_;
+  const std::string path = path_;
+  // Nothing more goes into the damaged file, not even a checkpoint on close.
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  upsert_.reset();
+  db_.reset();
+
+  const auto keepInMemory = [&](Values kept) {
+    values_ = std::move(kept);
+    for (const auto& entry : values_) dirty_.insert(entry.first);
+    pending_writes_ = pending;
+  };
+  const std::string found = "store: " + path + " turned out corrupt while saving (" + damage + ")";
+  std::string moved, error;
+  const std::string aside = moveAside(path, moved, error);
+  const Attempt attempt = aside.empty() ? Attempt::Failed : connect(path, error);
+  if (attempt != Attempt::Opened && attempt != Attempt::Created) {
+    keepInMemory(std::move(values));
+    detached_reason_ = path + " is corrupt and no fresh store could take its place (" + error + ")";
+    log_.write(found + " and no fresh store could take its place (" + error +
+               "); running without saving");
+    return false;
+  }
+  path_ = path;
+  keepInMemory(std::move(values));
+  if (commitBuffer(error) != SQLITE_OK) {
+    log_.write(found + "; moved " + moved + " to " + aside +
+               ", but saving to a fresh store failed (" + error + "); " +
+               std::to_string(pending_writes_) + " writes stay buffered for the next save");
+    return false;
+  }
+  log_.write(found + "; moved " + moved + " to " + aside + "; saved all " +
+             std::to_string(values_.size()) + " values to a fresh store");
+  last_save_write_count_ = pending;
+  pending_writes_ = 0;
+  dirty_.clear();
+  return true;
+}
+
+int PreferenceStore::commitBuffer(std::string& error) {
+  if (dirty_.empty()) return SQLITE_OK;
   sqlite3* db = db_.get();
   sqlite3_stmt* st = upsert_.get();
   int rc = exec(db, "BEGIN IMMEDIATE");
@@ -350,14 +484,22 @@ bool PreferenceStore::commitBuffer(std::string& error) {
       sqlite3_bind_double(st, 3, double(std::get<float>(value)));
     }
     rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    } else {
+      error = sqlite3_errmsg(db);  // before the reset below can change it
+    }
     sqlite3_reset(st);
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
-  if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
-  if (rc == SQLITE_OK) return true;
-  error = sqlite3_errmsg(db);
+  if (rc == SQLITE_OK) {
+    rc = exec(db, "COMMIT");
+    if (rc != SQLITE_OK) error = sqlite3_errmsg(db);
+  } else if (error.empty()) {
+    error = sqlite3_errmsg(db);
+  }
+  if (rc == SQLITE_OK) return rc;
   if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-  return false;
+  return rc;
 }
 
 }  // namespace kaiwa

@@ -6,9 +6,13 @@
 //
 // While open, the store holds an exclusive lock on its file. A second instance therefore finds
 // the store busy and runs detached (reads see only its own buffer, saves are refused) instead
-// of overwriting this one's progress with defaults. A file SQLite reports as not a database or
-// corrupt is moved aside with its -wal and -shm, never deleted; a busy file is never touched.
-// One thread only.
+// of overwriting this one's progress with defaults. A busy file is never touched.
+//
+// A file SQLite reports as not a database or corrupt, at open (which also runs
+// `PRAGMA quick_check`) or when a save fails, is moved aside with its -wal and -shm, never
+// deleted, and a fresh file takes its place at once: at open it gets every row that could
+// still be read from the damaged one, when saving every value this store holds. Either way
+// one log line says so, with SQLite's own words for the damage. One thread only.
 
 #include <cstddef>
 #include <map>
@@ -39,7 +43,7 @@ class PreferenceStore {
   enum class OpenResult {
     Opened,                // an existing store was read
     Created,               // there was none: no file, an empty file, or no table in it
-    RecoveredFromCorrupt,  // the bad file was moved aside; a new empty store is open
+    RecoveredFromCorrupt,  // the bad file was moved aside; a fresh store holds what was readable
     Busy,                  // another connection holds the file; detached, nothing touched
     Failed,                // the file or its folder cannot be made or opened; detached
   };
@@ -58,7 +62,8 @@ class PreferenceStore {
   void setFloat(std::string_view key, float value);
 
   // Commits every buffered write in one transaction. On failure the buffer stays for the next
-  // save and one log line says why; a detached store refuses (false, one log line).
+  // save and one log line says why; a detached store refuses (false, one log line). A file
+  // found corrupt here is replaced as described above and the save made again in the new one.
   bool save();
   // Set calls since the last successful save (setting one key twice counts twice).
   size_t pendingWrites() const { return pending_writes_; }
@@ -79,17 +84,23 @@ class PreferenceStore {
 
   static constexpr const char* kNotOpen = "no store is open";
 
-  static int readTable(sqlite3* db, Values& values, bool& has_table, size_t& skipped);
-  Attempt connect(const std::string& path, std::string& error);
+  static int readTable(sqlite3* db, Values& values, bool& has_table, size_t& skipped,
+                       std::string& error);
+  static int readRows(sqlite3_stmt* rows, Values& values, size_t& skipped);
+  static void salvage(sqlite3* db, Values& values);
+  static int quickCheck(sqlite3* db, std::string& error);
+  Attempt connect(const std::string& path, std::string& error, Values* readable = nullptr);
   OpenResult detach(OpenResult result, std::string reason);
   void close();
   void set(std::string_view key, Value value);
-  bool commitBuffer(std::string& error);
+  int commitBuffer(std::string& error);
+  bool replaceCorruptWhileSaving(const std::string& damage);
 
   Log& log_;
   // Declared before the statement so that the statement is finalized first.
   std::unique_ptr<sqlite3, CloseDb> db_;
   std::unique_ptr<sqlite3_stmt, FinalizeStatement> upsert_;
+  std::string path_;                        // the file of the open store
   std::string detached_reason_ = kNotOpen;  // why save() refuses while no store is open
   Values values_;  // what reads see: the committed values with the buffer over them
   std::set<std::string, std::less<>> dirty_;  // keys set since the last successful save

@@ -1,44 +1,63 @@
-// The content server: files below its folder over HTTP on loopback, nothing outside it.
+// The content server: files below its folder over HTTP on loopback, nothing outside it, and
+// no connection or path that can hold it up or forge its log.
 
 #include "engine/net/content_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/log/log.h"
 
 namespace kaiwa {
 namespace {
 
+namespace fs = std::filesystem;
+
 class ContentServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("kaiwa-content-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_ / "served" / "Velmar" / "php");
+    root_ = fs::temp_directory_path() / ("kaiwa-content-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "served" / "Velmar" / "php");
     std::ofstream(root_ / "served" / "Velmar" / "php" / "dataJson.txt") << "{\"ok\": true}";
     std::ofstream(root_ / "secret.txt") << "not for the network";
     log_.setEcho(false);
     log_.setCapture(true);
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  void TearDown() override { fs::remove_all(root_); }
+
+  void startServer(ContentServer& server) {
+    std::string error;
+    ASSERT_TRUE(server.start((root_ / "served").string(), "127.0.0.1", 0, error)) << error;
+  }
+
+  fs::path root_;
   Log log_;
 };
 
 TEST_F(ContentServerTest, ServesFilesBelowItsFolderOnLoopbackAndNothingAbove) {
   ContentServer server(log_);
-  std::string error;
-  ASSERT_TRUE(server.start((root_ / "served").string(), "127.0.0.1", 0, error)) << error;
+  startServer(server);
   EXPECT_EQ(server.baseUrl(), "http://127.0.0.1:" + std::to_string(server.port()));
   httplib::Client client("127.0.0.1", server.port());
   auto ok = client.Get("/Velmar/php/dataJson.txt");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
   EXPECT_EQ(ok->body, "{\"ok\": true}");
-  for (const char* path : {"/../secret.txt", "/Velmar/../../secret.txt", "/%2e%2e/secret.txt", "/missing.txt"}) {
+  auto head = client.Head("/Velmar/php/dataJson.txt");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  for (const char* path :
+       {"/../secret.txt", "/Velmar/../../secret.txt", "/%2e%2e/secret.txt", "/missing.txt"}) {
     auto res = client.Get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;
@@ -51,11 +70,124 @@ TEST_F(ContentServerTest, ServesFilesBelowItsFolderOnLoopbackAndNothingAbove) {
   EXPECT_FALSE(server.running());
 }
 
-TEST_F(ContentServerTest, RefusesAMissingFolderAndABusyPort) {
+TEST_F(ContentServerTest, ServesOnlyRegularFilesWhoseRealPathLiesBelowTheFolder) {
+  const fs::path served = root_ / "served";
+  fs::create_symlink(root_ / "secret.txt", served / "escape.txt");
+  fs::create_directory_symlink(root_, served / "up");
+  fs::create_symlink(served / "Velmar" / "php" / "dataJson.txt", served / "inside.txt");
+  ContentServer server(log_);
+  startServer(server);
+  httplib::Client client("127.0.0.1", server.port());
+  struct Case {
+    const char* path;
+    int status;
+  };
+  const Case cases[] = {
+      {"/escape.txt", 404},                      // a link to a file outside
+      {"/up/secret.txt", 404},                   // a link to a folder outside
+      {"/inside.txt", 200},                      // a link that stays inside
+      {"/Velmar/php/dataJson.txt%00.png", 404},  // a NUL would cut the name short
+      {"/Velmar/php/dataJson.txt%00", 404},
+      {"/Velmar/php", 404},   // a folder
+      {"/Velmar/php/", 404},  // a folder without an index.html
+      {"//etc/passwd", 404},  // an absolute path inside the request path
+      {"/%2Fetc%2Fpasswd", 404},
+  };
+  for (const Case& c : cases) {
+    auto res = client.Get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    EXPECT_EQ(res->body.find("not for the network"), std::string::npos) << c.path;
+  }
+}
+
+TEST_F(ContentServerTest, LogsEachRequestPathEscapedOnOneLine) {
+  ContentServer server(log_);
+  startServer(server);
+  {
+    httplib::Client client("127.0.0.1", server.port());
+    ASSERT_TRUE(client.Get("/x%0Aserve: GET /forged 200%0D%1B[2J"));
+    ASSERT_TRUE(client.Get("/%E3%81%82%2541"));
+  }
+  server.stop();
+  for (const std::string& line : log_.lines()) {
+    EXPECT_EQ(line.rfind("serve: ", 0), 0u) << line;
+    for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+  }
+  EXPECT_TRUE(log_.contains("serve: GET /x%0Aserve:%20GET%20/forged%20200%0D%1B[2J 404"));
+  EXPECT_TRUE(log_.contains("serve: GET /%E3%81%82%2541 404"));
+}
+
+// A connection that is open and says nothing, as a scanner or a stalled client leaves it.
+int openIdleConnection(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
+  ContentServer server(log_);
+  startServer(server);
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = openIdleConnection(server.port());
+    ASSERT_GE(fd, 0) << "connection " << i;
+    idle.push_back(fd);
+    if (i % 2 == 1) {
+      ASSERT_EQ(::send(fd, "GET /Vel", 8, 0), 8);  // half a request line
+    }
+  }
+  // Well inside the idle time-out, while every idle connection still holds on.
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_connection_timeout(1, 0);
+  client.set_read_timeout(1, 0);
+  auto res = client.Get("/Velmar/php/dataJson.txt");
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 200);
+  for (int fd : idle) ::close(fd);
+}
+
+// Runs as a user that may start no more tasks, and exits 0 when start() refused with the
+// reason, 1 when it did anything else, 3 when the user could not be set up.
+[[noreturn]] void startWithoutThreads(const std::string& dir) {
+  const rlimit none{1, 1};
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &none) != 0) {
+    ::_exit(3);
+  }
+  Log log;
+  log.setEcho(false);
+  ContentServer server(log);
+  std::string error;
+  const bool started = server.start(dir, "127.0.0.1", 0, error);
+  ::_exit(!started && error.find("cannot start the server thread") != std::string::npos ? 0 : 1);
+}
+
+// The server's thread cannot be had: start() must say so and return false, not end the
+// program. Only root can drop to a user whose task count it can then cap, so the case runs in
+// a child process of its own.
+TEST_F(ContentServerTest, StartFailsCleanlyWhenTheServerThreadCannotStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the child as another user";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(startWithoutThreads((root_ / "served").string()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ContentServerTest, RefusesAMissingFolderABusyPortAndAPortOutOfRange) {
   ContentServer first(log_);
   std::string error;
   EXPECT_FALSE(first.start((root_ / "nowhere").string(), "127.0.0.1", 0, error));
   EXPECT_NE(error.find("not a folder"), std::string::npos);
+  for (int port : {70000, 65536, -1}) {
+    error.clear();
+    EXPECT_FALSE(first.start((root_ / "served").string(), "127.0.0.1", port, error)) << port;
+    EXPECT_NE(error.find("out of range (0 to 65535)"), std::string::npos) << error;
+  }
   ASSERT_TRUE(first.start((root_ / "served").string(), "127.0.0.1", 0, error));
   ContentServer second(log_);
   EXPECT_FALSE(second.start((root_ / "served").string(), "127.0.0.1", first.port(), error));

@@ -4,6 +4,8 @@
 
 #include "engine/net/curl_fetcher.h"
 
+#include "engine/core/settings.h"
+
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -475,6 +477,28 @@ TEST_F(CurlFetcherTest, SendsTheConfiguredUserAgent) {
   FetchHandle handle = fetcher_->get(server_.url("/agent"));
   ASSERT_TRUE(finishes(handle));
   EXPECT_EQ(handle.body(), "kaiwa-test/1");
+}
+
+TEST_F(CurlFetcherTest, TheSettingsNameTheCapAndTheAuthoritiesToTrust) {
+  Settings settings;
+  EXPECT_EQ(fetchSettingsFrom(settings).ca_file, "");
+  EXPECT_EQ(fetchSettingsFrom(settings).max_body_bytes, FetchSettings().max_body_bytes);
+  settings.set("ca_file", "/nonexistent/kaiwa-test-ca.pem");
+  settings.set("fetch_max_body_bytes", "1234");
+  const FetchSettings fetch = fetchSettingsFrom(settings);
+  EXPECT_EQ(fetch.ca_file, "/nonexistent/kaiwa-test-ca.pem");
+  EXPECT_EQ(fetch.max_body_bytes, 1234u);
+
+  // The authorities are read when a TLS connection starts: one the file cannot give fails
+  // the fetch before anything is trusted. The loopback server speaks plain HTTP, so any
+  // certificate check would fail too; the error must be about the file.
+  useSettings(fetch);
+  std::string url = server_.url("/ok");
+  url.replace(0, 4, "https");
+  FetchHandle handle = fetcher_->get(url);
+  ASSERT_TRUE(finishes(handle));
+  EXPECT_NE(handle.error().find("CA cert"), std::string::npos) << handle.error();
+  EXPECT_TRUE(handle.body().empty());
 }
 
 }  // namespace

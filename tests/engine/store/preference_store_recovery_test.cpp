@@ -44,6 +44,42 @@ std::vector<std::string> asideFiles(const TempDir& dir) {
   return found;
 }
 
+// The rows of writeStoreWithManyKeys that `store` holds, failing the test on a wrong value.
+int carriedKeys(const PreferenceStore& store) {
+  int carried = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string key = "key-" + std::to_string(i);
+    if (!store.hasKey(key)) continue;
+    EXPECT_EQ(store.getInt(key), i) << key;
+    ++carried;
+  }
+  return carried;
+}
+
+std::string integrityCheck(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    } else {
+      result = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+void overwritePage(const std::string& path, size_t page, const std::string& bytes) {
+  std::string file = readBytes(path);
+  ASSERT_GT(file.size(), page * kPageSize);
+  file.replace((page - 1) * kPageSize, kPageSize, bytes);
+  writeBytes(path, file);
+}
+
 TEST_F(StoreTest, ABadFileIsMovedAsideWithItsCompanionsAndTheGameStartsEmpty) {
   struct Case {
     const char* name;
@@ -81,7 +117,7 @@ TEST_F(StoreTest, ABadFileIsMovedAsideWithItsCompanionsAndTheGameStartsEmpty) {
       PreferenceStore store(log);
       ASSERT_EQ(store.open(file), OpenResult::RecoveredFromCorrupt);
       EXPECT_TRUE(store.isOpen());
-      EXPECT_FALSE(store.hasKey("key-1"));
+      carriedKeys(store);  // whatever was readable, with its value
       store.setInt("check", 1);
       ASSERT_TRUE(store.save());
     }
@@ -102,6 +138,123 @@ TEST_F(StoreTest, ABadFileIsMovedAsideWithItsCompanionsAndTheGameStartsEmpty) {
     ASSERT_EQ(reopened.open(file), OpenResult::Opened);
     EXPECT_EQ(reopened.getInt("check"), 1);
   }
+}
+
+TEST_F(StoreTest, DamageFoundAtOpenGoesAsideAndEveryRowStillReadableIsCarried) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> damage;
+    int at_least_carried;
+  };
+  const Case cases[] = {
+      {"the last page cut off",
+       [](const std::string& p) {
+         std::filesystem::resize_file(p, std::filesystem::file_size(p) - kPageSize);
+       },
+       1},
+      // Both ends of the key order may lie in the part that is gone: then nothing is readable.
+      {"the last quarter cut off",
+       [](const std::string& p) {
+         std::filesystem::resize_file(
+             p, std::filesystem::file_size(p) / 4 * 3 / kPageSize * kPageSize);
+       },
+       0},
+      {"a page in the middle zeroed",
+       [](const std::string& p) { overwritePage(p, 6, std::string(kPageSize, '\0')); }, 1000},
+      {"a page in the middle overwritten with noise",
+       [](const std::string& p) { overwritePage(p, 6, randomBytes(kPageSize, 5)); }, 1000},
+      // Every row reads back, but the list of free pages leads off the end of the file: the
+      // next save that needs a page would fail.
+      {"the free-page list pointing past the end",
+       [](const std::string& p) {
+         std::string bytes = readBytes(p);
+         const char trunk[] = {0, 0, 0x7f, 0, 0, 0, 0, 1};  // first trunk page, page count
+         bytes.replace(32, sizeof trunk, trunk, sizeof trunk);
+         writeBytes(p, bytes);
+       },
+       2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir case_dir;
+    const std::string file = case_dir.file("prefs.db");
+    writeStoreWithManyKeys(file);
+    c.damage(file);
+    log.clear();
+    {
+      PreferenceStore store(log);
+      ASSERT_EQ(store.open(file), OpenResult::RecoveredFromCorrupt);
+      EXPECT_GE(carriedKeys(store), c.at_least_carried);
+      EXPECT_EQ(store.pendingWrites(), 0u);
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0];
+    EXPECT_EQ(line.find("not an error"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.at_least_carried > 0 ? "values still readable" : "corrupt ("),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(integrityCheck(file), "ok");
+    PreferenceStore reopened(log);
+    ASSERT_EQ(reopened.open(file), OpenResult::Opened);
+    EXPECT_GE(carriedKeys(reopened), c.at_least_carried);
+    EXPECT_EQ(asideFiles(case_dir).size(), 1u);
+  }
+}
+
+TEST_F(StoreTest, TheLogGivesSQLitesOwnWordsForTheDamage) {
+  writeStoreWithManyKeys(path);
+  overwritePage(path, 2, randomBytes(kPageSize, 11));  // the table's root page
+  PreferenceStore store(log);
+  ASSERT_EQ(store.open(path), OpenResult::RecoveredFromCorrupt);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].find("not an error"), std::string::npos) << log.lines()[0];
+  EXPECT_NE(log.lines()[0].find("malformed"), std::string::npos) << log.lines()[0];
+}
+
+// Damage that comes after the store was opened shows only when SQLite next reads the page,
+// so the store must be larger than SQLite's page cache (2 MB) for a save to meet it.
+TEST_F(StoreTest, AFileDamagedAfterOpenIsReplacedBySavingEveryValueToAFreshOne) {
+  constexpr int kKeys = 12000;
+  const auto bigKey = [](int i) { return std::to_string(i) + std::string(200, 'k'); };
+  {
+    PreferenceStore store(log);
+    ASSERT_EQ(store.open(path), OpenResult::Created);
+    for (int i = 0; i < kKeys; ++i) store.setInt(bigKey(i), i);
+    ASSERT_TRUE(store.save());
+  }
+  log.clear();
+  {
+    PreferenceStore store(log);
+    ASSERT_EQ(store.open(path), OpenResult::Opened);
+    store.setFloat("data_volume", 0.5f);
+    ASSERT_TRUE(store.save());  // into the -wal, which the damage below leaves alone
+    const size_t pages = std::filesystem::file_size(path) / kPageSize;
+    std::string bytes = readBytes(path);
+    for (size_t page = 3; page < pages; ++page)
+      bytes.replace((page - 1) * kPageSize, kPageSize, randomBytes(kPageSize, unsigned(page)));
+    writeBytes(path, bytes);
+
+    for (int i = 0; i < kKeys; i += 97) store.setInt(bigKey(i), -i);
+    store.setInt("check", 1);
+    EXPECT_TRUE(store.save());
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0];
+    EXPECT_NE(line.find("turned out corrupt while saving"), std::string::npos) << line;
+    EXPECT_NE(line.find("malformed"), std::string::npos) << line;
+    EXPECT_NE(line.find("saved all " + std::to_string(kKeys + 2) + " values"), std::string::npos)
+        << line;
+    EXPECT_EQ(asideFiles(dir).size(), 1u);
+    store.setInt("after", 2);
+    EXPECT_TRUE(store.save());
+  }
+  EXPECT_EQ(integrityCheck(path), "ok");
+  PreferenceStore reopened(log);
+  ASSERT_EQ(reopened.open(path), OpenResult::Opened);
+  for (int i = 0; i < kKeys; ++i) ASSERT_EQ(reopened.getInt(bigKey(i)), i % 97 == 0 ? -i : i) << i;
+  EXPECT_EQ(reopened.getFloat("data_volume"), 0.5f);
+  EXPECT_EQ(reopened.getInt("check"), 1);
+  EXPECT_EQ(reopened.getInt("after"), 2);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(StoreTest, EachBadFileGetsAnAsideNameOfItsOwn) {

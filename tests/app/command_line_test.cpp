@@ -1,0 +1,75 @@
+// The program's command line: numbers and settings that do not fit are refused before anything
+// starts, with a message naming the option or setting and what it takes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int exit_code = -1;
+  std::string output;  // standard output and standard error together
+};
+
+Outcome runKaiwa(const std::string& arguments) {
+  const std::string prefs = (std::filesystem::temp_directory_path() /
+                             ("kaiwa-cli-" + std::to_string(::getpid())) / "prefs.sqlite")
+                                .string();
+  const std::string command =
+      std::string(KAIWA_BINARY) + " " + arguments + " --prefs " + prefs + " 2>&1 </dev/null";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
+  const int status = pclose(pipe);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::filesystem::remove_all(std::filesystem::path(prefs).parent_path());
+  return outcome;
+}
+
+TEST(CommandLine, RefusesNumbersAndSettingsThatDoNotFit) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"play --headless --frames 0x10",
+       "--frames: takes a whole number of frames from 0 to 2147483647, not '0x10'"},
+      {"play --headless --frames 2147483648",
+       "--frames: takes a whole number of frames from 0 to 2147483647"},
+      {"play --headless --frames 99999999999999999999", "--frames: takes a whole number of frames"},
+      {"play --headless --frames -2", "--frames: takes a whole number of frames"},
+      {"--headless --frames 1e3", "--frames: takes a whole number of frames"},
+      {"play --headless --frames 1 --set fetch_max_body_bytes=0x10",
+       "--set: setting 'fetch_max_body_bytes' takes a whole number from 1 to 1073741824, not "
+       "'0x10'"},
+      {"play --headless --frames 1 --set seed=banana",
+       "--set: setting 'seed' takes a whole number"},
+      {"play --headless --frames 1 --set data_url=file:///etc/passwd",
+       "--set: setting 'data_url' takes an http or https URL, or nothing"},
+      {"play --headless --frames 1 --set colour=red", "--set: unknown setting 'colour'"},
+      {"serve . --port 70000", "--port: takes a port number from 0 to 65535, not '70000'"},
+      {"serve . --port -1", "--port: takes a port number from 0 to 65535"},
+      {"serve . --port 0x50", "--port: takes a port number from 0 to 65535"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = runKaiwa(c.arguments);
+    EXPECT_NE(outcome.exit_code, 0);
+    EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+  }
+}
+
+TEST(CommandLine, AcceptsTheLargestFrameCount) {
+  // Zero frames: the game is set up and ends before its first frame.
+  EXPECT_EQ(runKaiwa("play --headless --frames 0").exit_code, 0);
+  const Outcome outcome = runKaiwa("play --headless --frames 2147483647 --help");
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+}
+
+}  // namespace
