@@ -13,7 +13,7 @@ frames=${1:-1000000}
 seed=${2:-1}
 build=${KAIWA_BUILD_DIR:-build/asan}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKAIWA_SANITIZE=ON -DKAIWA_BENCH=OFF -DKAIWA_WERROR=ON >/dev/null
-cmake --build "$build" -j4 --target kaiwa_tests
+cmake --build "$build" -j "$(nproc)" --target kaiwa_tests
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 start=$(date +%s)

@@ -117,8 +117,8 @@ play_against() {
   elif grep -q 'main_state=1000 sub_state=3' "$dir/out"; then
     outcome="error popup"
   fi
-  local reason
-  reason=$(grep -m1 -E '^fetch failed|^data|load' "$dir/err" | sed -E 's#https?://127\.0\.0\.1:[0-9]+##; s/\|/\\|/g' | cut -c1-110 || true)
+  local reason=""
+  [ "$outcome" = "title" ] || reason=$({ grep -m1 -E '^data file not loaded' "$dir/err" || grep -m1 -E '^fetch failed|load' "$dir/err"; } | sed -E 's#https?://127\.0\.0\.1:[0-9]+##; s/\|/\\|/g' | cut -c1-110 || true)
   printf '%s\t%s\t%s\t%s\n' "$outcome" "$(awk "BEGIN { printf \"%.1f\", $end - $start }")" "$code" "${reason:--}"
 }
 
@@ -170,7 +170,7 @@ part_faults() {
   kill "$server" 2>/dev/null || true
   echo "### Network faults"
   echo
-  echo "| path | the server | expected | outcome | seconds | exit | first log line on the fetch |"
+  echo "| path | the server | expected | outcome | seconds | exit | why the data file did not load |"
   echo "|---|---|---|---|---|---|---|"
   for entry in "${cases[@]}"; do
     IFS='|' read -r name expected what <<<"$entry"
@@ -250,7 +250,7 @@ CONF
   echo
   echo "$(nginx -v 2>&1 | sed 's/^nginx version: //'), $(openssl version | cut -d' ' -f1-2)"
   echo
-  echo "| URL | trusted authorities | expected | outcome | seconds | exit | first log line on the fetch |"
+  echo "| URL | trusted authorities | expected | outcome | seconds | exit | why the data file did not load |"
   echo "|---|---|---|---|---|---|---|"
   local row
   for row in "http|-|title|http://127.0.0.1:$http_port$path" \

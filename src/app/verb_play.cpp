@@ -7,6 +7,7 @@
 #include "engine/headless/headless_platform.h"
 #include "engine/net/content_server.h"
 #include "engine/sdl/sdl_platform.h"
+#include "game/core/main_process_code.h"
 #include "game/core/state_trace.h"
 
 namespace kaiwa::app {
@@ -20,6 +21,14 @@ namespace {
 
 bool loadGame(World& world, const PlayOptions& options) {
   if (!world.loadScene(options.demo ? sdl::kDemoScene : "Scenes/Main")) return false;
+  // A main scene that lacks a part the game needs has stopped the world before its first
+  // frame; each missing part is already in the log, and the program fails.
+  if (auto* main = world.findComponent<game::MainProcessCode>(game::MainProcessCode::kPath);
+      main && !main->startupProblems().empty()) {
+    std::cerr << "kaiwa: the main scene is broken (" << main->startupProblems().size()
+              << " missing parts, see the log)\n";
+    return false;
+  }
   if (options.trace_state && !options.demo && !game::attachStateTrace(world, std::cout))
     return false;
   return true;

@@ -10,6 +10,7 @@
 #include "engine/render/drawables.h"
 #include "game/core/main_process_code.h"
 #include "game/data/data_code_component.h"
+#include "game/scenes/play_code.h"
 #include "game/scenes/resource_code.h"
 
 namespace kaiwa::bots {
@@ -193,11 +194,22 @@ void AutoplayBot::readEntries() {
   kaiwa::GameObject* root = view_.sceneRoot();
   kaiwa::GameObject* content = root ? root->find(kTimeline) : nullptr;
   if (!content || !content->activeInHierarchy()) return;
+  game::MainProcessCode* m = view_.main();
+  game::PlayCode* play = m ? m->controller<game::PlayCode>() : nullptr;
+  if (!play) return;
+  // Only the messages the play scene placed count as entries; the timeline's own decoration
+  // (the chip above the first entry) is not part of the chat.
+  auto isMessage = [&](kaiwa::GameObject* o) {
+    while (o && o->parent() != content) o = o->parent();
+    for (const auto& mes : play->contentObjectMes)
+      if (o && mes.get() == o) return true;
+    return false;
+  };
   std::vector<std::pair<kaiwa::GameObject*, kaiwa::TextLabel*>> labels;
   collectLabels(content, labels);
   std::vector<std::pair<kaiwa::GameObject*, kaiwa::TextLabel*>> fresh;
   for (auto& entry : labels)
-    if (seen_entries_.insert(entry.first).second) fresh.push_back(entry);
+    if (isMessage(entry.first) && seen_entries_.insert(entry.first).second) fresh.push_back(entry);
   if (fresh.empty()) return;
   std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) {
     return a.first->worldPosition().y > b.first->worldPosition().y;

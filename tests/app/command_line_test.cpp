@@ -73,3 +73,23 @@ TEST(CommandLine, AcceptsTheLargestFrameCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, ABrokenMainSceneFailsTheProgramAndNamesWhatIsMissing) {
+  namespace fs = std::filesystem;
+  const fs::path content =
+      fs::temp_directory_path() / ("kaiwa-broken-content-" + std::to_string(::getpid()));
+  fs::remove_all(content);
+  fs::copy(fs::path(KAIWA_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+  fs::remove(content / "Resources/Prefabs/prefabHintBase.json");
+
+  const Outcome outcome =
+      runKaiwa("--content " + content.string() + " play --headless --frames 5");
+  fs::remove_all(content);
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("prefabHintBase"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("the main scene is broken"), std::string::npos) << outcome.output;
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "engine/input/pointer.h"
 #include "engine/physics/box_collider.h"
 #include "game/core/main_process_code.h"
+#include "game/data/data_tables.h"
 #include "game/support/game_world.h"
 
 namespace kaiwa::bots {
@@ -108,6 +109,14 @@ TEST(AutoplayBot, ClosesTheCentrePopupAndGoesOn) {
   EXPECT_FALSE(g.main().trap_center_flag);
   ASSERT_EQ(bot->summary().attempts.size(), 1u);
   EXPECT_TRUE(bot->summary().attempts[0].ending);
+  // Every message of the stage was read once, and nothing else on the timeline counted.
+  int32_t rows = 0;
+  while (rows < game::DataCode::STORY_MAX) {
+    auto mes = g.data().getDataStory_MES(0, rows);
+    if (!mes || mes->empty()) break;
+    ++rows;
+  }
+  EXPECT_EQ(bot->summary().attempts[0].entries, rows);
 }
 
 }  // namespace

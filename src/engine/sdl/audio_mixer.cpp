@@ -61,13 +61,29 @@ AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
     return;
   }
   opening_ = Opening::Running;
-  opener_ = std::thread([this, before_open = std::move(before_open)] { openDevice(before_open); });
+  before_open_ = std::move(before_open);
+  opener_ = SDL_CreateThread(
+      [](void* self) {
+        static_cast<AudioMixer*>(self)->openDevice();
+        return 0;
+      },
+      "kaiwa-audio-open", this);
+  if (!opener_) {
+    failure_ = SDL_GetError();
+    opening_ = Opening::Failed;
+  }
 }
 
 // The game's thread starts and stops no SDL subsystem while this runs: SDL_Init is done
 // before, and the destructor joins first.
-void AudioMixer::openDevice(const std::function<void()>& before_open) {
-  if (before_open) before_open();
+void AudioMixer::joinOpener() {
+  if (!opener_) return;
+  SDL_WaitThread(opener_, nullptr);
+  opener_ = nullptr;
+}
+
+void AudioMixer::openDevice() {
+  if (before_open_) before_open_();
   quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     failure_ = SDL_GetError();
@@ -85,7 +101,7 @@ void AudioMixer::openDevice(const std::function<void()>& before_open) {
 }
 
 void AudioMixer::finishOpening() {
-  if (opener_.joinable()) opener_.join();
+  joinOpener();
   const Opening result = opening_.exchange(Opening::Done);
   if (result == Opening::Open) {
     open_ = true;
@@ -107,12 +123,12 @@ bool AudioMixer::ready() {
 }
 
 bool AudioMixer::waitUntilReady() {
-  if (opener_.joinable()) opener_.join();
+  joinOpener();
   return ready();
 }
 
 AudioMixer::~AudioMixer() {
-  if (opener_.joinable()) opener_.join();
+  joinOpener();
   if (!open_ && opening_.load() != Opening::Open) return;
   Mix_HaltChannel(-1);
   for (auto& [path, chunk] : chunks_)

@@ -17,8 +17,9 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <SDL_thread.h>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/handle.h"
@@ -67,7 +68,8 @@ class AudioMixer {
     bool started = false;  // we asked the mixer to play and have not seen it end
   };
   enum class Opening { Running, Open, Failed, Done };
-  void openDevice(const std::function<void()>& before_open);
+  void openDevice();
+  void joinOpener();
   // On the game's thread: takes the result of the opening once it is there. True when open.
   bool ready();
   void finishOpening();
@@ -78,7 +80,10 @@ class AudioMixer {
   Log& log_;
   std::atomic<Opening> opening_{Opening::Done};
   std::string failure_;  // written by the opening thread before it publishes Failed
-  std::thread opener_;
+  // An SDL thread, not a std::thread: SDL frees the per-thread error text it keeps only for
+  // threads it started itself.
+  SDL_Thread* opener_ = nullptr;
+  std::function<void()> before_open_;
   bool open_ = false;
   bool paused_ = false;            // what the game asked for
   bool mixer_paused_ = false;      // what the mixer was told

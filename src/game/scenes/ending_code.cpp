@@ -42,14 +42,7 @@ void EndingCode::process() {
   MainProcessCode* m = main();
   if (!m || !m->checkInput(INPUT_BUTTON_NEXT)) return;
   click();
-  if (page == 0) {
-    page = 1;
-    setStatus();
-    m->hideTrap();
-    m->showTrap();
-    return;
-  }
-  m->hideTrap();
+  if (!nextPageOrLeave(*m, objectEndingBase.get(), page)) return;
   m->selected_stage += 1;
   if (m->selected_stage >= MainProcessCode::kStageCount || m->selected_stage < 0)
     m->selected_stage = 0;

@@ -26,14 +26,7 @@ void GameoverCode::process() {
   MainProcessCode* m = main();
   if (!m || !m->checkInput(INPUT_BUTTON_NEXT)) return;
   click();
-  if (page == 0) {
-    page = 1;
-    setStatus();
-    m->hideTrap();
-    m->showTrap();
-    return;
-  }
-  m->hideTrap();
+  if (!nextPageOrLeave(*m, objectGameoverBase.get(), page)) return;
   m->setChangeState(MainProcessCode::STATE_PLAY, 0);
 }
 
