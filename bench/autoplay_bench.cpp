@@ -30,6 +30,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
+#include "shipped_game.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/input/scroll_view.h"
 #include "engine/log/log.h"
@@ -45,46 +46,14 @@
 namespace kaiwa {
 namespace {
 
-const std::string kSource = KAIWA_SOURCE_DIR;
-const std::string kResources = kSource + "/content/Resources";
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::kResources;
+using bench::threadSeconds;
 
 // The main scene with a bot attached, its data file answered from the content folder.
-struct BotGame {
-  explicit BotGame(bots::AutoplayOptions options) : store(log) {
-    log.setEcho(false);
-    registerEngineComponents(registry);
-    game::registerGameComponents(registry);
-    settings.set("data_url", "http://content.test/Velmar/php/dataJson.txt");
-    fetch.script("/Velmar/php/dataJson.txt",
-                 ScriptedFetcher::Result::ok(
-                     readFile(kSource + "/content/server/Velmar/php/dataJson.txt").value_or("")));
-    store.open(":memory:");
-    WorldSetup setup;
-    setup.log = &log;
-    setup.registry = &registry;
-    setup.resource_root = kResources;
-    setup.services = services.bundle();
-    setup.store = &store;
-    setup.fetch = &fetch;
-    setup.settings = &settings;
-    setup.seed = options.seed;
-    world = std::make_unique<World>(std::move(setup));
-    world->loadScene("Scenes/Main");
+struct BotGame : bench::ShippedGame {
+  explicit BotGame(bots::AutoplayOptions options) : ShippedGame(options.seed) {
     bot = bots::attachAutoplay(*world, options, out, nullptr);
   }
-  Log log;
-  ComponentRegistry registry;
-  Settings settings;
-  ScriptedFetcher fetch;
-  PreferenceStore store;
-  RecordingServices services;
-  std::unique_ptr<World> world;
   std::ostringstream out;
   bots::AutoplayBot* bot = nullptr;
   HeadlessPlatform platform;

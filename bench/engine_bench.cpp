@@ -10,6 +10,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
+#include "shipped_game.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/log/log.h"
 #include "engine/net/scripted_fetcher.h"
@@ -116,28 +117,8 @@ void BM_Clone200ObjectTemplate(benchmark::State& state) {
 BENCHMARK(BM_Clone200ObjectTemplate)->Unit(benchmark::kMicrosecond);
 
 // The shipped main scene, its data file served by a script, run until the title shows.
-struct TitleWorld {
-  TitleWorld() : store(log) {
-    log.setEcho(false);
-    registerEngineComponents(registry);
-    game::registerGameComponents(registry);
-    const std::string content = std::string(KAIWA_SOURCE_DIR) + "/content";
-    settings.set("data_url", "http://content.test/Velmar/php/dataJson.txt");
-    fetch.script("/Velmar/php/dataJson.txt",
-                 ScriptedFetcher::Result::ok(
-                     readFile(content + "/server/Velmar/php/dataJson.txt").value_or("")));
-    store.open(":memory:");
-    WorldSetup setup;
-    setup.log = &log;
-    setup.registry = &registry;
-    setup.resource_root = content + "/Resources";
-    setup.services = services.bundle();
-    setup.store = &store;
-    setup.fetch = &fetch;
-    setup.settings = &settings;
-    setup.seed = 1;
-    world = std::make_unique<World>(std::move(setup));
-    world->loadScene("Scenes/Main");
+struct TitleWorld : bench::ShippedGame {
+  TitleWorld() {
     runner = std::make_unique<HeadlessRunner>(*world);
     auto* main = world->findComponent<game::MainProcessCode>(game::MainProcessCode::kPath);
     runner->until([main] { return main && main->main_state == game::MainProcessCode::STATE_INTRO; },
@@ -145,13 +126,6 @@ struct TitleWorld {
     runner->frames(60);  // past the fade into the title
     on_title = main && main->main_state == game::MainProcessCode::STATE_INTRO;
   }
-  Log log;
-  ComponentRegistry registry;
-  RecordingServices services;
-  Settings settings;
-  ScriptedFetcher fetch;
-  PreferenceStore store;
-  std::unique_ptr<World> world;
   std::unique_ptr<HeadlessRunner> runner;
   bool on_title = false;
 };

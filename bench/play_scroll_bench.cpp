@@ -22,6 +22,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
+#include "shipped_game.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/log/log.h"
 #include "engine/net/scripted_fetcher.h"
@@ -40,39 +41,12 @@
 namespace kaiwa {
 namespace {
 
-const std::string kSource = KAIWA_SOURCE_DIR;
-const std::string kResources = kSource + "/content/Resources";
-constexpr const char* kDataUrl = "http://content.bench/Velmar/php/dataJson.txt";
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::kResources;
+using bench::threadSeconds;
 
 // The real main scene with the shipped data file, a store in memory and recording services.
-struct PlayBench {
-  PlayBench() : store(store_log) {
-    log.setEcho(false);
-    store_log.setEcho(false);
-    store.open(":memory:");
-    settings.set("data_url", kDataUrl);
-    fetch.script("/Velmar/php/dataJson.txt",
-                 ScriptedFetcher::Result::ok(
-                     readFile(kSource + "/content/server/Velmar/php/dataJson.txt").value_or("")));
-    registerEngineComponents(registry);
-    game::registerGameComponents(registry);
-    WorldSetup setup;
-    setup.log = &log;
-    setup.registry = &registry;
-    setup.resource_root = kResources;
-    setup.services = services.bundle();
-    setup.store = &store;
-    setup.fetch = &fetch;
-    setup.settings = &settings;
-    setup.seed = 1;
-    world = std::make_unique<World>(std::move(setup));
-    world->loadScene("Scenes/Main");
+struct PlayBench : bench::ShippedGame {
+  PlayBench() {
     main = world->findComponent<game::MainProcessCode>(game::MainProcessCode::kPath);
     input = world->findComponent<game::InputCode>("System/InputCode");
     play = world->findComponent<game::PlayCode>(game::PlayCode::kPath);
@@ -131,14 +105,6 @@ struct PlayBench {
     scene->draw(buildDrawList(*world, {450.0f, 800.0f}));
   }
 
-  Log log;
-  Log store_log;
-  PreferenceStore store;
-  Settings settings;
-  ScriptedFetcher fetch;
-  RecordingServices services;
-  ComponentRegistry registry;
-  std::unique_ptr<World> world;
   HeadlessPlatform platform;
   game::MainProcessCode* main = nullptr;
   game::InputCode* input = nullptr;
