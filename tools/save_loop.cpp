@@ -9,7 +9,6 @@
 //                               "open=<result> value=<n> consistent=<0|1> integrity=<text>"
 //                               (exit 0 only when opened, consistent and "ok")
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,22 +62,6 @@ int loop(const std::string& path) {
   }
 }
 
-std::string integrityCheck(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    } else {
-      result = sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return result;
-}
 
 int check(const std::string& path) {
   kaiwa::Log log;
@@ -97,7 +80,7 @@ int check(const std::string& path) {
     consistent = consistent && store.getFloat(counterKey(kKeys - 1)) == static_cast<float>(value);
     consistent = consistent && log.lines().empty();
   }
-  const std::string integrity = integrityCheck(path);
+  const std::string integrity = kaiwa::integrityCheck(path);
   std::printf("open=%s value=%d consistent=%d integrity=%s\n", opened, value, consistent ? 1 : 0,
               integrity.c_str());
   return std::strcmp(opened, "opened") == 0 && consistent && integrity == "ok" ? 0 : 1;

@@ -108,4 +108,9 @@ class PreferenceStore {
   size_t last_save_write_count_ = 0;
 };
 
+// The first line of SQLite's full `PRAGMA integrity_check` of the store file at `path`, opened
+// read-only: "ok" for a whole file, otherwise SQLite's words. For checks from outside the game
+// (tests, the crash driver); the store itself runs the quicker check when it opens.
+std::string integrityCheck(const std::string& path);
+
 }  // namespace kaiwa
