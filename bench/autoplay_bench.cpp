@@ -125,12 +125,7 @@ void timelineFrame(benchmark::State& state, bool scrolling) {
       frame();
       samples.push_back(threadSeconds() - t0);
     }
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) {
-      return samples[static_cast<size_t>(q * static_cast<double>(samples.size() - 1))];
-    };
-    state.counters["median_ms"] = at(0.5) * 1e3;
-    state.counters["p99_ms"] = at(0.99) * 1e3;
+    bench::reportFrameTimes(state, samples);
     state.counters["entries"] = play->content_max;
     state.counters["scroll_span"] = span;
   }

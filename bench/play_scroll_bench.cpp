@@ -114,15 +114,6 @@ struct PlayBench : bench::ShippedGame {
   std::unique_ptr<sdl::SceneRenderer> scene;
 };
 
-void report(benchmark::State& state, std::vector<double>& samples) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  auto at = [&](double q) {
-    return samples[static_cast<size_t>(q * static_cast<double>(samples.size() - 1))];
-  };
-  state.counters["median_ms"] = at(0.5) * 1e3;
-  state.counters["p99_ms"] = at(0.99) * 1e3;
-}
 
 void playFrame(benchmark::State& state, bool scrolling) {
   PlayBench b;
@@ -144,7 +135,7 @@ void playFrame(benchmark::State& state, bool scrolling) {
     samples.push_back(threadSeconds() - t0);
     scroll_frames += b.play->content_scroll ? 1 : 0;
   }
-  report(state, samples);
+  bench::reportFrameTimes(state, samples);
   if (scrolling)
     state.counters["scrolling_share"] =
         static_cast<double>(scroll_frames) / static_cast<double>(samples.size());

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "shipped_game.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_platform.h"
@@ -30,11 +31,7 @@ namespace {
 
 const std::string kResources = std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
 
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::threadSeconds;
 
 enum class Motion { Still, Scrolling, Hidden };
 
@@ -83,14 +80,6 @@ struct Demo {
   ScrollView* scroll = nullptr;
 };
 
-void report(benchmark::State& state, std::vector<double>& samples) {
-  std::sort(samples.begin(), samples.end());
-  auto at = [&](double q) {
-    return samples[static_cast<size_t>(q * static_cast<double>(samples.size() - 1))];
-  };
-  state.counters["median_ms"] = at(0.5) * 1e3;
-  state.counters["p99_ms"] = at(0.99) * 1e3;
-}
 
 void demoFrame(benchmark::State& state, Motion motion) {
   Demo demo;
@@ -103,7 +92,7 @@ void demoFrame(benchmark::State& state, Motion motion) {
     demo.frame(motion, n++);
     samples.push_back(threadSeconds() - t0);
   }
-  report(state, samples);
+  bench::reportFrameTimes(state, samples);
 }
 
 // What an idle window frame costs: the world's frame and the draw list compared with the last.
@@ -119,7 +108,7 @@ void demoIdleFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(now == last);
     samples.push_back(threadSeconds() - t0);
   }
-  report(state, samples);
+  bench::reportFrameTimes(state, samples);
 }
 
 BENCHMARK_CAPTURE(demoFrame, BaselineClearOnly, Motion::Hidden)->Name("DemoBaselineClearOnly");

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "engine/core/file_io.h"
 #include "game/register_components.h"
 
@@ -33,6 +35,16 @@ double threadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void reportFrameTimes(benchmark::State& state, std::vector<double>& samples) {
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  auto at = [&](double q) {
+    return samples[static_cast<size_t>(q * static_cast<double>(samples.size() - 1))];
+  };
+  state.counters["median_ms"] = at(0.5) * 1e3;
+  state.counters["p99_ms"] = at(0.99) * 1e3;
 }
 
 }  // namespace kaiwa::bench

@@ -4,9 +4,12 @@
 // services are recording doubles and the log is kept quiet. Also the thread CPU clock the frame
 // figures are read from.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
@@ -34,5 +37,9 @@ struct ShippedGame {
 
 // CPU seconds of the calling thread.
 double threadSeconds();
+
+// Puts the median and 99th percentile of `samples` (seconds of single frames) on `state` as
+// the counters median_ms and p99_ms; sorts `samples`.
+void reportFrameTimes(benchmark::State& state, std::vector<double>& samples);
 
 }  // namespace kaiwa::bench
