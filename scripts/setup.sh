@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fontconfig fonts-noto-cjk libunibreak-dev
   libcurl4-openssl-dev ca-certificates libsimdjson-dev libsqlite3-dev
-  libcpp-httplib-dev libcli11-dev libnotify-dev
+  libcpp-httplib-dev libcli11-dev libnotify4
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool python3
   clang libclang-rt-14-dev

@@ -1,15 +1,16 @@
 // `kaiwa notifications`: the reminders the game scheduled when it was last suspended. Without
 // options it lists them; with --deliver it shows those that are due through the desktop's
-// notification service (libnotify) and removes them, so a user timer can run it.
-
-#include <libnotify/notify.h>
+// notification service (libnotify, loaded only then) and removes them, so a user timer can run
+// it.
 
 #include <ctime>
 #include <iostream>
+#include <memory>
 
 #include "app/host.h"
 #include "app/verbs.h"
 #include "engine/log/log.h"
+#include "engine/services/desktop_notifier.h"
 #include "engine/services/reminder_schedule.h"
 
 namespace kaiwa::app {
@@ -27,18 +28,12 @@ std::string localTime(long long t) {
 
 // The reminder's stock icon by its freedesktop name; the summary may not be empty on every
 // notification daemon, so the game's name stands in for an empty title.
-bool showWithLibnotify(const Reminder& r) {
+bool show(DesktopNotifier& notifier, const Reminder& r) {
   const std::string summary = r.title.empty() ? "Kaiwa" : r.title;
-  const char* icon = r.icon == "bell" ? "appointment-soon" : r.icon.c_str();
-  NotifyNotification* n = notify_notification_new(summary.c_str(), r.message.c_str(), icon);
-  GError* error = nullptr;
-  const bool ok = notify_notification_show(n, &error);
-  if (!ok) {
-    std::cerr << "kaiwa notifications: cannot show a reminder: "
-              << (error ? error->message : "unknown error") << "\n";
-    if (error) g_error_free(error);
-  }
-  g_object_unref(G_OBJECT(n));
+  const std::string icon = r.icon == "bell" ? "appointment-soon" : r.icon;
+  std::string error;
+  const bool ok = notifier.show(summary, r.message, icon, error);
+  if (!ok) std::cerr << "kaiwa notifications: cannot show a reminder: " << error << "\n";
   return ok;
 }
 
@@ -61,12 +56,15 @@ int runNotifications(const CommonOptions& common, const NotificationsOptions& op
     return 0;
   }
 
-  if (!notify_init("Kaiwa")) {
-    std::cerr << "kaiwa notifications: the desktop's notification service cannot start\n";
+  std::string error;
+  std::unique_ptr<DesktopNotifier> notifier = DesktopNotifier::start("Kaiwa", error);
+  if (!notifier) {
+    std::cerr << "kaiwa notifications: " << error << "\n";
     return 1;
   }
-  std::optional<Delivery> d = deliverDue(schedule, now, showWithLibnotify);
-  notify_uninit();
+  std::optional<Delivery> d =
+      deliverDue(schedule, now, [&](const Reminder& r) { return show(*notifier, r); });
+  notifier.reset();
   if (!d) return 1;
   std::cout << "delivered " << d->shown << ", failed " << d->failed << ", waiting " << d->waiting
             << "\n";

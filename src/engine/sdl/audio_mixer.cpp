@@ -1,7 +1,6 @@
 #include "engine/sdl/audio_mixer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -46,6 +45,32 @@ void quietenAlsa() {
   (void)done;
 }
 
+// What the mixer asks the device for; the probe asks the same, so a device that passes it is
+// one the mixer can open.
+constexpr int kFrequency = 44100;
+constexpr Uint16 kFormat = MIX_DEFAULT_FORMAT;
+constexpr int kChannels = 2;
+constexpr int kSamples = 1024;
+constexpr int kAllowedChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+
+// Opens and closes the default device: SDL2_mixer is loaded only when this works. The device
+// may still go away before the mixer opens it; that open is checked as well.
+bool deviceOpens() {
+  SDL_AudioSpec want{};
+  want.freq = kFrequency;
+  want.format = kFormat;
+  want.channels = kChannels;
+  want.samples = kSamples;  // no callback: a queued device, never fed
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, kAllowedChanges);
+  if (id == 0) return false;
+  SDL_CloseAudioDevice(id);
+  return true;
+}
+
+std::string versionText(const SDL_version& v) {
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
 bool safePath(const std::string& path) {
   return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos &&
          path.find('\0') == std::string::npos;
@@ -54,8 +79,8 @@ bool safePath(const std::string& path) {
 }  // namespace
 
 AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
-                       std::function<void()> before_open)
-    : root_(std::move(resource_root)), log_(log) {
+                       std::function<void()> before_open, std::string library_file)
+    : root_(std::move(resource_root)), log_(log), library_file_(std::move(library_file)) {
   if (device == Device::None) {
     log_.write("audio: off; the game runs silent");
     return;
@@ -69,7 +94,7 @@ AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
       },
       "kaiwa-audio-open", this);
   if (!opener_) {
-    failure_ = SDL_GetError();
+    failure_ = std::string("no audio device (") + SDL_GetError() + ")";
     opening_ = Opening::Failed;
   }
 }
@@ -86,17 +111,27 @@ void AudioMixer::openDevice() {
   if (before_open_) before_open_();
   quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    failure_ = SDL_GetError();
+    failure_ = std::string("no audio device (") + SDL_GetError() + ")";
     opening_ = Opening::Failed;
     return;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    failure_ = Mix_GetError();
+  auto fail = [this](std::string reason) {
+    failure_ = std::move(reason);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     opening_ = Opening::Failed;
-    return;
-  }
-  Mix_AllocateChannels(0);
+  };
+  if (!deviceOpens()) return fail(std::string("no audio device (") + SDL_GetError() + ")");
+  std::string error;
+  const MixerLibrary* mix = MixerLibrary::open(library_file_, error);
+  if (!mix) return fail("no SDL2_mixer (" + error + ")");
+  if (mix->Mix_OpenAudioDevice(kFrequency, kFormat, kChannels, kSamples, nullptr,
+                               kAllowedChanges) != 0)
+    return fail(std::string("no audio device (") + SDL_GetError() + ")");
+  mix->Mix_AllocateChannels(0);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  opened_ = "SDL2_mixer " + versionText(*mix->Mix_Linked_Version()) + " on " +
+            (driver ? driver : "an unnamed driver");
+  mix_ = mix;
   opening_ = Opening::Open;
 }
 
@@ -105,8 +140,9 @@ void AudioMixer::finishOpening() {
   const Opening result = opening_.exchange(Opening::Done);
   if (result == Opening::Open) {
     open_ = true;
+    log_.write("audio: " + opened_);
   } else if (result == Opening::Failed) {
-    log_.write("audio: no audio device (" + failure_ + "); the game runs silent");
+    log_.write("audio: " + failure_ + "; the game runs silent");
   }
 }
 
@@ -115,7 +151,7 @@ bool AudioMixer::ready() {
   if (state == Opening::Open || state == Opening::Failed) {
     finishOpening();
     if (open_ && paused_) {
-      Mix_Pause(-1);
+      mix_->Mix_Pause(-1);
       mixer_paused_ = true;
     }
   }
@@ -130,10 +166,10 @@ bool AudioMixer::waitUntilReady() {
 AudioMixer::~AudioMixer() {
   joinOpener();
   if (!open_ && opening_.load() != Opening::Open) return;
-  Mix_HaltChannel(-1);
+  mix_->Mix_HaltChannel(-1);
   for (auto& [path, chunk] : chunks_)
-    if (chunk) Mix_FreeChunk(chunk);
-  Mix_CloseAudio();
+    if (chunk) mix_->Mix_FreeChunk(chunk);
+  mix_->Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -145,8 +181,8 @@ Mix_Chunk* AudioMixer::clip(const std::string& path) {
     log_.write("audio: refused clip path '" + path + "'");
   } else {
     const std::string file = root_ + "/" + path;
-    chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) log_.write("audio: cannot load " + path + ": " + Mix_GetError());
+    if (SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb")) chunk = mix_->Mix_LoadWAV_RW(in, 1);
+    if (!chunk) log_.write("audio: cannot load " + path + ": " + SDL_GetError());
   }
   chunks_.emplace(path, chunk);
   return chunk;
@@ -154,14 +190,15 @@ Mix_Chunk* AudioMixer::clip(const std::string& path) {
 
 void AudioMixer::play(int index, AudioSource& source) {
   Channel& ch = channels_[static_cast<size_t>(index)];
-  Mix_HaltChannel(index);
+  mix_->Mix_HaltChannel(index);
   ch.started = false;
   if (source.clip().empty()) return;  // an empty slot plays nothing
   Mix_Chunk* chunk = clip(source.clip());
   if (!chunk) return;
-  if (Mix_PlayChannel(index, chunk, source.loop() ? -1 : 0) != index) return;
+  if (mix_->Mix_PlayChannelTimed(index, chunk, source.loop() ? -1 : 0, -1) != index) return;
   ch.started = true;
-  if (mixer_paused_) Mix_Pause(index);  // a channel started while suspended waits for the resume
+  if (mixer_paused_)
+    mix_->Mix_Pause(index);  // a channel started while suspended waits for the resume
 }
 
 void AudioMixer::sync(World& world) {
@@ -173,7 +210,7 @@ void AudioMixer::sync(World& world) {
     Channel& ch = channels_[i];
     if (!ch.bound) continue;
     if (!ch.source || std::find(sources.begin(), sources.end(), ch.source.get()) == sources.end()) {
-      Mix_HaltChannel(static_cast<int>(i));
+      mix_->Mix_HaltChannel(static_cast<int>(i));
       ch = Channel{};
     }
   }
@@ -187,7 +224,7 @@ void AudioMixer::sync(World& world) {
                         [](const Channel& c) { return !c.bound; });
       if (it == channels_.end()) {
         channels_.emplace_back();
-        Mix_AllocateChannels(static_cast<int>(channels_.size()));
+        mix_->Mix_AllocateChannels(static_cast<int>(channels_.size()));
         it = std::prev(channels_.end());
       }
       *it = Channel{};
@@ -198,7 +235,7 @@ void AudioMixer::sync(World& world) {
     Channel& ch = *it;
     if (!s->activeAndAlive()) {
       // A source on a hidden object is silent, as a disabled player is.
-      if (ch.started) Mix_HaltChannel(index);
+      if (ch.started) mix_->Mix_HaltChannel(index);
       ch.started = false;
       ch.plays = s->playCount();
       ch.stops = s->stopCount();
@@ -206,7 +243,7 @@ void AudioMixer::sync(World& world) {
     }
     const int volume = static_cast<int>(std::lround(s->volume() * MIX_MAX_VOLUME));
     if (volume != ch.volume) {
-      Mix_Volume(index, volume);
+      mix_->Mix_Volume(index, volume);
       ch.volume = volume;
     }
     if (s->playCount() != ch.plays || s->stopCount() != ch.stops) {
@@ -216,10 +253,10 @@ void AudioMixer::sync(World& world) {
       if (s->isPlaying()) {
         play(index, *s);
       } else {
-        Mix_HaltChannel(index);
+        mix_->Mix_HaltChannel(index);
         ch.started = false;
       }
-    } else if (ch.started && !mixer_paused_ && !Mix_Playing(index)) {
+    } else if (ch.started && !mixer_paused_ && !mix_->Mix_Playing(index)) {
       ch.started = false;
       if (s->isPlaying()) s->finished();
     }
@@ -231,9 +268,9 @@ void AudioMixer::setPaused(bool paused) {
   if (!ready() || paused == mixer_paused_) return;
   mixer_paused_ = paused;
   if (paused)
-    Mix_Pause(-1);
+    mix_->Mix_Pause(-1);
   else
-    Mix_Resume(-1);
+    mix_->Mix_Resume(-1);
 }
 
 void AudioMixer::reclaim(World& world) {
@@ -242,8 +279,8 @@ void AudioMixer::reclaim(World& world) {
   for (AudioSource* s : sourcesOf(world)) used.insert(s->clip());
   // A clip still sounding on a channel stays, whatever its source names now.
   for (size_t i = 0; i < channels_.size(); ++i)
-    if (Mix_Playing(static_cast<int>(i)))
-      if (Mix_Chunk* c = Mix_GetChunk(static_cast<int>(i)))
+    if (mix_->Mix_Playing(static_cast<int>(i)))
+      if (Mix_Chunk* c = mix_->Mix_GetChunk(static_cast<int>(i)))
         for (auto& [path, chunk] : chunks_)
           if (chunk == c) used.insert(path);
   for (auto it = chunks_.begin(); it != chunks_.end();) {
@@ -251,7 +288,7 @@ void AudioMixer::reclaim(World& world) {
       ++it;
       continue;
     }
-    if (it->second) Mix_FreeChunk(it->second);
+    if (it->second) mix_->Mix_FreeChunk(it->second);
     it = chunks_.erase(it);
   }
 }

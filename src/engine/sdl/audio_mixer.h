@@ -12,6 +12,12 @@
 // for a sound server or a missing card. Until the device is open the mixer only watches: a
 // source that is playing when it opens starts then (music asked for at start-up is heard),
 // and the log line about the device is written by the next call on the game's thread.
+//
+// SDL2_mixer itself is loaded on that thread (MixerLibrary), and only once a probe has shown
+// that the default device opens: without sound the process never maps it. A library that is
+// missing or incomplete counts as no device: one log line names what is missing.
+
+#include <SDL_thread.h>
 
 #include <atomic>
 #include <functional>
@@ -19,12 +25,9 @@
 #include <string>
 #include <vector>
 
-#include <SDL_thread.h>
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/handle.h"
-
-struct Mix_Chunk;
+#include "engine/sdl/mixer_library.h"
 
 namespace kaiwa {
 class Log;
@@ -38,9 +41,10 @@ class AudioMixer {
   enum class Device { Open, None };
   // Starts opening the default audio device unless `device` is None. SDL_Init must have run
   // (its audio part is started here). `before_open`, when given, runs first on the opening
-  // thread: tests hold the device back with it.
+  // thread: tests hold the device back with it. `library_file` is the SDL2_mixer to load.
   AudioMixer(std::string resource_root, Log& log, Device device = Device::Open,
-             std::function<void()> before_open = {});
+             std::function<void()> before_open = {},
+             std::string library_file = MixerLibrary::kFile);
   ~AudioMixer();
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
@@ -55,6 +59,8 @@ class AudioMixer {
   // Drops clips no live source names.
   void reclaim(World& world);
 
+  // The loaded SDL2_mixer once available() (nullptr before): for the tests' checks.
+  const MixerLibrary* library() const { return open_ ? mix_ : nullptr; }
   size_t channels() const { return channels_.size(); }
   size_t clips() const { return chunks_.size(); }
 
@@ -79,6 +85,11 @@ class AudioMixer {
   std::string root_;
   Log& log_;
   std::atomic<Opening> opening_{Opening::Done};
+  std::string library_file_;
+  // Written by the opening thread before it publishes Open: the loaded library, and the log
+  // line's "SDL2_mixer 2.6.2 on pulseaudio".
+  const MixerLibrary* mix_ = nullptr;
+  std::string opened_;
   std::string failure_;  // written by the opening thread before it publishes Failed
   // An SDL thread, not a std::thread: SDL frees the per-thread error text it keeps only for
   // threads it started itself.

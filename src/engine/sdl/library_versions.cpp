@@ -17,9 +17,12 @@ std::string text(const char* name, const SDL_version& v) {
 std::string libraryVersions() {
   SDL_version sdl;
   SDL_GetVersion(&sdl);
+  // SDL2_mixer is loaded later, and only with a sound device; its linked version goes in the
+  // audio line then.
+  SDL_version mixer;
+  SDL_MIXER_VERSION(&mixer);
   return text("SDL2", sdl) + ", " + text("SDL2_ttf", *TTF_Linked_Version()) + ", " +
-         text("SDL2_image", *IMG_Linked_Version()) + ", " +
-         text("SDL2_mixer", *Mix_Linked_Version());
+         text("SDL2_image", *IMG_Linked_Version()) + ", " + text("SDL2_mixer", mixer);
 }
 
 std::string libraryVersions(const std::optional<FontMatch>& font) {

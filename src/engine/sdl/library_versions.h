@@ -7,7 +7,8 @@
 namespace kaiwa::sdl {
 
 // "SDL2 2.26.5, SDL2_ttf 2.20.1, SDL2_image 2.6.3, SDL2_mixer 2.6.2": the versions linked at
-// run time, for the start-up log line.
+// run time, for the start-up log line; SDL2_mixer's is the one the build was made against (it
+// is loaded only once a sound device opens).
 std::string libraryVersions();
 
 // The same, then the font file matched for Japanese text and its face:

@@ -1,11 +1,12 @@
 // The mixer on SDL's dummy audio driver (it plays in real time into nothing): each source on
 // a channel of its own, play and stop by the source's counters, loop, volume, clips shared,
-// an ended clip reported back; and the silent run without any device.
+// an ended clip reported back; the silent run without any device, which never loads
+// SDL2_mixer; and a mixer library that is missing or is not SDL2_mixer.
 
 #include "engine/sdl/audio_mixer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,13 @@ namespace {
 using kaiwa::testing::TestWorld;
 
 const std::string kResources = std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
+
+// Whether SDL2_mixer is mapped into this process, without loading it.
+bool mixerLoaded() {
+  void* handle = dlopen(MixerLibrary::kFile, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -58,33 +66,36 @@ class AudioMixerTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!mixer->waitUntilReady()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    library = mixer->library();
   }
   void TearDown() override { mixer.reset(); }
   void frame() {
     tw.run().frame();
     mixer->sync(tw.world());
   }
+  const MixerLibrary& mix() const { return *library; }
 
   ScopedEnv env_;
   TestWorld tw;
   AudioSource* bgm = nullptr;
   std::vector<AudioSource*> se;
   std::optional<AudioMixer> mixer;
+  const MixerLibrary* library = nullptr;  // once the device is open
 };
 
 TEST_F(AudioMixerTest, EachSourcePlaysAndStopsOnAChannelOfItsOwn) {
   frame();
   EXPECT_EQ(mixer->channels(), 5u);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(mix().Mix_Playing(-1), 0);
   bgm->play();
   se[2]->play();
   frame();
-  EXPECT_EQ(Mix_Playing(0), 1);
-  EXPECT_EQ(Mix_Playing(3), 1);
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(mix().Mix_Playing(0), 1);
+  EXPECT_EQ(mix().Mix_Playing(3), 1);
+  EXPECT_EQ(mix().Mix_Playing(-1), 2);
   bgm->stop();
   frame();
-  EXPECT_EQ(Mix_Playing(0), 0);
+  EXPECT_EQ(mix().Mix_Playing(0), 0);
   EXPECT_EQ(mixer->clips(), 2u) << "the four effects share one clip";
 }
 
@@ -92,11 +103,11 @@ TEST_F(AudioMixerTest, VolumeFollowsTheSource) {
   bgm->setVolume(0.5f);
   se[0]->setVolume(0.0f);
   frame();
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
-  EXPECT_EQ(Mix_Volume(1, -1), 0);
+  EXPECT_EQ(mix().Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(mix().Mix_Volume(1, -1), 0);
   bgm->setVolume(1.0f);
   frame();
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME);
+  EXPECT_EQ(mix().Mix_Volume(0, -1), MIX_MAX_VOLUME);
 }
 
 TEST_F(AudioMixerTest, WhatASourceEndedTheFrameWithDecides) {
@@ -105,8 +116,8 @@ TEST_F(AudioMixerTest, WhatASourceEndedTheFrameWithDecides) {
   se[0]->stop();
   se[0]->play();
   frame();
-  EXPECT_EQ(Mix_Playing(0), 0);
-  EXPECT_EQ(Mix_Playing(1), 1);
+  EXPECT_EQ(mix().Mix_Playing(0), 0);
+  EXPECT_EQ(mix().Mix_Playing(1), 1);
 }
 
 TEST_F(AudioMixerTest, AShortClipThatEndedIsReportedToItsSourceAndALoopGoesOn) {
@@ -120,7 +131,7 @@ TEST_F(AudioMixerTest, AShortClipThatEndedIsReportedToItsSourceAndALoopGoesOn) {
   }
   EXPECT_FALSE(se[0]->isPlaying());
   EXPECT_TRUE(bgm->isPlaying());
-  EXPECT_EQ(Mix_Playing(0), 1);
+  EXPECT_EQ(mix().Mix_Playing(0), 1);
 }
 
 TEST_F(AudioMixerTest, ASourceOnAHiddenObjectIsSilent) {
@@ -128,25 +139,25 @@ TEST_F(AudioMixerTest, ASourceOnAHiddenObjectIsSilent) {
   frame();
   bgm->object().setActive(false);
   frame();
-  EXPECT_EQ(Mix_Playing(0), 0);
+  EXPECT_EQ(mix().Mix_Playing(0), 0);
 }
 
 TEST_F(AudioMixerTest, ADestroyedLoopingSourceFallsSilentAndItsChannelServesANewSource) {
   bgm->play();
   frame();
-  ASSERT_EQ(Mix_Playing(0), 1);
+  ASSERT_EQ(mix().Mix_Playing(0), 1);
   tw.world().destroy(bgm->object());
   frame();
-  EXPECT_EQ(Mix_Playing(0), 0) << "a dead source's loop must not sound on";
+  EXPECT_EQ(mix().Mix_Playing(0), 0) << "a dead source's loop must not sound on";
   // A new source (whatever address it gets) starts on a fresh channel record, silent.
   AudioSource& fresh =
       tw.world().find("System")->createChild("AudioBGM").addComponent<AudioSource>();
   fresh.setClip("Sounds/bgm_0.wav");
   frame();
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(mix().Mix_Playing(-1), 0);
   fresh.play();
   frame();
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(mix().Mix_Playing(-1), 1);
   EXPECT_EQ(mixer->channels(), 5u) << "the freed channel is used again";
 }
 
@@ -156,7 +167,7 @@ TEST_F(AudioMixerTest, AMissingClipIsLoggedOnceAndPlaysNothing) {
     se[3]->play();
     frame();
   }
-  EXPECT_EQ(Mix_Playing(4), 0);
+  EXPECT_EQ(mix().Mix_Playing(4), 0);
   EXPECT_EQ(tw.log().count("audio: cannot load Sounds/none.wav"), 1u);
 }
 
@@ -192,19 +203,34 @@ TEST(AudioMixerOpening, WhatWasAskedBeforeTheDeviceOpenedTakesEffectWhenItHas) {
     tw.run().frame();
     mixer.sync(tw.world());
     ASSERT_EQ(mixer.channels(), 2u);
-    EXPECT_EQ(Mix_Playing(0), 1) << "the music asked for at start-up";
-    EXPECT_EQ(Mix_Playing(1), 0) << "the effect was stopped before the device opened";
-    EXPECT_EQ(Mix_Paused(0), paused ? 1 : 0);
+    const MixerLibrary& mix = *mixer.library();
+    EXPECT_EQ(mix.Mix_Playing(0), 1) << "the music asked for at start-up";
+    EXPECT_EQ(mix.Mix_Playing(1), 0) << "the effect was stopped before the device opened";
+    EXPECT_EQ(mix.Mix_Paused(0), paused ? 1 : 0);
   }
 }
 
-TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLine) {
-  ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
-  for (AudioMixer::Device device : {AudioMixer::Device::Open, AudioMixer::Device::None}) {
+// Whatever SDL's audio driver, a device that cannot open, or sound turned off: one line, and
+// SDL2_mixer stays unloaded (checked when no earlier test in this process loaded it).
+TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLineAndNeverLoadsTheMixer) {
+  const bool loaded_before = mixerLoaded();
+  // SDL's disk driver starts, then fails to open a device writing into a missing folder.
+  const std::string nowhere = ::testing::TempDir() + "/no-such-folder/audio.raw";
+  ScopedEnv disk_file("SDL_DISKAUDIOFILE", nowhere.c_str());
+  struct Case {
+    const char* what;
+    const char* driver;
+    AudioMixer::Device device;
+  };
+  for (const Case& c : {Case{"no such driver", "no-such-driver", AudioMixer::Device::Open},
+                        Case{"a device that does not open", "disk", AudioMixer::Device::Open},
+                        Case{"sound off", "dummy", AudioMixer::Device::None}}) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv env("SDL_AUDIODRIVER", c.driver);
     TestWorld tw;
     AudioSource& s = tw.world().createRoot("a").addComponent<AudioSource>();
     s.setClip("Sounds/se_click.wav");
-    AudioMixer mixer(kResources, tw.log(), device);
+    AudioMixer mixer(kResources, tw.log(), c.device);
     EXPECT_FALSE(mixer.waitUntilReady());
     s.play();
     tw.run().frame();
@@ -214,7 +240,58 @@ TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLine) {
     EXPECT_EQ(tw.log().count("audio:"), 1u);
     EXPECT_TRUE(tw.log().contains("runs silent"));
     EXPECT_TRUE(s.isPlaying()) << "the source keeps what the game asked for";
+    EXPECT_EQ(mixer.library(), nullptr);
+
+    if (!loaded_before) {
+      EXPECT_FALSE(mixerLoaded()) << "SDL2_mixer was loaded without a device";
+    }
   }
+}
+
+// A device that opens, but no SDL2_mixer to drive it: a file that is not there, or a library
+// without the mixer's functions. The game runs silent after one line naming what is missing.
+TEST(AudioMixerLibrary, AMissingOrForeignLibraryRunsSilentAfterOneLineNamingIt) {
+  ScopedEnv env("SDL_AUDIODRIVER", "dummy");
+  struct Case {
+    const char* file;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{"libkaiwa-no-such-mixer.so.0",
+             "audio: no SDL2_mixer (libkaiwa-no-such-mixer.so.0: cannot open shared object file"},
+        Case{"libSDL2-2.0.so.0",
+             "audio: no SDL2_mixer (libSDL2-2.0.so.0 has no Mix_Linked_Version)"}}) {
+    SCOPED_TRACE(c.file);
+    TestWorld tw;
+    AudioSource& s = tw.world().createRoot("a").addComponent<AudioSource>();
+    s.setClip("Sounds/se_click.wav");
+    s.setLoop(true);
+    AudioMixer mixer(kResources, tw.log(), AudioMixer::Device::Open, {}, c.file);
+    EXPECT_FALSE(mixer.waitUntilReady());
+    if (tw.log().contains("no audio device")) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    s.play();
+    for (int i = 0; i < 3; ++i) {
+      tw.run().frame();
+      mixer.sync(tw.world());
+    }
+    mixer.setPaused(true);
+    mixer.setPaused(false);
+    mixer.reclaim(tw.world());
+    EXPECT_EQ(tw.log().count("audio:"), 1u);
+    EXPECT_TRUE(tw.log().contains(c.line)) << tw.log().lines().front();
+    EXPECT_TRUE(tw.log().contains("; the game runs silent"));
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_EQ(mixer.channels(), 0u);
+  }
+}
+
+TEST(AudioMixerLibrary, IsLoadedOnceWithEveryFunction) {
+  std::string error;
+  const MixerLibrary* mix = MixerLibrary::open(MixerLibrary::kFile, error);
+  ASSERT_NE(mix, nullptr) << error;
+  EXPECT_EQ(MixerLibrary::open(MixerLibrary::kFile, error), mix);
+  const SDL_version* v = mix->Mix_Linked_Version();
+  EXPECT_EQ(v->major, SDL_MIXER_MAJOR_VERSION) << "the same SDL2_mixer the build was made for";
 }
 
 TEST(GeneratedSounds, AreSmallMono16BitFilesAndTheMusicLoopsWithoutAJump) {

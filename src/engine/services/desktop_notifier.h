@@ -1,0 +1,39 @@
+#pragma once
+// The desktop's notification service, through libnotify loaded at run time: only
+// `kaiwa notifications --deliver` shows anything, so the game itself never maps libnotify and
+// the GLib stack under it. One notifier is one notify_init ... notify_uninit session.
+//
+// The few functions called are declared here from libnotify's and GLib's documented C API,
+// with their structs opaque (GError's public fields aside), so nothing links against them. A
+// library that cannot be loaded or lacks a function gives no notifier and one sentence saying
+// what is missing. One thread only.
+
+#include <memory>
+#include <string>
+
+namespace kaiwa {
+
+class DesktopNotifier {
+ public:
+  static constexpr const char* kLibrary = "libnotify.so.4";
+
+  // Loads `library` and starts it for `app_name`; nullptr with `error` set when the library is
+  // missing or incomplete ("no libnotify (libnotify.so.4: cannot open shared object file: ...)"),
+  // or the service cannot start.
+  static std::unique_ptr<DesktopNotifier> start(const std::string& app_name, std::string& error,
+                                                const std::string& library = kLibrary);
+  ~DesktopNotifier();
+  DesktopNotifier(const DesktopNotifier&) = delete;
+  DesktopNotifier& operator=(const DesktopNotifier&) = delete;
+
+  // Shows one notification (`icon` a freedesktop icon name); false with `error` set.
+  bool show(const std::string& summary, const std::string& body, const std::string& icon,
+            std::string& error);
+
+ private:
+  struct Functions;
+  explicit DesktopNotifier(std::unique_ptr<Functions> functions);
+  std::unique_ptr<Functions> f_;
+};
+
+}  // namespace kaiwa
