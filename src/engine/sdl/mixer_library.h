@@ -6,13 +6,14 @@
 //
 // `open` loads a library file once per process and resolves exactly the functions the mixer
 // calls (and `Mix_Paused`, which the tests read); the table it returns is complete, immutable
-// and lives until the process ends (the library is never unloaded: its decoders keep global
-// state). A file that cannot be loaded, or that lacks one of the functions, gives nothing and
-// one sentence saying what is missing. Safe to call from any thread.
+// and lives until the process ends (the library is never unloaded: a mixer may be closing it
+// while static destructors run, and GLib under its decoders cannot be unloaded anyway). A file
+// that cannot be loaded, or that lacks one of the functions, gives nothing and one sentence
+// saying what is missing. Safe to call from any thread.
 //
-// `Mix_LoadWAV`, `Mix_PlayChannel` and `Mix_GetError` are macros in older SDL2_mixer releases;
-// the table holds the functions under them (`Mix_LoadWAV_RW`, `Mix_PlayChannelTimed`) and the
-// mixer's errors are SDL's (`SDL_GetError`).
+// `Mix_LoadWAV` and `Mix_PlayChannel` are macros before SDL2_mixer 2.6, `Mix_GetError` still
+// is: the table holds the functions under them (`Mix_LoadWAV_RW`, `Mix_PlayChannelTimed`), and
+// the mixer's errors are SDL's (`SDL_GetError`).
 
 #include <SDL_mixer.h>
 
