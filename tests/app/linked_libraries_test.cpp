@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -22,7 +23,8 @@ std::string neededOf(const std::string& file) {
 }
 
 TEST(LinkedLibraries, NeitherTheProgramNorTheTestsLinkTheMixerOrLibnotify) {
-  for (const std::string file : {std::string(KAIWA_BINARY), std::string("/proc/self/exe")}) {
+  const std::string tests = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (const std::string& file : {std::string(KAIWA_BINARY), tests}) {
     SCOPED_TRACE(file);
     const std::string needed = neededOf(file);
     if (needed.empty()) GTEST_SKIP() << "no readelf here";
