@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/log/log.h"
+#include "engine/sdl/veil.h"
 
 namespace kaiwa::sdl {
 
@@ -22,6 +23,17 @@ Uint8 channel(float v) {
 
 SDL_Rect sdlRect(const PixelRect& r) {
   return {r.x, r.y, r.w, r.h};
+}
+
+// The corner radius a shape is drawn with: at most half its shorter side.
+int cornerRadius(const DrawCommand& c, const PixelRect& r) {
+  return std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))),
+                  std::min(r.w, r.h) / 2);
+}
+
+bool softwareRenderer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 bool safePath(const std::string& path) {
@@ -83,10 +95,12 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
     : renderer_(renderer),
       log_(log),
       textures_(renderer, std::move(resource_root), log),
-      text_(renderer, std::move(font), log) {}
+      text_(renderer, std::move(font), log),
+      software_(softwareRenderer(renderer)) {}
 
 SceneRenderer::~SceneRenderer() {
   if (cache_) SDL_DestroyTexture(cache_);
+  if (veil_) SDL_DestroyTexture(veil_);
   for (auto& [radius, texture] : corners_)
     if (texture) SDL_DestroyTexture(texture);
 }
@@ -142,8 +156,7 @@ void SceneRenderer::shape(const DrawCommand& c) {
   SDL_SetRenderDrawColor(renderer_, red, green, blue, alpha);
   // An opaque fill replaces what is below; without blending a software renderer fills rows.
   SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  const int radius =
-      std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))), std::min(r.w, r.h) / 2);
+  const int radius = cornerRadius(c, r);
   if (radius <= 0) {
     SDL_Rect all = sdlRect(r);
     SDL_RenderFillRect(renderer_, &all);
@@ -270,7 +283,9 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
 
 void SceneRenderer::dropCache() {
   if (cache_) SDL_DestroyTexture(cache_);
-  cache_ = nullptr;
+  if (veil_) SDL_DestroyTexture(veil_);
+  cache_ = veil_ = nullptr;
+  veil_w_ = veil_h_ = 0;
   cache_w_ = cache_h_ = 0;
   cached_.clear();
   rebuilt_unused_ = false;
@@ -282,17 +297,22 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   constexpr size_t kTopShare = 4;
   if (!cache_on_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
   if (cache_ && (cache_w_ != w || cache_h_ != h)) dropCache();
-  if (cache_ && !cached_.empty() && cached_.size() <= commands.size() &&
-      std::equal(cached_.begin(), cached_.end(), commands.begin())) {
-    ++cache_counts_.reuses;
-    rebuilt_unused_ = false;
-    return cached_.size();
-  }
-  cached_.clear();
   const size_t same = static_cast<size_t>(
       std::mismatch(commands.begin(), commands.end(), previous_.begin(), previous_.end()).first -
       commands.begin());
   const size_t top = commands.size() - same;
+  if (cache_ && !cached_.empty() && cached_.size() <= commands.size() &&
+      std::equal(cached_.begin(), cached_.end(), commands.begin())) {
+    // What moved just above the cache when it was drawn has settled since: the cache is drawn
+    // again to hold it, so that the rest of a fade copies one texture instead of redrawing it.
+    const bool grown = same > cached_.size() && top > 0;
+    if (!grown || rebuilt_unused_) {
+      ++cache_counts_.reuses;
+      rebuilt_unused_ = false;
+      return cached_.size();
+    }
+  }
+  cached_.clear();
   // A cache drawn last frame and already stale: the changes are not at the top; wait a frame
   // before trying again, so that such a scene pays for at most every other cache.
   if (same == 0 || top == 0 || top * kTopShare > commands.size() || rebuilt_unused_) {
@@ -324,12 +344,71 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   return same;
 }
 
+std::optional<PixelRect> SceneRenderer::veilArea(const std::vector<DrawCommand>& commands,
+                                                 size_t bottom, int w, int h) const {
+  if (commands.size() != bottom + 1) return std::nullopt;
+  const DrawCommand& c = commands[bottom];
+  if (c.kind != DrawKind::Shape || c.clip.empty()) return std::nullopt;
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  const Uint8 alpha = channel(c.color.a);
+  if (cornerRadius(c, r) > 0 || alpha == 0 || alpha == 255) return std::nullopt;
+  const PixelRect area = fillClip(c).intersect(r).intersect({0, 0, w, h});
+  if (area.empty()) return std::nullopt;
+  return area;
+}
+
+bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w,
+                                    int h) {
+  const SDL_Color colour{channel(veil.color.r), channel(veil.color.g), channel(veil.color.b),
+                         channel(veil.color.a)};
+  const SDL_Rect rect = sdlRect(area);
+  const bool whole = area == PixelRect{0, 0, w, h};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!software_) {
+    // A black veil is the cache copied darker; any other colour is blended as drawn.
+    if (colour.r != 0 || colour.g != 0 || colour.b != 0) return false;
+    if (!whole) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+    const Uint8 keep = static_cast<Uint8>(255 - colour.a);
+    SDL_SetTextureColorMod(cache_, keep, keep, keep);
+    SDL_RenderCopy(renderer_, cache_, &rect, &rect);
+    SDL_SetTextureColorMod(cache_, 255, 255, 255);
+    return true;
+  }
+  if (!veilFormatSupported(cache_format_)) return false;
+  if (veil_ && (veil_w_ != area.w || veil_h_ != area.h)) {
+    SDL_DestroyTexture(veil_);
+    veil_ = nullptr;
+  }
+  if (!veil_) {
+    veil_ = SDL_CreateTexture(renderer_, cache_format_, SDL_TEXTUREACCESS_STREAMING, area.w,
+                              area.h);
+    if (!veil_) return false;
+    SDL_SetTextureBlendMode(veil_, SDL_BLENDMODE_NONE);
+    veil_w_ = area.w, veil_h_ = area.h;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(veil_, nullptr, &pixels, &pitch) != 0) return false;
+  bool read = SDL_SetRenderTarget(renderer_, cache_) == 0 &&
+              SDL_RenderReadPixels(renderer_, &rect, cache_format_, pixels, pitch) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (read) applyVeil(pixels, pitch, area.w, area.h, cache_format_, colour);
+  SDL_UnlockTexture(veil_);
+  if (!read) return false;
+  if (!whole) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, veil_, nullptr, &rect);
+  return true;
+}
+
 void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const size_t bottom = cachedBottom(commands, w, h);
+  const std::optional<PixelRect> veil = bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
   if (bottom == 0) {
     drawRange(commands, 0, commands.size(), w, h);
+  } else if (veil && drawVeiledCache(commands[bottom], *veil, w, h)) {
+    ++cache_counts_.veils;
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
