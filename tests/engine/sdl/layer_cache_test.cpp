@@ -104,6 +104,35 @@ TEST_F(LayerCache, AnyTopOverTheCacheDrawsTheSamePixels) {
   }
 }
 
+TEST_F(LayerCache, WhatSettlesAboveTheCacheJoinsIt) {
+  fade->setAlpha(0.0f);
+  const std::vector<DrawCommand> below = cached.draw(tw.world());
+  DrawCommand moving;
+  moving.kind = DrawKind::Shape;
+  moving.y = 200.0f, moving.w = 120.0f, moving.h = 60.0f;
+  moving.color = {0.9f, 0.3f, 0.3f, 1.0f};
+  moving.clip = {0, 0, 450, 800};
+  DrawCommand veil = moving;
+  veil.x = 0.0f, veil.y = 0.0f, veil.w = 450.0f, veil.h = 800.0f;
+  veil.color = {0, 0, 0, 0};
+  // A button slides in for three frames under a fade, then stays while the fade goes on.
+  const float xs[] = {10, 40, 70, 70, 70, 70, 70, 70};
+  long long veils_while_moving = 0;
+  for (size_t frame = 0; frame < std::size(xs); ++frame) {
+    moving.x = xs[frame];
+    veil.color.a = 0.1f * static_cast<float>(frame + 1);
+    std::vector<DrawCommand> list = below;
+    list.push_back(moving);
+    list.push_back(veil);
+    cached.drawList(list);
+    direct.drawList(list);
+    ASSERT_EQ(cached.pixels(), direct.pixels()) << "frame " << frame;
+    if (frame == 2) veils_while_moving = cached.scene().cacheCounts().veils;
+  }
+  EXPECT_EQ(veils_while_moving, 0) << "the button is above the cache while it moves";
+  EXPECT_GE(cached.scene().cacheCounts().veils, 3) << "once still, it is in the cache";
+}
+
 TEST_F(LayerCache, AChangeBelowTheFadeIsDrawnAtOnce) {
   fade->setAlpha(0.2f);
   drawBoth("first frame");
