@@ -100,7 +100,6 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
 
 SceneRenderer::~SceneRenderer() {
   if (cache_) SDL_DestroyTexture(cache_);
-  if (veil_) SDL_DestroyTexture(veil_);
   for (auto& [radius, texture] : corners_)
     if (texture) SDL_DestroyTexture(texture);
 }
@@ -283,9 +282,7 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
 
 void SceneRenderer::dropCache() {
   if (cache_) SDL_DestroyTexture(cache_);
-  if (veil_) SDL_DestroyTexture(veil_);
-  cache_ = veil_ = nullptr;
-  veil_w_ = veil_h_ = 0;
+  cache_ = nullptr;
   cache_w_ = cache_h_ = 0;
   cached_.clear();
   rebuilt_unused_ = false;
@@ -374,29 +371,19 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
     SDL_SetTextureColorMod(cache_, 255, 255, 255);
     return true;
   }
-  if (!veilFormatSupported(cache_format_)) return false;
-  if (veil_ && (veil_w_ != area.w || veil_h_ != area.h)) {
-    SDL_DestroyTexture(veil_);
-    veil_ = nullptr;
-  }
-  if (!veil_) {
-    veil_ = SDL_CreateTexture(renderer_, cache_format_, SDL_TEXTUREACCESS_STREAMING, area.w,
-                              area.h);
-    if (!veil_) return false;
-    SDL_SetTextureBlendMode(veil_, SDL_BLENDMODE_NONE);
-    veil_w_ = area.w, veil_h_ = area.h;
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(veil_, nullptr, &pixels, &pitch) != 0) return false;
-  bool read = SDL_SetRenderTarget(renderer_, cache_) == 0 &&
-              SDL_RenderReadPixels(renderer_, &rect, cache_format_, pixels, pitch) == 0;
-  SDL_SetRenderTarget(renderer_, nullptr);
-  if (read) applyVeil(pixels, pitch, area.w, area.h, cache_format_, colour);
-  SDL_UnlockTexture(veil_);
-  if (!read) return false;
-  if (!whole) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
-  SDL_RenderCopy(renderer_, veil_, nullptr, &rect);
+  SDL_Surface* out = software_output_ ? software_output_() : nullptr;
+  if (!out || !veilFormatSupported(out->format->format) || area.x + area.w > out->w ||
+      area.y + area.h > out->h)
+    return false;
+  // The copy lands in the output surface when the queued commands run; the veil then goes on
+  // those pixels, before anything else is drawn over them.
+  SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+  SDL_RenderFlush(renderer_);
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+  auto* first = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(area.y) * out->pitch +
+                static_cast<std::ptrdiff_t>(area.x) * 4;
+  applyVeil(first, out->pitch, area.w, area.h, out->format->format, colour);
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
   return true;
 }
 
@@ -424,6 +411,10 @@ void SceneRenderer::setLayerCache(bool on) {
     dropCache();
     previous_.clear();
   }
+}
+
+void SceneRenderer::setSoftwareOutput(std::function<SDL_Surface*()> output) {
+  software_output_ = std::move(output);
 }
 
 void SceneRenderer::setCacheFormat(Uint32 format) {

@@ -15,10 +15,11 @@
 // same as drawing every command. A new output size, lost targets or a change below drop it.
 // A top that is one translucent flat rectangle (the fade itself) is not blended over the copy:
 // a GPU copies the cache darkened, a software renderer gets the veiled pixels computed from the
-// cache (veil.h), the same pixels its own blending gives.
+// cache (veil.h) on its output, the same pixels its own blending gives.
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ class SceneRenderer {
   // The pixel format of the cache texture; it must be the output's, so that blending into
   // it rounds as blending into the output does (the software renderer's window surface).
   void setCacheFormat(Uint32 format);
+  // Where a software renderer's pixels are (the window's surface, or the surface it was made
+  // for): a veil over the cached scene is laid on them in place. Without it, veils are blended.
+  void setSoftwareOutput(std::function<SDL_Surface*()> output);
   // Target textures lost their pixels (SDL_RENDER_TARGETS_RESET): the bottom is drawn again.
   void targetsReset();
   struct CacheCounts {
@@ -127,8 +131,7 @@ class SceneRenderer {
   Uint32 cache_format_ = SDL_PIXELFORMAT_ARGB8888;
   SDL_Texture* cache_ = nullptr;
   int cache_w_ = 0, cache_h_ = 0;
-  SDL_Texture* veil_ = nullptr;  // the cache's pixels under the veil, for a software renderer
-  int veil_w_ = 0, veil_h_ = 0;
+  std::function<SDL_Surface*()> software_output_;
   std::vector<DrawCommand> cached_;    // the bottom whose picture the cache holds
   std::vector<DrawCommand> previous_;  // the last frame's list
   bool rebuilt_unused_ = false;        // the last frame drew a cache that was not reused yet
