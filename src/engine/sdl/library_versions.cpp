@@ -1,9 +1,10 @@
 #include "engine/sdl/library_versions.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+
+#include "engine/sdl/png_file.h"
 
 namespace kaiwa::sdl {
 
@@ -18,7 +19,7 @@ std::string libraryVersions() {
   SDL_version sdl;
   SDL_GetVersion(&sdl);
   return text("SDL2", sdl) + ", " + text("SDL2_ttf", *TTF_Linked_Version()) + ", " +
-         text("SDL2_image", *IMG_Linked_Version()) + ", " +
+         pngLibraryVersion() + ", " +
          text("SDL2_mixer", *Mix_Linked_Version());
 }
 

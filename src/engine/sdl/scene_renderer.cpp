@@ -1,12 +1,11 @@
 #include "engine/sdl/scene_renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "engine/log/log.h"
+#include "engine/sdl/png_file.h"
 #include "engine/sdl/veil.h"
 
 namespace kaiwa::sdl {
@@ -62,9 +61,14 @@ SDL_Texture* TextureCache::get(const std::string& path) {
     log_.write("texture: refused path '" + path + "'");
   } else {
     const std::string file = root_ + "/" + path;
-    texture = IMG_LoadTexture(renderer_, file.c_str());
+    std::string error;
+    if (SDL_Surface* picture = loadPng(file, &error)) {
+      texture = SDL_CreateTextureFromSurface(renderer_, picture);
+      if (!texture) error = SDL_GetError();
+      SDL_FreeSurface(picture);
+    }
     if (!texture) {
-      log_.write("texture: cannot load " + path + ": " + IMG_GetError());
+      log_.write("texture: cannot load " + path + ": " + error);
     } else {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);

@@ -5,7 +5,7 @@
 // the window shows.
 //
 // It owns the frame's shared resources: textures loaded once per resource path (PNG through
-// SDL2_image), anti-aliased quarter-circle textures for rounded corners (one per radius), and
+// png_file.h), anti-aliased quarter-circle textures for rounded corners (one per radius), and
 // the text renderer. Everything here belongs to the SDL_Renderer, which must outlive it.
 //
 // Frames in which only the top of the list changes (a fade over a still scene) draw the
