@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libfontconfig-dev fontconfig fonts-noto-cjk libunibreak-dev
+  libpng-dev libfontconfig-dev fontconfig fonts-noto-cjk libunibreak-dev
   libcurl4-openssl-dev ca-certificates libsimdjson-dev libsqlite3-dev
   libcpp-httplib-dev libcli11-dev libnotify4
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -25,6 +25,7 @@ SoftwareCanvas::SoftwareCanvas(int width, int height, std::string resource_root)
   EXPECT_NE(renderer_, nullptr) << SDL_GetError();
   scene_ =
       std::make_unique<sdl::SceneRenderer>(renderer_, std::move(resource_root), testFont(), log_);
+  scene_->setSoftwareOutput([surface = surface_] { return surface; });
 }
 
 SoftwareCanvas::~SoftwareCanvas() {

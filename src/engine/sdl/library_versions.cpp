@@ -1,9 +1,10 @@
 #include "engine/sdl/library_versions.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+
+#include "engine/sdl/png_file.h"
 
 namespace kaiwa::sdl {
 
@@ -22,7 +23,7 @@ std::string libraryVersions() {
   SDL_version mixer;
   SDL_MIXER_VERSION(&mixer);
   return text("SDL2", sdl) + ", " + text("SDL2_ttf", *TTF_Linked_Version()) + ", " +
-         text("SDL2_image", *IMG_Linked_Version()) + ", " + text("SDL2_mixer", mixer);
+         pngLibraryVersion() + ", " + text("SDL2_mixer", mixer);
 }
 
 std::string libraryVersions(const std::optional<FontMatch>& font) {

@@ -6,7 +6,7 @@
 
 namespace kaiwa::sdl {
 
-// "SDL2 2.26.5, SDL2_ttf 2.20.1, SDL2_image 2.6.3, SDL2_mixer 2.6.2": the versions linked at
+// "SDL2 2.26.5, SDL2_ttf 2.20.1, libpng 1.6.39, SDL2_mixer 2.6.2": the versions linked at
 // run time, for the start-up log line; SDL2_mixer's is the one the build was made against (it
 // is loaded only once a sound device opens).
 std::string libraryVersions();

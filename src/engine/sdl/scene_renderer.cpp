@@ -1,12 +1,12 @@
 #include "engine/sdl/scene_renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "engine/log/log.h"
+#include "engine/sdl/png_file.h"
+#include "engine/sdl/veil.h"
 
 namespace kaiwa::sdl {
 
@@ -22,6 +22,17 @@ Uint8 channel(float v) {
 
 SDL_Rect sdlRect(const PixelRect& r) {
   return {r.x, r.y, r.w, r.h};
+}
+
+// The corner radius a shape is drawn with: at most half its shorter side.
+int cornerRadius(const DrawCommand& c, const PixelRect& r) {
+  return std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))),
+                  std::min(r.w, r.h) / 2);
+}
+
+bool softwareRenderer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 bool safePath(const std::string& path) {
@@ -50,9 +61,14 @@ SDL_Texture* TextureCache::get(const std::string& path) {
     log_.write("texture: refused path '" + path + "'");
   } else {
     const std::string file = root_ + "/" + path;
-    texture = IMG_LoadTexture(renderer_, file.c_str());
+    std::string error;
+    if (SDL_Surface* picture = loadPng(file, &error)) {
+      texture = SDL_CreateTextureFromSurface(renderer_, picture);
+      if (!texture) error = SDL_GetError();
+      SDL_FreeSurface(picture);
+    }
     if (!texture) {
-      log_.write("texture: cannot load " + path + ": " + IMG_GetError());
+      log_.write("texture: cannot load " + path + ": " + error);
     } else {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -83,7 +99,8 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
     : renderer_(renderer),
       log_(log),
       textures_(renderer, std::move(resource_root), log),
-      text_(renderer, std::move(font), log) {}
+      text_(renderer, std::move(font), log),
+      software_(softwareRenderer(renderer)) {}
 
 SceneRenderer::~SceneRenderer() {
   if (cache_) SDL_DestroyTexture(cache_);
@@ -142,8 +159,7 @@ void SceneRenderer::shape(const DrawCommand& c) {
   SDL_SetRenderDrawColor(renderer_, red, green, blue, alpha);
   // An opaque fill replaces what is below; without blending a software renderer fills rows.
   SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  const int radius =
-      std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))), std::min(r.w, r.h) / 2);
+  const int radius = cornerRadius(c, r);
   if (radius <= 0) {
     SDL_Rect all = sdlRect(r);
     SDL_RenderFillRect(renderer_, &all);
@@ -282,17 +298,22 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   constexpr size_t kTopShare = 4;
   if (!cache_on_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
   if (cache_ && (cache_w_ != w || cache_h_ != h)) dropCache();
-  if (cache_ && !cached_.empty() && cached_.size() <= commands.size() &&
-      std::equal(cached_.begin(), cached_.end(), commands.begin())) {
-    ++cache_counts_.reuses;
-    rebuilt_unused_ = false;
-    return cached_.size();
-  }
-  cached_.clear();
   const size_t same = static_cast<size_t>(
       std::mismatch(commands.begin(), commands.end(), previous_.begin(), previous_.end()).first -
       commands.begin());
   const size_t top = commands.size() - same;
+  if (cache_ && !cached_.empty() && cached_.size() <= commands.size() &&
+      std::equal(cached_.begin(), cached_.end(), commands.begin())) {
+    // What moved just above the cache when it was drawn has settled since: the cache is drawn
+    // again to hold it, so that the rest of a fade copies one texture instead of redrawing it.
+    const bool grown = same > cached_.size() && top > 0;
+    if (!grown || rebuilt_unused_) {
+      ++cache_counts_.reuses;
+      rebuilt_unused_ = false;
+      return cached_.size();
+    }
+  }
+  cached_.clear();
   // A cache drawn last frame and already stale: the changes are not at the top; wait a frame
   // before trying again, so that such a scene pays for at most every other cache.
   if (same == 0 || top == 0 || top * kTopShare > commands.size() || rebuilt_unused_) {
@@ -324,12 +345,61 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   return same;
 }
 
+std::optional<PixelRect> SceneRenderer::veilArea(const std::vector<DrawCommand>& commands,
+                                                 size_t bottom, int w, int h) const {
+  if (commands.size() != bottom + 1) return std::nullopt;
+  const DrawCommand& c = commands[bottom];
+  if (c.kind != DrawKind::Shape || c.clip.empty()) return std::nullopt;
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  const Uint8 alpha = channel(c.color.a);
+  if (cornerRadius(c, r) > 0 || alpha == 0 || alpha == 255) return std::nullopt;
+  const PixelRect area = fillClip(c).intersect(r).intersect({0, 0, w, h});
+  if (area.empty()) return std::nullopt;
+  return area;
+}
+
+bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w,
+                                    int h) {
+  const SDL_Color colour{channel(veil.color.r), channel(veil.color.g), channel(veil.color.b),
+                         channel(veil.color.a)};
+  const SDL_Rect rect = sdlRect(area);
+  const bool whole = area == PixelRect{0, 0, w, h};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!software_) {
+    // A black veil is the cache copied darker; any other colour is blended as drawn.
+    if (colour.r != 0 || colour.g != 0 || colour.b != 0) return false;
+    if (!whole) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+    const Uint8 keep = static_cast<Uint8>(255 - colour.a);
+    SDL_SetTextureColorMod(cache_, keep, keep, keep);
+    SDL_RenderCopy(renderer_, cache_, &rect, &rect);
+    SDL_SetTextureColorMod(cache_, 255, 255, 255);
+    return true;
+  }
+  SDL_Surface* out = software_output_ ? software_output_() : nullptr;
+  if (!out || !veilFormatSupported(out->format->format) || area.x + area.w > out->w ||
+      area.y + area.h > out->h)
+    return false;
+  // The copy lands in the output surface when the queued commands run; the veil then goes on
+  // those pixels, before anything else is drawn over them.
+  SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+  SDL_RenderFlush(renderer_);
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+  auto* first = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(area.y) * out->pitch +
+                static_cast<std::ptrdiff_t>(area.x) * 4;
+  applyVeil(first, out->pitch, area.w, area.h, out->format->format, colour);
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  return true;
+}
+
 void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const size_t bottom = cachedBottom(commands, w, h);
+  const std::optional<PixelRect> veil = bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
   if (bottom == 0) {
     drawRange(commands, 0, commands.size(), w, h);
+  } else if (veil && drawVeiledCache(commands[bottom], *veil, w, h)) {
+    ++cache_counts_.veils;
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
@@ -345,6 +415,10 @@ void SceneRenderer::setLayerCache(bool on) {
     dropCache();
     previous_.clear();
   }
+}
+
+void SceneRenderer::setSoftwareOutput(std::function<SDL_Surface*()> output) {
+  software_output_ = std::move(output);
 }
 
 void SceneRenderer::setCacheFormat(Uint32 format) {

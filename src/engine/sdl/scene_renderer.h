@@ -5,7 +5,7 @@
 // the window shows.
 //
 // It owns the frame's shared resources: textures loaded once per resource path (PNG through
-// SDL2_image), anti-aliased quarter-circle textures for rounded corners (one per radius), and
+// png_file.h), anti-aliased quarter-circle textures for rounded corners (one per radius), and
 // the text renderer. Everything here belongs to the SDL_Renderer, which must outlive it.
 //
 // Frames in which only the top of the list changes (a fade over a still scene) draw the
@@ -13,9 +13,13 @@
 // bottom must have been the same for two frames running, and the changing top must be a small
 // part of the list. Copying the texture replaces the pixels exactly, so the picture is the
 // same as drawing every command. A new output size, lost targets or a change below drop it.
+// A top that is one translucent flat rectangle (the fade itself) is not blended over the copy:
+// a GPU copies the cache darkened, a software renderer gets the veiled pixels computed from the
+// cache (veil.h) on its output, the same pixels its own blending gives.
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,11 +78,15 @@ class SceneRenderer {
   // The pixel format of the cache texture; it must be the output's, so that blending into
   // it rounds as blending into the output does (the software renderer's window surface).
   void setCacheFormat(Uint32 format);
+  // Where a software renderer's pixels are (the window's surface, or the surface it was made
+  // for): a veil over the cached scene is laid on them in place. Without it, veils are blended.
+  void setSoftwareOutput(std::function<SDL_Surface*()> output);
   // Target textures lost their pixels (SDL_RENDER_TARGETS_RESET): the bottom is drawn again.
   void targetsReset();
   struct CacheCounts {
     long long rebuilds = 0;  // frames that drew the bottom into the cache
     long long reuses = 0;    // frames that copied the cache instead
+    long long veils = 0;     // of those, frames whose top was a veil computed from the cache
   };
   const CacheCounts& cacheCounts() const { return cache_counts_; }
 
@@ -98,6 +106,12 @@ class SceneRenderer {
   // them into it first when the cache does not hold them yet.
   size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
   void dropCache();
+  // The pixels a top of one translucent flat rectangle (a fade) covers, when that is the top.
+  std::optional<PixelRect> veilArea(const std::vector<DrawCommand>& commands, size_t bottom,
+                                    int w, int h) const;
+  // Draws the cache with the veil over `area` in one pass of our own; false: not done, draw
+  // the veil as usual.
+  bool drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w, int h);
   void shape(const DrawCommand& c);
   void image(const DrawCommand& c);
   void drawText(const DrawCommand& c);
@@ -112,10 +126,12 @@ class SceneRenderer {
   TextRenderer text_;
   std::map<int, SDL_Texture*> corners_;
 
+  const bool software_;  // blending here is per pixel on the CPU
   bool cache_on_ = true;
   Uint32 cache_format_ = SDL_PIXELFORMAT_ARGB8888;
   SDL_Texture* cache_ = nullptr;
   int cache_w_ = 0, cache_h_ = 0;
+  std::function<SDL_Surface*()> software_output_;
   std::vector<DrawCommand> cached_;    // the bottom whose picture the cache holds
   std::vector<DrawCommand> previous_;  // the last frame's list
   bool rebuilt_unused_ = false;        // the last frame drew a cache that was not reused yet

@@ -1,12 +1,12 @@
 #include "engine/sdl/sdl_platform.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <charconv>
 #include <cmath>
 
 #include "engine/log/log.h"
+#include "engine/sdl/png_file.h"
 
 namespace kaiwa::sdl {
 
@@ -55,8 +55,7 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
     }
-    ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok && error) *error = IMG_GetError();
+    ok = savePng(s, path, error);
   } else if (error) {
     *error = SDL_GetError();
   }
@@ -112,8 +111,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
       resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   p->ttf_ = true;
-  p->img_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-  if (!p->img_) log.write(std::string("sdl: SDL_image has no PNG support: ") + IMG_GetError());
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                  (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
@@ -129,8 +126,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
                                               findJapaneseFont(options.font_family, log), log);
   // The software renderer blends into the window's surface; its cache must round the same.
-  if (p->rendererName() == "software")
+  if (p->rendererName() == "software") {
     p->scene_->setCacheFormat(SDL_GetWindowPixelFormat(p->window_));
+    // The renderer draws into the window's surface (after a resize, into the new one).
+    p->scene_->setSoftwareOutput([window = p->window_] { return SDL_GetWindowSurface(window); });
+  }
   p->updateSizes();
   Vec2 out = p->outputSize();
   log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
@@ -144,7 +144,6 @@ SdlPlatform::~SdlPlatform() {
   audio_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (img_) IMG_Quit();
   if (ttf_) TTF_Quit();
   if (sdl_) SDL_Quit();
 }

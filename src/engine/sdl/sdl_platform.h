@@ -111,7 +111,7 @@ class SdlPlatform : public Platform {
 
   SdlOptions options_;
   Log& log_;
-  bool sdl_ = false, ttf_ = false, img_ = false;
+  bool sdl_ = false, ttf_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;

@@ -56,7 +56,81 @@ TEST_F(LayerCache, AFadeOverAStillSceneDrawsTheSamePixelsFromTheCache) {
   const auto& counts = cached.scene().cacheCounts();
   EXPECT_EQ(counts.rebuilds, 1) << "the scene below the fade is drawn into the cache once";
   EXPECT_GE(counts.reuses, 6);
+  EXPECT_GE(counts.veils, 5) << "the translucent frames are veiled from the cache's pixels";
   EXPECT_EQ(direct.scene().cacheCounts().reuses, 0);
+}
+
+// A veil over part of the output, in a colour, cut by its clip or its fill amount, and tops
+// that are not a flat veil: each frame, cached or not, is the direct drawing's.
+TEST_F(LayerCache, AnyTopOverTheCacheDrawsTheSamePixels) {
+  fade->setAlpha(0.0f);
+  const std::vector<DrawCommand> below = cached.draw(tw.world());
+  auto veil = [](Color colour, PixelRect clip, float fill = 1.0f, float radius = 0.0f) {
+    DrawCommand c;
+    c.kind = DrawKind::Shape;
+    c.x = 40.5f, c.y = 100.25f, c.w = 300.0f, c.h = 500.0f;
+    c.color = colour;
+    c.clip = clip;
+    c.fill = fill;
+    c.radius = radius;
+    return c;
+  };
+  const PixelRect all{0, 0, 450, 800};
+  struct Case {
+    const char* what;
+    std::vector<DrawCommand> top;
+    bool veiled;
+  } cases[] = {
+      {"black over a part", {veil({0, 0, 0, 0.5f}, all)}, true},
+      {"a colour", {veil({1.0f, 0.5f, 0.2f, 0.3f}, all)}, true},
+      {"cut by its clip", {veil({0, 0, 0, 0.7f}, {0, 300, 200, 100})}, true},
+      {"cut by its fill", {veil({0.2f, 0.2f, 0.9f, 0.6f}, all, 0.4f)}, true},
+      {"rounded", {veil({0, 0, 0, 0.5f}, all, 1.0f, 30.0f)}, false},
+      {"two veils", {veil({0, 0, 0, 0.5f}, all), veil({1, 1, 1, 0.2f}, all)}, false},
+      {"opaque", {veil({0, 0, 0, 1.0f}, all)}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<DrawCommand> list = below;
+    list.insert(list.end(), c.top.begin(), c.top.end());
+    const long long veils = cached.scene().cacheCounts().veils;
+    for (int frame = 0; frame < 3; ++frame) {
+      cached.drawList(below);  // the still bottom, then the top over it twice
+      direct.drawList(below);
+      cached.drawList(list);
+      direct.drawList(list);
+      ASSERT_EQ(cached.pixels(), direct.pixels()) << c.what << ", frame " << frame;
+    }
+    EXPECT_EQ(cached.scene().cacheCounts().veils > veils, c.veiled) << c.what;
+  }
+}
+
+TEST_F(LayerCache, WhatSettlesAboveTheCacheJoinsIt) {
+  fade->setAlpha(0.0f);
+  const std::vector<DrawCommand> below = cached.draw(tw.world());
+  DrawCommand moving;
+  moving.kind = DrawKind::Shape;
+  moving.y = 200.0f, moving.w = 120.0f, moving.h = 60.0f;
+  moving.color = {0.9f, 0.3f, 0.3f, 1.0f};
+  moving.clip = {0, 0, 450, 800};
+  DrawCommand veil = moving;
+  veil.x = 0.0f, veil.y = 0.0f, veil.w = 450.0f, veil.h = 800.0f;
+  veil.color = {0, 0, 0, 0};
+  // A button slides in for three frames under a fade, then stays while the fade goes on.
+  const float xs[] = {10, 40, 70, 70, 70, 70, 70, 70};
+  long long veils_while_moving = 0;
+  for (size_t frame = 0; frame < std::size(xs); ++frame) {
+    moving.x = xs[frame];
+    veil.color.a = 0.1f * static_cast<float>(frame + 1);
+    std::vector<DrawCommand> list = below;
+    list.push_back(moving);
+    list.push_back(veil);
+    cached.drawList(list);
+    direct.drawList(list);
+    ASSERT_EQ(cached.pixels(), direct.pixels()) << "frame " << frame;
+    if (frame == 2) veils_while_moving = cached.scene().cacheCounts().veils;
+  }
+  EXPECT_EQ(veils_while_moving, 0) << "the button is above the cache while it moves";
+  EXPECT_GE(cached.scene().cacheCounts().veils, 3) << "once still, it is in the cache";
 }
 
 TEST_F(LayerCache, AChangeBelowTheFadeIsDrawnAtOnce) {
