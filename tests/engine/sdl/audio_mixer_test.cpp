@@ -84,6 +84,7 @@ class AudioMixerTest : public ::testing::Test {
 };
 
 TEST_F(AudioMixerTest, EachSourcePlaysAndStopsOnAChannelOfItsOwn) {
+  EXPECT_TRUE(tw.log().contains("audio: SDL2_mixer ")) << "the open device's line names the mixer";
   frame();
   EXPECT_EQ(mixer->channels(), 5u);
   EXPECT_EQ(mix().Mix_Playing(-1), 0);
@@ -277,15 +278,15 @@ TEST(AudioMixerLibrary, AMissingOrForeignLibraryRunsSilentAfterOneLineNamingIt) 
     mixer.setPaused(true);
     mixer.setPaused(false);
     mixer.reclaim(tw.world());
-    EXPECT_EQ(tw.log().count("audio:"), 1u);
-    EXPECT_TRUE(tw.log().contains(c.line)) << tw.log().lines().front();
+    ASSERT_EQ(tw.log().count("audio:"), 1u);
+    EXPECT_TRUE(tw.log().contains(c.line)) << tw.log().lines().back();
     EXPECT_TRUE(tw.log().contains("; the game runs silent"));
     EXPECT_TRUE(s.isPlaying());
     EXPECT_EQ(mixer.channels(), 0u);
   }
 }
 
-TEST(AudioMixerLibrary, IsLoadedOnceWithEveryFunction) {
+TEST(AudioMixerLibrary, TheInstalledOneIsLoadedOnceAndIsTheOneTheBuildWasMadeFor) {
   std::string error;
   const MixerLibrary* mix = MixerLibrary::open(MixerLibrary::kFile, error);
   ASSERT_NE(mix, nullptr) << error;
