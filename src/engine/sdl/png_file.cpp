@@ -1,7 +1,12 @@
 #include "engine/sdl/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace kaiwa::sdl {
@@ -16,21 +21,51 @@ std::string reason(const png_image& image) {
   return image.message[0] ? image.message : "not a readable PNG";
 }
 
-}  // namespace
+// The file, opened for reading when it is a regular one; null with the reason otherwise.
+std::FILE* openRegular(const std::string& file, std::string* error) {
+  // Without O_NONBLOCK the open of a FIFO waits for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* in = ::fdopen(fd, "rb");
+  if (!in) {
+    if (error) *error = std::strerror(errno);
+    ::close(fd);
+  }
+  return in;
+}
 
-SDL_Surface* loadPng(const std::string& file, std::string* error) {
+SDL_Surface* readPng(std::FILE* in, std::string* error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+  if (!png_image_begin_read_from_stdio(&image, in)) {
     if (error) *error = reason(image);
     return nullptr;
   }
+  if (image.width > static_cast<png_uint_32>(kMaxPngSide) ||
+      image.height > static_cast<png_uint_32>(kMaxPngSide)) {
+    if (error)
+      *error = std::to_string(image.width) + "x" + std::to_string(image.height) +
+               " is larger than " + std::to_string(kMaxPngSide) + " pixels on a side";
+    png_image_free(&image);
+    return nullptr;
+  }
   image.format = kPngFormat;
-  // SDL surfaces are at most INT_MAX pixels wide and tall; libpng itself caps both at 2^31-1.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-      0, static_cast<int>(image.width), static_cast<int>(image.height), 32,
-      SDL_PIXELFORMAT_ARGB8888);
+  // Without a gAMA or sRGB chunk libpng takes 16-bit samples for linear light and brightens
+  // them; pictures are made as sRGB whatever their depth.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                     static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     if (error) *error = SDL_GetError();
     png_image_free(&image);
@@ -45,6 +80,16 @@ SDL_Surface* loadPng(const std::string& file, std::string* error) {
   return surface;
 }
 
+}  // namespace
+
+SDL_Surface* loadPng(const std::string& file, std::string* error) {
+  std::FILE* in = openRegular(file, error);
+  if (!in) return nullptr;
+  SDL_Surface* surface = readPng(in, error);
+  std::fclose(in);
+  return surface;
+}
+
 bool savePng(SDL_Surface* surface, const std::string& file, std::string* error) {
   if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     if (error) *error = "only ARGB8888 surfaces are written";
@@ -56,8 +101,7 @@ bool savePng(SDL_Surface* surface, const std::string& file, std::string* error) 
   image.width = static_cast<png_uint_32>(surface->w);
   image.height = static_cast<png_uint_32>(surface->h);
   image.format = kPngFormat;
-  if (!png_image_write_to_file(&image, file.c_str(), 0, surface->pixels, surface->pitch,
-                               nullptr)) {
+  if (!png_image_write_to_file(&image, file.c_str(), 0, surface->pixels, surface->pitch, nullptr)) {
     if (error) *error = reason(image);
     return false;
   }
