@@ -116,17 +116,9 @@ fs::path fileBelow(const std::string& root, const std::string& request_path) {
   return real;
 }
 
-bool readWholeFile(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) return false;
-  bytes.resize(size);
-  in.read(bytes.data(), std::streamsize(size));
-  bytes.resize(size_t(in.gcount()));
-  return !in.bad();
-}
+// Files are sent in pieces of this size as the connection takes them, so a large file never
+// sits whole in memory, once per connection.
+constexpr size_t kSendPiece = 64 * 1024;
 
 }  // namespace
 
@@ -174,13 +166,29 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
   server_->new_task_queue = [] { return new ConnectionPool(kMaxConnections); };
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     const fs::path file = fileBelow(root_, req.path);
-    std::string body;
-    if (file.empty() || !readWholeFile(file, body)) {
+    auto in = std::make_shared<std::ifstream>();
+    std::error_code size_error;
+    uintmax_t size = 0;
+    if (!file.empty()) {
+      in->open(file, std::ios::binary);
+      size = fs::file_size(file, size_error);
+    }
+    if (file.empty() || !*in || size_error) {
       res.status = 404;
       res.set_content("Not Found", "text/plain");
       return;
     }
-    res.set_content(std::move(body), contentType(file));
+    // A file cut short while it is sent ends the connection early: the client sees fewer
+    // bytes than the length it was promised, never other bytes.
+    res.set_content_provider(
+        static_cast<size_t>(size), contentType(file),
+        [in](size_t offset, size_t length, httplib::DataSink& sink) {
+          std::vector<char> piece(std::min(length, kSendPiece));
+          in->seekg(static_cast<std::streamoff>(offset));
+          in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+          const auto got = static_cast<size_t>(in->gcount());
+          return got > 0 && sink.write(piece.data(), got);
+        });
   });
   // httplib's default also sets SO_REUSEPORT, which would let a second server share a port
   // that is in use and split its traffic; a busy port must be an error instead.

@@ -8,7 +8,8 @@
 // It is pointed at by whoever runs it and reached by whatever can connect, so a connection
 // that sends nothing is dropped after a short time-out, every connection is served by a
 // thread of its own up to a bound (so idle ones cannot make a real request wait behind them),
-// and request paths are logged escaped, one line per request whatever they hold.
+// and request paths are logged escaped, one line per request whatever they hold. Files go out
+// in pieces as the connection takes them, so no file is ever held whole in memory.
 
 #include <atomic>
 #include <memory>

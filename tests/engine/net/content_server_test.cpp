@@ -70,6 +70,24 @@ TEST_F(ContentServerTest, ServesFilesBelowItsFolderOnLoopbackAndNothingAbove) {
   EXPECT_FALSE(server.running());
 }
 
+TEST_F(ContentServerTest, ALargeFileArrivesWholeAndARangeAsAsked) {
+  std::string bytes(300 * 1024 + 17, '\0');  // several pieces and a short last one
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+  std::ofstream(root_ / "served" / "large.bin", std::ios::binary) << bytes;
+  ContentServer server(log_);
+  startServer(server);
+  httplib::Client client("127.0.0.1", server.port());
+  auto whole = client.Get("/large.bin");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->get_header_value("Content-Length"), std::to_string(bytes.size()));
+  EXPECT_TRUE(whole->body == bytes) << "the body differs from the file";
+  auto part = client.Get("/large.bin", {{"Range", "bytes=70000-70009"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, bytes.substr(70000, 10));
+}
+
 TEST_F(ContentServerTest, ServesOnlyRegularFilesWhoseRealPathLiesBelowTheFolder) {
   const fs::path served = root_ / "served";
   fs::create_symlink(root_ / "secret.txt", served / "escape.txt");
