@@ -23,7 +23,10 @@ const std::optional<sdl::FontMatch>& testFont();
 
 class SoftwareCanvas {
  public:
-  SoftwareCanvas(int width, int height, std::string resource_root = {});
+  // `format` is the surface's, as a window's surface may be (XRGB, or RGB565 on a 16-bit
+  // display); the cache is made in it as the window's is.
+  SoftwareCanvas(int width, int height, std::string resource_root = {},
+                 Uint32 format = SDL_PIXELFORMAT_ARGB8888);
   ~SoftwareCanvas();
   SoftwareCanvas(const SoftwareCanvas&) = delete;
   SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;

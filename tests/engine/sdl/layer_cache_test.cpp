@@ -104,6 +104,29 @@ TEST_F(LayerCache, AnyTopOverTheCacheDrawsTheSamePixels) {
   }
 }
 
+// The window's surface is XRGB on a 24-bit display, RGB565 on a 16-bit one: the veil is laid
+// on the first, the second blends it as drawn; either way each frame is the direct drawing's.
+TEST_F(LayerCache, AFadeOverAWindowSurfaceOfAnotherFormatDrawsTheSamePixels) {
+  struct Case {
+    Uint32 format;
+    bool veiled;
+  };
+  for (const Case& c : {Case{SDL_PIXELFORMAT_RGB888, true}, Case{SDL_PIXELFORMAT_RGB565, false}}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(c.format));
+    SoftwareCanvas window(450, 800, kResources, c.format);
+    SoftwareCanvas plain(450, 800, kResources, c.format);
+    plain.scene().setLayerCache(false);
+    for (float alpha : {0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 1.0f, 0.4f}) {
+      fade->setAlpha(alpha);
+      window.draw(tw.world());
+      plain.draw(tw.world());
+      ASSERT_EQ(window.pixels(), plain.pixels()) << "fade alpha " << alpha;
+    }
+    EXPECT_GE(window.scene().cacheCounts().reuses, 5);
+    EXPECT_EQ(window.scene().cacheCounts().veils > 0, c.veiled);
+  }
+}
+
 TEST_F(LayerCache, WhatSettlesAboveTheCacheJoinsIt) {
   fade->setAlpha(0.0f);
   const std::vector<DrawCommand> below = cached.draw(tw.world());
