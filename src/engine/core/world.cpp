@@ -157,13 +157,13 @@ GameObject* World::instantiateJson(const Json& description, GameObject* parent) 
 }
 
 GameObject* World::instantiate(std::string_view template_name, GameObject* parent) {
-  const Json* t = templates_.get(template_name);
+  const std::shared_ptr<const Json> t = templates_.get(template_name);
   if (!t) return nullptr;
   return instantiateJson(*t, parent);
 }
 
 bool World::loadScene(std::string_view scene_name) {
-  const Json* scene = templates_.get(scene_name);
+  const std::shared_ptr<const Json> scene = templates_.get(scene_name);
   if (!scene || !scene->find("roots")) {
     log_->write("scene: cannot load '" + std::string(scene_name) + "'");
     return false;

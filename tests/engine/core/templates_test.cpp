@@ -79,13 +79,29 @@ TEST_F(Templates, UnknownComponentsAndFieldsAreLoggedAndTheRestLoads) {
 TEST_F(Templates, TemplatesLoadOnceFromTheResourceFolderAndRefuseNamesOutsideIt) {
   auto dir = std::filesystem::temp_directory_path() / ("kaiwa-templates-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Prefabs");
-  std::ofstream(dir / "Prefabs" / "thing.json") << kPanel;
+  // A small template stays parsed; a large one is kept as text and parsed for each clone.
+  std::string large = kPanel;
+  large.insert(large.rfind('}'), ", \"padding\": \"" +
+                                     std::string(TemplateLibrary::kKeptParsedBytes, 'x') + "\"");
+  std::ofstream(dir / "Prefabs" / "small.json") << kPanel;
+  std::ofstream(dir / "Prefabs" / "large.json") << large;
+  std::ofstream(dir / "Prefabs" / "broken.json") << std::string(large, 0, large.size() / 2);
   testing::TestWorldOptions options;
   options.resource_root = dir.string();
   testing::TestWorld local(options);
-  EXPECT_NE(local.world().instantiate("Prefabs/thing"), nullptr);
-  std::filesystem::remove(dir / "Prefabs" / "thing.json");
-  EXPECT_NE(local.world().instantiate("Prefabs/thing"), nullptr);  // cached
+  for (const char* name : {"Prefabs/small", "Prefabs/large"}) {
+    GameObject* first = local.world().instantiate(name);
+    ASSERT_NE(first, nullptr) << name;
+    std::filesystem::remove(dir / (std::string(name) + ".json"));
+    GameObject* second = local.world().instantiate(name);  // from memory, the file is gone
+    ASSERT_NE(second, nullptr) << name;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->name(), "panel") << name;
+    EXPECT_EQ(second->localPosition(), (Vec2{1, 2})) << name;
+    EXPECT_NE(second->find("anim/base/INPUT_BUTTON_OK"), nullptr) << name;
+  }
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(local.world().instantiate("Prefabs/broken"), nullptr);
+  EXPECT_EQ(local.log().count("broken.json"), 1u) << "a broken template is reported once";
   EXPECT_EQ(local.world().instantiate("Prefabs/missing"), nullptr);
   EXPECT_EQ(local.world().instantiate("../etc/passwd"), nullptr);
   EXPECT_TRUE(local.log().contains("refused name '../etc/passwd'"));
