@@ -180,15 +180,14 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
     }
     // A file cut short while it is sent ends the connection early: the client sees fewer
     // bytes than the length it was promised, never other bytes.
-    res.set_content_provider(
-        static_cast<size_t>(size), contentType(file),
-        [in](size_t offset, size_t length, httplib::DataSink& sink) {
-          std::vector<char> piece(std::min(length, kSendPiece));
-          in->seekg(static_cast<std::streamoff>(offset));
-          in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
-          const auto got = static_cast<size_t>(in->gcount());
-          return got > 0 && sink.write(piece.data(), got);
-        });
+    res.set_content_provider(static_cast<size_t>(size), contentType(file),
+                             [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                               std::vector<char> piece(std::min(length, kSendPiece));
+                               in->seekg(static_cast<std::streamoff>(offset));
+                               in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+                               const auto got = static_cast<size_t>(in->gcount());
+                               return got > 0 && sink.write(piece.data(), got);
+                             });
   });
   // httplib's default also sets SO_REUSEPORT, which would let a second server share a port
   // that is in use and split its traffic; a busy port must be an error instead.

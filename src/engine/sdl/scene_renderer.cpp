@@ -358,8 +358,7 @@ std::optional<PixelRect> SceneRenderer::veilArea(const std::vector<DrawCommand>&
   return area;
 }
 
-bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w,
-                                    int h) {
+bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w, int h) {
   const SDL_Color colour{channel(veil.color.r), channel(veil.color.g), channel(veil.color.b),
                          channel(veil.color.a)};
   const SDL_Rect rect = sdlRect(area);
@@ -384,7 +383,8 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
   SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
   SDL_RenderFlush(renderer_);
   if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
-  auto* first = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(area.y) * out->pitch +
+  auto* first = static_cast<Uint8*>(out->pixels) +
+                static_cast<std::ptrdiff_t>(area.y) * out->pitch +
                 static_cast<std::ptrdiff_t>(area.x) * 4;
   applyVeil(first, out->pitch, area.w, area.h, out->format->format, colour);
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
@@ -395,7 +395,8 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const size_t bottom = cachedBottom(commands, w, h);
-  const std::optional<PixelRect> veil = bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
+  const std::optional<PixelRect> veil =
+      bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
   if (bottom == 0) {
     drawRange(commands, 0, commands.size(), w, h);
   } else if (veil && drawVeiledCache(commands[bottom], *veil, w, h)) {

@@ -107,8 +107,8 @@ class SceneRenderer {
   size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
   void dropCache();
   // The pixels a top of one translucent flat rectangle (a fade) covers, when that is the top.
-  std::optional<PixelRect> veilArea(const std::vector<DrawCommand>& commands, size_t bottom,
-                                    int w, int h) const;
+  std::optional<PixelRect> veilArea(const std::vector<DrawCommand>& commands, size_t bottom, int w,
+                                    int h) const;
   // Draws the cache with the veil over `area` in one pass of our own; false: not done, draw
   // the veil as usual.
   bool drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w, int h);

@@ -1,9 +1,9 @@
 #include "engine/services/desktop_notifier.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <type_traits>
+
+#include "engine/core/shared_library.h"
 
 namespace kaiwa {
 
@@ -35,29 +35,19 @@ std::unique_ptr<DesktopNotifier> DesktopNotifier::start(const std::string& app_n
                                                         std::string& error,
                                                         const std::string& library) {
   // Kept loaded once opened: GLib's type system cannot be unloaded.
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    error = "no libnotify (" + (why ? std::string(why) : library + ": cannot be loaded") + ")";
+  SharedLibrary so;
+  std::string why;
+  auto f = std::make_unique<Functions>();
+  const bool complete = so.open(library, why) && so.resolve(f->notify_init, "notify_init", why) &&
+                        so.resolve(f->notify_uninit, "notify_uninit", why) &&
+                        so.resolve(f->notify_notification_new, "notify_notification_new", why) &&
+                        so.resolve(f->notify_notification_show, "notify_notification_show", why) &&
+                        so.resolve(f->g_object_unref, "g_object_unref", why) &&
+                        so.resolve(f->g_error_free, "g_error_free", why);
+  if (!complete) {
+    error = "no libnotify (" + why + ")";
     return nullptr;
   }
-  auto f = std::make_unique<Functions>();
-  bool complete = true;
-  auto resolve = [&](auto& pointer, const char* name) {
-    if (!complete) return;
-    pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(handle, name));
-    if (!pointer) {
-      error = "no libnotify (" + library + " has no " + name + ")";
-      complete = false;
-    }
-  };
-  resolve(f->notify_init, "notify_init");
-  resolve(f->notify_uninit, "notify_uninit");
-  resolve(f->notify_notification_new, "notify_notification_new");
-  resolve(f->notify_notification_show, "notify_notification_show");
-  resolve(f->g_object_unref, "g_object_unref");
-  resolve(f->g_error_free, "g_error_free");
-  if (!complete) return nullptr;
   if (!f->notify_init(app_name.c_str())) {
     error = "the desktop's notification service cannot start";
     return nullptr;

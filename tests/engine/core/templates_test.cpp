@@ -77,12 +77,13 @@ TEST_F(Templates, UnknownComponentsAndFieldsAreLoggedAndTheRestLoads) {
 }
 
 TEST_F(Templates, TemplatesLoadOnceFromTheResourceFolderAndRefuseNamesOutsideIt) {
-  auto dir = std::filesystem::temp_directory_path() / ("kaiwa-templates-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("kaiwa-templates-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Prefabs");
   // A small template stays parsed; a large one is kept as text and parsed for each clone.
   std::string large = kPanel;
-  large.insert(large.rfind('}'), ", \"padding\": \"" +
-                                     std::string(TemplateLibrary::kKeptParsedBytes, 'x') + "\"");
+  large.insert(large.rfind('}'),
+               ", \"padding\": \"" + std::string(TemplateLibrary::kKeptParsedBytes, 'x') + "\"");
   std::ofstream(dir / "Prefabs" / "small.json") << kPanel;
   std::ofstream(dir / "Prefabs" / "large.json") << large;
   std::ofstream(dir / "Prefabs" / "broken.json") << std::string(large, 0, large.size() / 2);
@@ -110,7 +111,8 @@ TEST_F(Templates, TemplatesLoadOnceFromTheResourceFolderAndRefuseNamesOutsideIt)
 
 TEST(AnimationPlayer, AClipStartedInALateTickShowsItsFirstPoseThatFrameAndEndsOnItsLastKey) {
   testing::TestWorld tw;
-  GameObject* fade = tw.world().instantiateJson(json(R"({"name": "fade", "children": [{"name": "anim",
+  GameObject* fade =
+      tw.world().instantiateJson(json(R"({"name": "fade", "children": [{"name": "anim",
       "components": [{"type": "AnimationPlayer", "clips": [
         {"name": "fade_out", "length": 0.5, "tracks": [{"path": "", "property": "alpha", "keys": [[0, 0], [0.5, 1]]}]},
         {"name": "fade_in", "length": 0.5, "tracks": [{"path": "", "property": "alpha", "keys": [[0, 1], [0.5, 0]]}]}

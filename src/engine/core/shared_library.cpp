@@ -1,0 +1,28 @@
+#include "engine/core/shared_library.h"
+
+#include <dlfcn.h>
+
+namespace kaiwa {
+
+bool SharedLibrary::open(const std::string& file, std::string& error) {
+  close();
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) {
+    const char* why = dlerror();
+    error = why ? why : file + ": cannot be loaded";
+    return false;
+  }
+  file_ = file;
+  return true;
+}
+
+void* SharedLibrary::symbol(const char* name) const {
+  return handle_ ? dlsym(handle_, name) : nullptr;
+}
+
+void SharedLibrary::close() {
+  if (handle_) dlclose(handle_);
+  handle_ = nullptr;
+}
+
+}  // namespace kaiwa
