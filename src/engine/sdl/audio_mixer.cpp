@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/file_io.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -181,8 +182,16 @@ Mix_Chunk* AudioMixer::clip(const std::string& path) {
     log_.write("audio: refused clip path '" + path + "'");
   } else {
     const std::string file = root_ + "/" + path;
-    if (SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb")) chunk = mix_->Mix_LoadWAV_RW(in, 1);
-    if (!chunk) log_.write("audio: cannot load " + path + ": " + SDL_GetError());
+    std::string why;
+    if (std::FILE* in = openRegularFile(file, &why)) {
+      if (SDL_RWops* rw = SDL_RWFromFP(in, SDL_TRUE)) {
+        chunk = mix_->Mix_LoadWAV_RW(rw, 1);
+      } else {
+        std::fclose(in);
+      }
+      if (!chunk) why = SDL_GetError();
+    }
+    if (!chunk) log_.write("audio: cannot load " + path + ": " + why);
   }
   chunks_.emplace(path, chunk);
   return chunk;

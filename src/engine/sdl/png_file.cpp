@@ -1,13 +1,11 @@
 #include "engine/sdl/png_file.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/core/file_io.h"
 
 namespace kaiwa::sdl {
 
@@ -19,28 +17,6 @@ constexpr png_uint_32 kPngFormat =
 
 std::string reason(const png_image& image) {
   return image.message[0] ? image.message : "not a readable PNG";
-}
-
-// The file, opened for reading when it is a regular one; null with the reason otherwise.
-std::FILE* openRegular(const std::string& file, std::string* error) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = "not a regular file";
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* in = ::fdopen(fd, "rb");
-  if (!in) {
-    if (error) *error = std::strerror(errno);
-    ::close(fd);
-  }
-  return in;
 }
 
 SDL_Surface* readPng(std::FILE* in, std::string* error) {
@@ -83,7 +59,7 @@ SDL_Surface* readPng(std::FILE* in, std::string* error) {
 }  // namespace
 
 SDL_Surface* loadPng(const std::string& file, std::string* error) {
-  std::FILE* in = openRegular(file, error);
+  std::FILE* in = openRegularFile(file, error);
   if (!in) return nullptr;
   SDL_Surface* surface = readPng(in, error);
   std::fclose(in);
