@@ -367,7 +367,16 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
   if (!software_) {
     // A black veil is the cache copied darker; any other colour is blended as drawn.
     if (colour.r != 0 || colour.g != 0 || colour.b != 0) return false;
-    if (!whole) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+    // Around the veil (a letterbox's bars) the cache is copied as it is, and only there:
+    // every pixel is filled once.
+    if (!whole) {
+      const SDL_Rect around[] = {{0, 0, w, rect.y},
+                                 {0, rect.y + rect.h, w, h - rect.y - rect.h},
+                                 {0, rect.y, rect.x, rect.h},
+                                 {rect.x + rect.w, rect.y, w - rect.x - rect.w, rect.h}};
+      for (const SDL_Rect& part : around)
+        if (part.w > 0 && part.h > 0) SDL_RenderCopy(renderer_, cache_, &part, &part);
+    }
     const Uint8 keep = static_cast<Uint8>(255 - colour.a);
     SDL_SetTextureColorMod(cache_, keep, keep, keep);
     SDL_RenderCopy(renderer_, cache_, &rect, &rect);
