@@ -1,7 +1,6 @@
 #include "engine/sdl/audio_mixer.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +8,10 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/object.h"
+#include "engine/core/shared_library.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/sdl/library_versions.h"
 
 namespace kaiwa::sdl {
 
@@ -35,12 +36,14 @@ std::vector<AudioSource*> sourcesOf(World& world) {
 void sayNothing(const char*, int, const char*, int, const char*, ...) {}
 
 void quietenAlsa() {
-  using SetHandler = int (*)(decltype(&sayNothing));
   static const bool done = [] {
-    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
-    if (!lib) return false;  // kept loaded on purpose: the handler must stay installed
-    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
-    if (set) set(&sayNothing);
+    SharedLibrary alsa;  // kept loaded on purpose: the handler must stay installed
+    std::string error;
+    int (*set)(decltype(&sayNothing)) = nullptr;
+    if (!alsa.open("libasound.so.2", error) ||
+        !alsa.resolve(set, "snd_lib_error_set_handler", error))
+      return false;
+    set(&sayNothing);
     return true;
   }();
   (void)done;
@@ -68,8 +71,9 @@ bool deviceOpens() {
   return true;
 }
 
-std::string versionText(const SDL_version& v) {
-  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+// Why there is no sound, from SDL's last error.
+std::string noDevice() {
+  return std::string("no audio device (") + SDL_GetError() + ")";
 }
 
 bool safePath(const std::string& path) {
@@ -95,7 +99,7 @@ AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
       },
       "kaiwa-audio-open", this);
   if (!opener_) {
-    failure_ = std::string("no audio device (") + SDL_GetError() + ")";
+    failure_ = noDevice();
     opening_ = Opening::Failed;
   }
 }
@@ -112,7 +116,7 @@ void AudioMixer::openDevice() {
   if (before_open_) before_open_();
   quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    failure_ = std::string("no audio device (") + SDL_GetError() + ")";
+    failure_ = noDevice();
     opening_ = Opening::Failed;
     return;
   }
@@ -121,13 +125,13 @@ void AudioMixer::openDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     opening_ = Opening::Failed;
   };
-  if (!deviceOpens()) return fail(std::string("no audio device (") + SDL_GetError() + ")");
+  if (!deviceOpens()) return fail(noDevice());
   std::string error;
   const MixerLibrary* mix = MixerLibrary::open(library_file_, error);
   if (!mix) return fail("no SDL2_mixer (" + error + ")");
   if (mix->Mix_OpenAudioDevice(kFrequency, kFormat, kChannels, kSamples, nullptr,
                                kAllowedChanges) != 0)
-    return fail(std::string("no audio device (") + SDL_GetError() + ")");
+    return fail(noDevice());
   mix->Mix_AllocateChannels(0);
   const char* driver = SDL_GetCurrentAudioDriver();
   opened_ = "SDL2_mixer " + versionText(*mix->Mix_Linked_Version()) + " on " +

@@ -8,10 +8,13 @@
 
 namespace kaiwa::sdl {
 
+std::string versionText(const SDL_version& v) {
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
 namespace {
 std::string text(const char* name, const SDL_version& v) {
-  return std::string(name) + " " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-         std::to_string(v.patch);
+  return std::string(name) + " " + versionText(v);
 }
 }  // namespace
 

@@ -1,10 +1,15 @@
 #pragma once
+#include <SDL_version.h>
+
 #include <optional>
 #include <string>
 
 #include "engine/sdl/font_finder.h"
 
 namespace kaiwa::sdl {
+
+// "2.26.5"
+std::string versionText(const SDL_version& v);
 
 // "SDL2 2.26.5, SDL2_ttf 2.20.1, libpng 1.6.39, SDL2_mixer 2.6.2": the versions linked at
 // run time, for the start-up log line; SDL2_mixer's is the one the build was made against (it

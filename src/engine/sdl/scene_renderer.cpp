@@ -100,7 +100,14 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
       log_(log),
       textures_(renderer, std::move(resource_root), log),
       text_(renderer, std::move(font), log),
-      software_(softwareRenderer(renderer)) {}
+      software_(softwareRenderer(renderer)) {
+  // A software renderer on a window draws into the window's surface (after a resize, into the
+  // new one): the cache takes its format, so that blending rounds the same, and veils go there.
+  if (SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer) : nullptr) {
+    cache_format_ = SDL_GetWindowPixelFormat(window);
+    software_output_ = [window] { return SDL_GetWindowSurface(window); };
+  }
+}
 
 SceneRenderer::~SceneRenderer() {
   if (cache_) SDL_DestroyTexture(cache_);
@@ -298,15 +305,22 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   constexpr size_t kTopShare = 4;
   if (!cache_on_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
   if (cache_ && (cache_w_ != w || cache_h_ != h)) dropCache();
-  const size_t same = static_cast<size_t>(
-      std::mismatch(commands.begin(), commands.end(), previous_.begin(), previous_.end()).first -
-      commands.begin());
-  const size_t top = commands.size() - same;
+  // How many commands from the bottom are as they were last frame, knowing the first `from`.
+  auto unchangedFrom = [&](size_t from) {
+    if (from > previous_.size()) return from;
+    return static_cast<size_t>(
+        std::mismatch(commands.begin() + static_cast<std::ptrdiff_t>(from), commands.end(),
+                      previous_.begin() + static_cast<std::ptrdiff_t>(from), previous_.end())
+            .first -
+        commands.begin());
+  };
   if (cache_ && !cached_.empty() && cached_.size() <= commands.size() &&
       std::equal(cached_.begin(), cached_.end(), commands.begin())) {
+    // Last frame's list began with the cached bottom too (it was drawn from it, or matched it).
     // What moved just above the cache when it was drawn has settled since: the cache is drawn
     // again to hold it, so that the rest of a fade copies one texture instead of redrawing it.
-    const bool grown = same > cached_.size() && top > 0;
+    const size_t still = unchangedFrom(cached_.size());
+    const bool grown = still > cached_.size() && still < commands.size();
     if (!grown || rebuilt_unused_) {
       ++cache_counts_.reuses;
       rebuilt_unused_ = false;
@@ -314,6 +328,8 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
     }
   }
   cached_.clear();
+  const size_t same = unchangedFrom(0);
+  const size_t top = commands.size() - same;
   // A cache drawn last frame and already stale: the changes are not at the top; wait a frame
   // before trying again, so that such a scene pays for at most every other cache.
   if (same == 0 || top == 0 || top * kTopShare > commands.size() || rebuilt_unused_) {

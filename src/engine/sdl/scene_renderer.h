@@ -75,11 +75,11 @@ class SceneRenderer {
 
   // Off: every frame draws every command (the cache's pixels are compared against this).
   void setLayerCache(bool on);
-  // The pixel format of the cache texture; it must be the output's, so that blending into
-  // it rounds as blending into the output does (the software renderer's window surface).
+  // For a software renderer made for a surface (a window's is found by itself): the pixel
+  // format of the cache texture, which must be the output's so that blending into it rounds
+  // as blending into the output does, and where the output's pixels are, so that a veil over
+  // the cached scene is laid on them in place. Without an output, veils are blended.
   void setCacheFormat(Uint32 format);
-  // Where a software renderer's pixels are (the window's surface, or the surface it was made
-  // for): a veil over the cached scene is laid on them in place. Without it, veils are blended.
   void setSoftwareOutput(std::function<SDL_Surface*()> output);
   // Target textures lost their pixels (SDL_RENDER_TARGETS_RESET): the bottom is drawn again.
   void targetsReset();

@@ -125,12 +125,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
 
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
                                               findJapaneseFont(options.font_family, log), log);
-  // The software renderer blends into the window's surface; its cache must round the same.
-  if (p->rendererName() == "software") {
-    p->scene_->setCacheFormat(SDL_GetWindowPixelFormat(p->window_));
-    // The renderer draws into the window's surface (after a resize, into the new one).
-    p->scene_->setSoftwareOutput([window = p->window_] { return SDL_GetWindowSurface(window); });
-  }
   p->updateSizes();
   Vec2 out = p->outputSize();
   log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +

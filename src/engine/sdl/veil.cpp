@@ -16,18 +16,17 @@ void applyVeil(void* pixels, int pitch, int w, int h, Uint32 format, SDL_Color c
   const unsigned a = colour.a, keep = 255u - a;
   auto premultiplied = [a](unsigned c) { return static_cast<std::uint8_t>(c * a / 255u); };
   const bool has_alpha = format == SDL_PIXELFORMAT_ARGB8888;
-  // Per byte in memory order (little-endian 0xAARRGGBB: B, G, R, A).
+  // Where each channel of 0xAARRGGBB sits in memory.
+  constexpr bool kLittle = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  constexpr size_t kB = kLittle ? 0 : 3, kG = kLittle ? 1 : 2, kR = kLittle ? 2 : 1,
+                   kA = kLittle ? 3 : 0;
   std::array<std::uint8_t, 4> add{}, mul{};
-  if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-    add = {premultiplied(colour.b), premultiplied(colour.g), premultiplied(colour.r),
-           static_cast<std::uint8_t>(has_alpha ? a : 0u)};
-  } else {
-    add = {static_cast<std::uint8_t>(has_alpha ? a : 0u), premultiplied(colour.r),
-           premultiplied(colour.g), premultiplied(colour.b)};
-  }
-  const std::uint8_t k = static_cast<std::uint8_t>(keep);
-  mul = {k, k, k, k};
-  if (!has_alpha) mul[SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0] = 0;
+  mul.fill(static_cast<std::uint8_t>(keep));
+  add[kB] = premultiplied(colour.b);
+  add[kG] = premultiplied(colour.g);
+  add[kR] = premultiplied(colour.r);
+  add[kA] = static_cast<std::uint8_t>(has_alpha ? a : 0u);
+  if (!has_alpha) mul[kA] = 0;
   const size_t row_bytes = static_cast<size_t>(w) * 4u;
   for (int y = 0; y < h; ++y) {
     auto* row = static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch;

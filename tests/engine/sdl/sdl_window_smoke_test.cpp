@@ -154,12 +154,6 @@ TEST_F(SdlWindowSmoke, AFadeOverALetterboxedSceneLooksAsDrawnInFull) {
     SceneRenderer cached(renderer, kResources, std::nullopt, log);
     SceneRenderer direct(renderer, kResources, std::nullopt, log);
     direct.setLayerCache(false);
-    SDL_RendererInfo info;
-    ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
-    if (info.flags & SDL_RENDERER_SOFTWARE) {  // as the platform sets it up
-      cached.setCacheFormat(SDL_GetWindowPixelFormat(window));
-      cached.setSoftwareOutput([window] { return SDL_GetWindowSurface(window); });
-    }
     auto shape = [](float x, float y, float w, float h, Color colour, PixelRect clip) {
       DrawCommand c;
       c.x = x, c.y = y, c.w = w, c.h = h;
