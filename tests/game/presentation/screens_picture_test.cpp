@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -217,6 +218,60 @@ TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
   canvas.draw(g.world());
   keep(canvas, name("answer_check"));
   expectButtonsWhole(g, "answer check");
+}
+
+// The colour a button's face is drawn in, read near the top of its face (above the caption).
+uint32_t faceColour(GameWorld& g, SoftwareCanvas& canvas, const std::string& path) {
+  kaiwa::GameObject* o = g.world().find(path);
+  if (!o) return 0;
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  const auto* face = o->getComponent<kaiwa::Sprite>();
+  const Vec2 p = o->toWorld({0.0f, face ? face->size.y * 0.38f : 0.0f});
+  const Vec2 px = camera->worldToScreen(p, g.world().screenSize());
+  return canvas.pixel(static_cast<int>(px.x), static_cast<int>(px.y)) & 0xFFFFFFu;
+}
+
+uint32_t rgb(const kaiwa::Color& c) {
+  auto ch = [](float v) { return static_cast<uint32_t>(std::lround(v * 255.0f)); };
+  return ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+}
+
+// A press shades a button and the release gives it back its own colour, caption included; a
+// page arrow with no page to turn to is drawn dimmed, the other at full colour.
+TEST_P(Screens, PressedButtonsKeepTheirColour) {
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = "prefabIntroBase/anim/base/INPUT_BUTTON_OSUSUME" + std::to_string(i);
+    kaiwa::GameObject* button = g.world().find(path);
+    ASSERT_NE(button, nullptr) << path;
+    const uint32_t own = rgb(button->getComponent<kaiwa::Sprite>()->color);
+    ASSERT_TRUE(g.tap(path)) << path;
+    g.run().frames(2);
+    canvas.draw(g.world());
+    EXPECT_EQ(faceColour(g, canvas, path), own) << path << " lost its colour after a press";
+    kaiwa::GameObject* caption = g.world().find(path + "/caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->tint(), (kaiwa::Color{1.0f, 1.0f, 1.0f, 1.0f}));
+  }
+  keep(canvas, name("title_after_presses"));
+
+  g.main().setChangeState(MainProcessCode::STATE_STAGE, 0);
+  ASSERT_TRUE(g.settle());
+  const std::string left = "prefabStageBase/anim/base/INPUT_BUTTON_LEFT";
+  const std::string right = "prefabStageBase/anim/base/INPUT_BUTTON_RIGHT";
+  const uint32_t arrow = rgb(g.world().find(right)->getComponent<kaiwa::Sprite>()->color);
+  for (const std::string& pressed : {right, left}) {
+    ASSERT_TRUE(g.tap(pressed));
+    g.run().frames(30);
+    canvas.draw(g.world());
+    const bool on_first_page = g.main().selected_page == 0;
+    const std::string live = on_first_page ? right : left;
+    const std::string dead = on_first_page ? left : right;
+    EXPECT_EQ(faceColour(g, canvas, live), arrow) << live << " after pressing " << pressed;
+    const uint32_t dim = faceColour(g, canvas, dead);
+    EXPECT_NE(dim, arrow) << dead << " is drawn as live as the other";
+    EXPECT_NE(dim, 0xFFFFFFu) << dead << " went blank";
+  }
+  keep(canvas, name("stage_select_after_arrows"));
 }
 
 // Both pages of the ending and of the game over, with whatever popup comes with them.
