@@ -20,6 +20,8 @@ struct CellLayout {
   float y;
 };
 constexpr CellLayout kCellLayouts[] = {{2, -0.5f}, {3, -0.3f}, {4, 0.0f}};
+// Opacity of a candidate a hint ruled out.
+constexpr float kRuledOutAlpha = 0.4f;
 
 }  // namespace
 
@@ -27,6 +29,16 @@ void MainProcessCode::showAnswerSelect() {
   kaiwa::GameObject* panel = objectAnswerSelectBase.get();
   for (size_t i = 0; i < answer_strs.size(); ++i)
     setChildText(panel, "anim/base/cells/text" + std::to_string(i), answer_strs[i]);
+  // A candidate a hint ruled out is greyed; it can still be picked.
+  const PlayCode* play = controller<PlayCode>();
+  const std::string none;
+  const std::string& ruled_out = play ? play->eliminatedCandidate() : none;
+  for (size_t i = 0; i < answer_strs.size(); ++i) {
+    const float alpha = !ruled_out.empty() && answer_strs[i] == ruled_out ? kRuledOutAlpha : 1.0f;
+    const std::string n = std::to_string(i);
+    for (const std::string& path : {"anim/base/cells/text" + n, "anim/base/cells/INPUT_BUTTON_CELL_" + n})
+      if (kaiwa::GameObject* o = childAt(panel, path)) o->setAlpha(alpha);
+  }
   // An unknown count keeps the previous question's layout.
   for (const CellLayout& layout : kCellLayouts) {
     if (layout.count != answer_strs_len) continue;

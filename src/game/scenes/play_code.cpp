@@ -29,6 +29,8 @@ void PlayCode::init() {
   content_stop.fill(false);
   content_stop_str.fill("");
   wrong_candidates_.clear();
+  question_hint_.reset();
+  eliminated_.clear();
   setStatus();
   setMode(0);
   applyMusicRule();
@@ -113,6 +115,9 @@ void PlayCode::openQuestion(int32_t q) {
     m->answer_strs[i] = i < pieces.size() ? pieces[i] : std::string();
   m->selected_answer_str.clear();
   m->success_answer_str = pieces[0];
+  question_hint_.reset();
+  if (auto hint = m->data().getDataStory_HINT(m->selected_stage, q)) question_hint_.emplace(*hint);
+  eliminated_.clear();
   wrong_candidates_.clear();
   for (size_t i = 1; i < pieces.size(); ++i)
     if (pieces[i] != pieces[0]) wrong_candidates_.push_back(pieces[i]);
@@ -124,15 +129,29 @@ void PlayCode::openQuestion(int32_t q) {
   setMode(1);
 }
 
-std::string PlayCode::hintText(int32_t hint_count) const {
-  if (mode != 1 || wrong_candidates_.empty()) return {};
+const std::string* PlayCode::pickedWrong(int32_t hint_count) const {
+  if (mode != 1 || wrong_candidates_.empty()) return nullptr;
+  if (question_hint_) return nullptr;
   const auto n = static_cast<int32_t>(wrong_candidates_.size());
-  const int32_t pick = ((hint_count % n) + n) % n;
+  return &wrong_candidates_[static_cast<size_t>(((hint_count % n) + n) % n)];
+}
+
+std::string PlayCode::hintText(int32_t hint_count) const {
+  if (mode != 1) return {};
+  if (question_hint_) return *question_hint_;
+  const std::string* wrong = pickedWrong(hint_count);
+  if (!wrong) return {};
   // A candidate's line breaks fit its cell; in the hint's sentence it reads as one line.
   std::string name;
-  for (char ch : wrong_candidates_[static_cast<size_t>(pick)])
+  for (char ch : *wrong)
     if (ch != '\n') name += ch;
   return "「" + name + "」ではありません";
+}
+
+std::string PlayCode::takeHint(int32_t hint_count) {
+  const std::string* wrong = pickedWrong(hint_count);
+  eliminated_ = wrong ? *wrong : std::string();
+  return hintText(hint_count);
 }
 
 void PlayCode::missCount() {
@@ -143,6 +162,8 @@ void PlayCode::missCount() {
 void PlayCode::successTo() {
   step();
   setMode(0);
+  question_hint_.reset();
+  eliminated_.clear();
 }
 
 void PlayCode::gameoverTo() {

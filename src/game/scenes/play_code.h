@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,15 @@ class PlayCode : public SceneController {
   void gameoverTo();
   // The wrong candidates of the open question, in the order the data file gives them.
   const std::vector<std::string>& wrongCandidates() const { return wrong_candidates_; }
-  // The hint for the open question: the wrong candidate that `hint_count` picks, as
-  // "「…」ではありません" (its line breaks dropped), so successive counts name different ones
-  // while there are; empty when no question is open or every candidate is right.
+  // The hint for the open question: the author's HINT of its row when it has one; else the
+  // wrong candidate that `hint_count` picks, as "「…」ではありません" (its line breaks
+  // dropped), so successive counts name different ones while there are; empty when no
+  // question is open or every candidate is right.
   std::string hintText(int32_t hint_count) const;
+  // Shows the hint: returns hintText and remembers the candidate it rules out, if any.
+  std::string takeHint(int32_t hint_count);
+  // The candidate the last hint of the open question ruled out; empty when none did.
+  const std::string& eliminatedCandidate() const { return eliminated_; }
   // The timeline's scroll view, or null when the template has none.
   kaiwa::ScrollView* scrollView() const;
 
@@ -96,7 +102,12 @@ class PlayCode : public SceneController {
   // Lets the player drag within what the code's scroll has shown; no drag while it scrolls.
   void updateDragRange();
 
+  // The wrong candidate `hint_count` picks, or null.
+  const std::string* pickedWrong(int32_t hint_count) const;
+
   std::vector<std::string> wrong_candidates_;
+  std::optional<std::string> question_hint_;  // the author's hint of the open question
+  std::string eliminated_;
 };
 
 }  // namespace kaiwa::game

@@ -51,6 +51,10 @@ void PlayCode::setStatus() {
   if (!m) return;
   const DataCode& data = m->data();
   const int32_t stage = m->selected_stage;
+  // The header names whom the player talks to, when the data file says.
+  if (stage >= 0 && stage < DataCode::STAGE_MAX)
+    if (const auto& contact = data.DATA_CONTACTS[static_cast<size_t>(stage)])
+      setChildText(objectPlayBase.get(), "anim/base/title", *contact);
   content_max = 0;
   for (int32_t row = 0; row < kRows; ++row) {
     DataCode::StoryText mes = data.getDataStory_MES(stage, row);
