@@ -204,6 +204,10 @@ class MainProcessCode : public kaiwa::Component {
 
   // --- trap popups and interstitial pacing
   void showTrap();
+  // The centre popup's delay: TRAP_TIME, held within 0 .. kLongestTrapDelay seconds (the first
+  // time it is held writes one log line).
+  float trapDelay();
+  static constexpr float kLongestTrapDelay = 3.0f;
   void invokeShowTrap();
   void hideTrap();
   void setInterstitialClosed(bool flag);
@@ -365,6 +369,7 @@ class MainProcessCode : public kaiwa::Component {
   std::string success_answer_str;
   bool trap_flag = false;
   bool trap_center_flag = false;
+  bool trap_delay_clamp_logged_ = false;
   int32_t trap_count = 0;
   int32_t trap_reflesh_count = 0;
   bool interstitial_closed = false;
