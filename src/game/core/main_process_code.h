@@ -271,6 +271,8 @@ class MainProcessCode : public kaiwa::Component {
   // --- helpers for the other controllers
   // The click sound: effect 0 on the counted channels.
   void playClickSound();
+  // Plays the verdict stamp of the success or miss panel and its sound effect.
+  void stampVerdict(kaiwa::GameObject* panel, int32_t sound);
   // The tunables; a built-in copy with a log line when "System/DataCode" is missing.
   DataCode& data();
   // The controller that runs in `state`, or null.

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "engine/anim/animation_player.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 #include "game/core/question.h"
+#include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
 
@@ -68,12 +70,22 @@ void MainProcessCode::hideAnswerCheck() {
 }
 void MainProcessCode::showSuccess() {
   openOverlay(Overlay::Success);
+  stampVerdict(objectSuccessBase.get(), SoundCode::SE_RIGHT);
 }
 void MainProcessCode::hideSuccess() {
   closeOverlay(Overlay::Success);
 }
 void MainProcessCode::showMiss() {
   openOverlay(Overlay::Miss);
+  stampVerdict(objectMissBase.get(), SoundCode::SE_WRONG);
+}
+
+// The verdict lands as a stamp with its sound: a chime for a right answer, a buzz for a miss.
+void MainProcessCode::stampVerdict(kaiwa::GameObject* panel, int32_t sound) {
+  kaiwa::GameObject* stamp = childAt(panel, "anim/base/stamp");
+  if (auto* anim = stamp ? stamp->getComponent<kaiwa::AnimationPlayer>() : nullptr)
+    setAnimation(anim, "stamp");
+  if (SoundCode* s = soundCode.get()) s->playSE(sound, false);
 }
 void MainProcessCode::hideMiss() {
   closeOverlay(Overlay::Miss);

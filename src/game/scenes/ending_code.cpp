@@ -7,6 +7,7 @@
 #include "engine/render/drawables.h"
 #include "game/core/child_paths.h"
 #include "game/data/data_tables.h"
+#include "game/sound/sound_code.h"
 #include "game/core/main_process_code.h"
 #include "game/input/input_codes.h"
 #include "game/scenes/two_pages.h"
@@ -20,6 +21,7 @@ void EndingCode::init() {
   page = 0;
   setStatus();
   showThanks();
+  if (SoundCode* s = sound()) s->playSE(SoundCode::SE_CLEAR, false);
   applyMusicRule();
   MainProcessCode* m = main();
   if (!m) return;

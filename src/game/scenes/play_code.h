@@ -23,6 +23,7 @@
 
 #include "engine/core/handle.h"
 #include "game/core/question.h"
+#include "game/scenes/chat_arrival.h"
 #include "game/core/scene_controller.h"
 
 namespace kaiwa {
@@ -43,6 +44,8 @@ class PlayCode : public SceneController {
   // Speed of a scroll's first frame, in units per second.
   static constexpr float kScrollSpeed = 750.0f;
   static constexpr int32_t kMinCandidates = 2;
+  // What the typing bubble shows while the other side writes.
+  static constexpr const char* kTypingText = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
   static constexpr int32_t kMaxCandidates = Question::kSlots;
 
   void init() override;
@@ -58,6 +61,10 @@ class PlayCode : public SceneController {
   Question* question() override { return &question_; }
   // A right answer goes on with the conversation; the third miss ends the game.
   void answered(Question::Outcome outcome) override;
+  // Whether the newest message from the other side is still being typed.
+  bool typing() const { return arrival_.typing(); }
+  // The "..." bubble of the timeline, or null.
+  kaiwa::GameObject* typingBubble() const { return typingBubble_.get(); }
   // The timeline's scroll view, or null when the template has none.
   kaiwa::ScrollView* scrollView() const;
 
@@ -89,8 +96,17 @@ class PlayCode : public SceneController {
   // Lets the player drag within what the code's scroll has shown; no drag while it scrolls.
   void updateDragRange();
 
+  // Starts the arrival of row `c` just shown, with its sound.
+  void arrive(int32_t c);
+  void playArrivalSound(ChatArrival::Event event);
+  // Shows the misses left as the header's marks.
+  void showMisses();
+
   // The stage's questions: reset by `init`, asked by `openQuestion`.
   Question question_;
+  // The newest message's arrival, and the "..." bubble it shows while the other side types.
+  ChatArrival arrival_;
+  kaiwa::Handle<kaiwa::GameObject> typingBubble_;
 };
 
 }  // namespace kaiwa::game

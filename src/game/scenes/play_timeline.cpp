@@ -64,6 +64,14 @@ void PlayCode::setStatus() {
     buildEntry(c);
     markQuestion(c);
   }
+  // The bubble the other side "types" in before each of their messages.
+  if (!typingBubble_) {
+    if (kaiwa::GameObject* o = world().instantiate(m->prefabLeftUIText, timeline())) {
+      if (auto* label = firstInTree<kaiwa::TextLabel>(o)) label->text = kTypingText;
+      typingBubble_ = o->handle();
+    }
+  }
+  arrival_.setTypingBubble(typingBubble_.get());
   content_step = 0;
   setContentHeight(0.0f);
   setContentShow(content_step);
