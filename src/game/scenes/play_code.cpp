@@ -68,7 +68,8 @@ void PlayCode::process() {
       playArrivalSound(arrival_.finish());
       return;
     }
-    if (mode == 1 && (m->checkInput(INPUT_BUTTON_ANSWER) || m->checkInput(INPUT_BUTTON_HINT)))
+    if (mode == 1 && (m->checkInputNotChangeNull(INPUT_BUTTON_ANSWER) ||
+                      m->checkInputNotChangeNull(INPUT_BUTTON_HINT)))
       playArrivalSound(arrival_.finish());
   }
   if (m->checkInput(INPUT_BUTTON_CONFIG)) {
