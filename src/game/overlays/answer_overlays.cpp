@@ -12,6 +12,7 @@
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 #include "game/core/question.h"
+#include "game/core/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
@@ -52,11 +53,13 @@ void MainProcessCode::showAnswerSelect() {
       setChildActive(panel, "anim/base/cells/INPUT_BUTTON_CELL_" + std::to_string(i),
                      i < layout.count);
   }
+  if (SceneController* owner = questionOwner()) owner->replyPanelShown(true);
   openOverlay(Overlay::AnswerSelect);
 }
 
 void MainProcessCode::hideAnswerSelect() {
   closeOverlay(Overlay::AnswerSelect);
+  if (SceneController* owner = questionOwner()) owner->replyPanelShown(false);
 }
 
 void MainProcessCode::showAnswerCheck() {

@@ -61,6 +61,12 @@ class PlayCode : public SceneController {
   Question* question() override { return &question_; }
   // A right answer goes on with the conversation; the third miss ends the game.
   void answered(Question::Outcome outcome) override;
+  // While the reply panel is open the chat stands higher, so the question and the line
+  // before it stay in sight above the panel; closing it puts the chat back where the scroll
+  // left it.
+  void replyPanelShown(bool shown) override;
+  // How far the chat stands higher, in the timeline's units.
+  static constexpr float kReplyLift = 6.0f * STEP_LENGTH;
   // Whether the newest message from the other side is still being typed.
   bool typing() const { return arrival_.typing(); }
   // The "..." bubble of the timeline, or null.

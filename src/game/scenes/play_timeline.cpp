@@ -175,6 +175,13 @@ void PlayCode::updateContentPosY() {
   content_scroll_speed += dt * content_scroll_speed;
 }
 
+void PlayCode::replyPanelShown(bool lifted) {
+  kaiwa::GameObject* content = timeline();
+  if (!content || content_scroll) return;
+  const kaiwa::Vec2 p = content->localPosition();
+  content->setLocalPosition({p.x, content_pos_y + (lifted ? kReplyLift : 0.0f)});
+}
+
 bool PlayCode::scrolledBack() const {
   const kaiwa::GameObject* content = timeline();
   return content && content->localPosition().y < content_pos_y;

@@ -197,6 +197,34 @@ TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
   const auto& list = canvas.draw(g.world());
   keep(canvas, name("answer_select"));
   expectButtonsWhole(g, "answer select");
+  // The question and the line before it stay readable above the panel, below the header.
+  if (GetParam().height > GetParam().width) {
+    auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+    kaiwa::GameObject* frame = g.world().find("prefabAnswerSelectBase/anim/base/frame");
+    kaiwa::GameObject* header = g.world().find("prefabPlayBase/anim/base/header");
+    ASSERT_TRUE(frame && header);
+    auto edgeY = [&](kaiwa::GameObject* o, float side) {
+      const auto* sprite = o->getComponent<kaiwa::Sprite>();
+      const Vec2 edge = o->toWorld({0.0f, side * sprite->size.y * 0.5f});
+      return camera->worldToScreen(edge, g.world().screenSize()).y;
+    };
+    const float panel_top = edgeY(frame, 1.0f);
+    const float header_bottom = edgeY(header, -1.0f);
+    for (int32_t row : {play->content_step - 1, play->content_step}) {
+      const std::string& text =
+          play->contentObjectMes[static_cast<size_t>(row)]->getComponent<kaiwa::TextLabel>()->text;
+      bool seen = false;
+      for (const DrawCommand& c : list) {
+        if (c.kind != DrawKind::Text || c.text.text != text) continue;
+        auto bounds = canvas.scene().textBounds(c);
+        ASSERT_TRUE(bounds.has_value());
+        seen = true;
+        EXPECT_LE(static_cast<float>(bounds->y + bounds->h), panel_top) << text;
+        EXPECT_GE(static_cast<float>(bounds->y), header_bottom) << text;
+      }
+      EXPECT_TRUE(seen) << "row " << row << " is not drawn";
+    }
+  }
   auto isCandidate = [&](const std::string& text) {
     for (int i = 0; i < g.main().question().answer_strs_len(); ++i)
       if (g.main().question().answer_strs()[static_cast<size_t>(i)] == text) return true;
