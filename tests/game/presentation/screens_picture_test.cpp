@@ -176,6 +176,45 @@ TEST_P(Screens, ChatBubblesStayInTheirRows) {
           << "bubbles " << i << " and " << j << " overlap";
 }
 
+// With motion on: the typing bubble in the row of the coming message, then that message
+// half-way through its pop-in, both inside the chat's rows.
+TEST_P(Screens, TheTypingBubbleAndAPopInStayInTheirRow) {
+  g.settings().set("reduced_motion", "false");
+  g.main().selected_stage = 1;
+  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().seconds(5.0);
+  g.putCode(INPUT_BUTTON_OK);
+  g.run().frames(3);
+  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  ASSERT_NE(play, nullptr);
+  // Steps until the other side types; each arrival is let finish before the next press.
+  for (int i = 0; i < 10 && !play->typing(); ++i) {
+    g.putCode(INPUT_BUTTON_NEXT);
+    g.run().frames(12);
+    if (!play->typing()) g.run().seconds(1.0);
+  }
+  ASSERT_TRUE(play->typing());
+  canvas.draw(g.world());
+  keep(canvas, name("typing"));
+  kaiwa::GameObject* bubble = play->typingBubble();
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_TRUE(bubble->activeInHierarchy());
+  ASSERT_TRUE(g.run().until([&] { return !play->typing(); }, 120));
+  g.run().frames(4);
+  const auto& list = canvas.draw(g.world());
+  keep(canvas, name("pop_in"));
+  const std::string& text =
+      play->contentObjectMes[static_cast<size_t>(play->content_step)]->getComponent<kaiwa::TextLabel>()->text;
+  bool drawn = false;
+  for (const DrawCommand& c : list)
+    if (c.kind == DrawKind::Text && c.text.text == text) {
+      drawn = true;
+      EXPECT_LT(c.color.a, 1.0f) << "caught during its fade";
+    }
+  EXPECT_TRUE(drawn);
+}
+
 // The question's panels with the stage's real candidates: each candidate stays inside its cell.
 TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
   g.main().selected_stage = 1;
