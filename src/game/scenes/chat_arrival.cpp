@@ -1,6 +1,7 @@
 #include "game/scenes/chat_arrival.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/object.h"
 
@@ -104,7 +105,10 @@ void ChatArrival::pose(float progress) {
   kaiwa::GameObject* m = message_.get();
   if (!m) return;
   const float t = std::clamp(progress, 0.0f, 1.0f);
-  const float scale = kPopStartScale + (1.0f - kPopStartScale) * easeOutBack(t);
+  // In a few steps rather than smoothly: each size is a text drawn anew, and a handful of
+  // them keep the pop-in's cost to a few renders per message.
+  const float smooth = kPopStartScale + (1.0f - kPopStartScale) * easeOutBack(t);
+  const float scale = std::round(smooth / kPopScaleStep) * kPopScaleStep;
   m->setLocalScale({scale, scale});
   m->setAlpha(std::min(1.0f, t * 2.0f));
 }

@@ -26,6 +26,7 @@ class ChatArrival {
   static constexpr float kTypingPerChar = 0.02f;    // seconds per character beyond none
   static constexpr float kPopSeconds = 0.18f;
   static constexpr float kPopStartScale = 0.82f;
+  static constexpr float kPopScaleStep = 0.06f;
 
   enum class Phase : uint8_t { Idle, Typing, PopIn };
   // What a tick or a start brought about, for the caller's sound.
