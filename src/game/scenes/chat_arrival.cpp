@@ -108,7 +108,7 @@ void ChatArrival::pose(float progress) {
   // In a few steps rather than smoothly: each size is a text drawn anew, and a handful of
   // them keep the pop-in's cost to a few renders per message.
   const float smooth = kPopStartScale + (1.0f - kPopStartScale) * easeOutBack(t);
-  const float scale = std::round(smooth / kPopScaleStep) * kPopScaleStep;
+  const float scale = 1.0f - std::round((1.0f - smooth) / kPopScaleStep) * kPopScaleStep;
   m->setLocalScale({scale, scale});
   m->setAlpha(std::min(1.0f, t * 2.0f));
 }
