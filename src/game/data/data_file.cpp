@@ -73,8 +73,6 @@ struct StageTexts {
   std::vector<std::pair<int32_t, std::string_view>> hints;  // rows' optional "HINT" texts
 };
 
-
-
 // A string or null; false for any other kind.
 inline bool readCell(element value, Cell& cell) {
   std::string_view s;
@@ -154,10 +152,11 @@ inline bool isHintKey(const char* key, size_t length) {
   return length == 4 && firstWord(key) == wordOf('H', 'I', 'N', 'T');
 }
 
-// The common case: exactly the five columns, in order (and perhaps a "HINT" after them), each a string or null. Takes nothing
-// into `texts` and returns false otherwise, for the general path to read the row. The five
-// are read into locals and stored together at the end: a store into the table of texts
-// between two reads would make the compiler load the document's buffers afresh for the next.
+// The common case: exactly the five columns, in order (and perhaps a "HINT" after them), each a
+// string or null. Takes nothing into `texts` and returns false otherwise, for the general path to
+// read the row. The five are read into locals and stored together at the end: a store into the
+// table of texts between two reads would make the compiler load the document's buffers afresh for
+// the next.
 inline bool readRowInOrder(element row, StageTexts& texts) {
   object members;
   if (row.get_object().get(members)) return false;

@@ -53,8 +53,8 @@ float MainProcessCode::trapDelay() {
   // Nothing can be pressed while the centre popup waits, so a long delay would hold the game
   // still with nothing on screen.
   if (!trap_delay_clamp_logged_) {
-    world().log().write("trap: android_tarp_time " + std::to_string(asked) +
-                        " s held to " + std::to_string(kLongestTrapDelay) + " s");
+    world().log().write("trap: android_tarp_time " + std::to_string(asked) + " s held to " +
+                        std::to_string(kLongestTrapDelay) + " s");
     trap_delay_clamp_logged_ = true;
   }
   return asked > kLongestTrapDelay ? kLongestTrapDelay : 0.0f;

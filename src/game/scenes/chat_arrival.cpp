@@ -70,9 +70,10 @@ ChatArrival::Event ChatArrival::tick(float dt) {
       if (kaiwa::GameObject* t = typing_.get()) {
         // The dots breathe while the other side writes.
         const float beat = timer_ / 0.6f;
-        t->setAlpha(0.55f + 0.45f * (1.0f - std::abs(2.0f * (beat - static_cast<float>(
-                                                                    static_cast<int>(beat))) -
-                                                    1.0f)));
+        t->setAlpha(
+            0.55f +
+            0.45f * (1.0f -
+                     std::abs(2.0f * (beat - static_cast<float>(static_cast<int>(beat))) - 1.0f)));
       }
       if (timer_ < typing_seconds_) return Event::None;
       showTyping(false);

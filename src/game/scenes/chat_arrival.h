@@ -21,9 +21,9 @@ namespace kaiwa::game {
 
 class ChatArrival {
  public:
-  static constexpr float kTypingMin = 0.3f;         // seconds, a short message
-  static constexpr float kTypingMax = 0.8f;         // seconds, a long one
-  static constexpr float kTypingPerChar = 0.02f;    // seconds per character beyond none
+  static constexpr float kTypingMin = 0.3f;       // seconds, a short message
+  static constexpr float kTypingMax = 0.8f;       // seconds, a long one
+  static constexpr float kTypingPerChar = 0.02f;  // seconds per character beyond none
   static constexpr float kPopSeconds = 0.18f;
   static constexpr float kPopStartScale = 0.82f;
   static constexpr float kPopScaleStep = 0.06f;

@@ -6,11 +6,11 @@
 #include "engine/core/world.h"
 #include "engine/render/drawables.h"
 #include "game/core/child_paths.h"
-#include "game/data/data_tables.h"
-#include "game/sound/sound_code.h"
 #include "game/core/main_process_code.h"
+#include "game/data/data_tables.h"
 #include "game/input/input_codes.h"
 #include "game/scenes/two_pages.h"
+#include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
 

@@ -8,14 +8,14 @@
 
 #include "engine/core/object.h"
 #include "engine/core/settings.h"
-#include "engine/render/drawables.h"
-#include "game/core/child_paths.h"
-#include "game/sound/sound_code.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/drawables.h"
+#include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 #include "game/data/candidates.h"
 #include "game/input/input_codes.h"
+#include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
 

@@ -23,8 +23,8 @@
 
 #include "engine/core/handle.h"
 #include "game/core/question.h"
-#include "game/scenes/chat_arrival.h"
 #include "game/core/scene_controller.h"
+#include "game/scenes/chat_arrival.h"
 
 namespace kaiwa {
 class ScrollView;

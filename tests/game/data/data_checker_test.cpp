@@ -204,7 +204,8 @@ TEST(DataChecker, ReportsEachKindOfFaultOnceWithStageRowAndColumn) {
          row(d, 0, 2)["SEL"] = Json::str("a,b");
          row(d, 0, 2)["HINT"] = Json::raw("true");
        },
-       {"Story0 element2 HINT: is true or false, expected a string or null (the game leaves it out)",
+       {"Story0 element2 HINT: is true or false, expected a string or null (the game leaves it "
+        "out)",
         "Contact1: is a number, expected a string or null (the game leaves it out)",
         "Thanks7: is an object, expected a string or null (the game leaves it out)"}},
       {"a hint on a row that asks nothing",

@@ -360,8 +360,11 @@ TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOt
   Json out_of_order = Json::object();
   out_of_order["HINT"] = Json::str("先に書いたヒント");
   const testing::RowTexts r = testing::validRow(5, 2);
-  for (auto [key, text] : {std::pair{"INDEX", r.index}, {"SIDE", r.side}, {"FACE", r.face},
-                           {"MES", r.mes}, {"SEL", r.sel}})
+  for (auto [key, text] : {std::pair{"INDEX", r.index},
+                           {"SIDE", r.side},
+                           {"FACE", r.face},
+                           {"MES", r.mes},
+                           {"SEL", r.sel}})
     out_of_order[key] = Json::str(text);
   doc["Story5"].erase("element2");
   doc["Story5"].add("element2", out_of_order);

@@ -204,8 +204,9 @@ TEST_P(Screens, TheTypingBubbleAndAPopInStayInTheirRow) {
   g.run().frames(4);
   const auto& list = canvas.draw(g.world());
   keep(canvas, name("pop_in"));
-  const std::string& text =
-      play->contentObjectMes[static_cast<size_t>(play->content_step)]->getComponent<kaiwa::TextLabel>()->text;
+  const std::string& text = play->contentObjectMes[static_cast<size_t>(play->content_step)]
+                                ->getComponent<kaiwa::TextLabel>()
+                                ->text;
   bool drawn = false;
   for (const DrawCommand& c : list)
     if (c.kind == DrawKind::Text && c.text.text == text) {
