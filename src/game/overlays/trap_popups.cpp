@@ -90,13 +90,13 @@ void MainProcessCode::hideTrap() {
     }
     trap_count += 1;
   } else {
-    // A negative range would draw below 0.
-    trap_count = world().randomRange(0, std::max(0, d.TRAP_CENTER_COUNT_RAND));
+    drawTrapCount();
   }
   if (d.IGNORE_BANNER == 0) world().send("AdMobBannerCode", "show");
 }
 
 void MainProcessCode::drawTrapCount() {
+  // A negative range would draw below 0.
   trap_count = world().randomRange(0, std::max(0, data().TRAP_CENTER_COUNT_RAND));
 }
 
