@@ -42,18 +42,13 @@ std::string prefsPathFor(const std::string& option) {
   return option.empty() ? defaultDataDir() + "/prefs.sqlite" : option;
 }
 
-std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& error) {
+Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
   std::unique_ptr<Host> host(new Host());
   host->content_dir_ = options.content_dir;
-  if (auto e = host->settings_.loadFile(options.content_dir + "/settings.json")) {
-    error = *e;
-    return nullptr;
-  }
+  if (Result<> read = host->settings_.loadFile(options.content_dir + "/settings.json"); !read)
+    return fail(read.reason());
   for (const auto& o : options.overrides) {
-    if (auto e = host->settings_.applyOverride(o)) {
-      error = "--set: " + *e;
-      return nullptr;
-    }
+    if (Result<> set = host->settings_.applyOverride(o); !set) return fail("--set: " + set.reason());
   }
 
   const std::string prefs = prefsPathFor(options.prefs_path);

@@ -30,7 +30,7 @@ TEST(AutoplayBot, NeverPressesACoveredButtonAndSaysWhatCoversIt) {
       g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
   // A panel over the title that the game does not serve: its full-size collider covers start.
   g.main().objectTrapCenterBase->setActive(true);
-  g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 60);
+  ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 60));
   EXPECT_EQ(g.main().main_state, MainProcessCode::STATE_INTRO);
   EXPECT_EQ(g.main().change_state, 0);
   EXPECT_EQ(bot->exitCode(), 1);

@@ -175,7 +175,7 @@ TEST_F(Dispatcher, TheCentrePopupServesOnlyItsCloseButton) {
   main().trap_count = g.data().TRAP_CENTER_COUNT - 1;  // the next popup is the centre one
   main().showConfig();
   ASSERT_TRUE(main().trap_center_flag);
-  g.run().until([&] { return active("prefabTrapCenterBase"); }, 120);
+  ASSERT_TRUE(g.run().until([&] { return active("prefabTrapCenterBase"); }, 120));
   g.putCode(INPUT_BUTTON_CLOSE);
   g.run().frames(2);
   EXPECT_TRUE(main().config_flag);
@@ -329,7 +329,7 @@ TEST_F(Dispatcher, AResultPanelShowsItsOkAfterOneSecondAndThenLeadsToTheNextPane
   main().showSuccess();
   EXPECT_FALSE(main().trap_flag) << "no popup in the first step";
   g.putCode(INPUT_BUTTON_OK);
-  g.run().until([&] { return main().success_step == 1; }, 120);
+  ASSERT_TRUE(g.run().until([&] { return main().success_step == 1; }, 120));
   EXPECT_TRUE(active("prefabSuccessBase/anim/base/INPUT_BUTTON_OK"));
   EXPECT_TRUE(main().trap_flag);
   EXPECT_EQ(slot0(), INPUT_BUTTON_OK) << "the step change ends its tick";
@@ -348,7 +348,7 @@ TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses
   main().question().choose(1);
   for (int miss = 1; miss <= 3; ++miss) {
     main().showMiss();
-    g.run().until([&] { return main().miss_step == 1; }, 120);
+    ASSERT_TRUE(g.run().until([&] { return main().miss_step == 1; }, 120));
     g.putCode(INPUT_BUTTON_OK);
     g.run().frame();
     ASSERT_TRUE(main().next_flag);
