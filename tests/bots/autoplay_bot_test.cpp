@@ -119,5 +119,38 @@ TEST(AutoplayBot, ClosesTheCentrePopupAndGoesOn) {
   EXPECT_EQ(bot->summary().attempts[0].entries, rows);
 }
 
+// With a tunable of 1 every chance is a showing, though the game's counters then never move:
+// the figures count what was shown, not how often a counter came round.
+TEST(AutoplayBot, CountsEveryInterstitialAndPlacementShownWhateverTheTunables) {
+  for (const int32_t every : {1, 3}) {
+    SCOPED_TRACE(every);
+    game::testing::GameWorld g;
+    g.services().placements.connected = true;
+    g.services().placements.content_ready = true;
+    std::ostringstream out;
+    AutoplayOptions options;
+    options.stages = {1};
+    AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+    ASSERT_NE(bot, nullptr);
+    ASSERT_TRUE(
+        g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
+    g.data().INTERSTITIAL_COUNT = every;
+    g.data().INTERSTITIAL_COUNT_FROM_TAPJOY = every;
+    g.log().clear();
+    ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 600));
+    ASSERT_EQ(bot->exitCode(), 0) << out.str();
+    ASSERT_EQ(bot->summary().attempts.size(), 1u);
+    const AttemptStats& a = bot->summary().attempts[0];
+    EXPECT_GT(a.interstitials, 0);
+    EXPECT_GT(a.placements, 0);
+    // Every ordinary popup of the attempt asks for the interstitial when the tunable is 1.
+    if (every == 1) {
+      EXPECT_EQ(a.interstitials, a.traps - a.centre) << attemptLine(a);
+    }
+    EXPECT_LE(static_cast<size_t>(a.interstitials), g.log().count("### interstitial show"));
+    EXPECT_EQ(static_cast<size_t>(a.placements), g.services().placements.count("show "));
+  }
+}
+
 }  // namespace
 }  // namespace kaiwa::bots

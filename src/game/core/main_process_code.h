@@ -381,6 +381,12 @@ class MainProcessCode : public kaiwa::Component {
   bool interstitial_closed = false;
   int32_t interstitial_count = 0;
   int32_t interstitial_count_from_tapjoy = 0;
+  // How many popups opened (ordinary and centre), how often the game asked for the
+  // interstitial and how often it showed the placement's content since it started, for the
+  // bots: the counters above wrap, and with a tunable of 1 they never move.
+  int32_t traps_shown = 0;
+  int32_t interstitials_shown = 0;
+  int32_t placements_shown = 0;
   // The placement's name once created; none before.
   std::optional<std::string> tapjoy_placement;
   std::array<int32_t, kSubParamCount> sub_params{};
