@@ -49,7 +49,8 @@ Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
   if (Result<> read = host->settings_.loadFile(options.content_dir + "/settings.json"); !read)
     return fail(read.reason());
   for (const auto& o : options.overrides) {
-    if (Result<> set = host->settings_.applyOverride(o); !set) return fail("--set: " + set.reason());
+    if (Result<> set = host->settings_.applyOverride(o); !set)
+      return fail("--set: " + set.reason());
   }
 
   const std::string prefs = prefsPathFor(options.prefs_path);

@@ -32,7 +32,8 @@ bool show(DesktopNotifier& notifier, const Reminder& r) {
   const std::string summary = r.title.empty() ? "Kaiwa" : r.title;
   const std::string icon = r.icon == "bell" ? "appointment-soon" : r.icon;
   const Result<> shown = notifier.show(summary, r.message, icon);
-  if (!shown) std::cerr << "kaiwa notifications: cannot show a reminder: " << shown.reason() << "\n";
+  if (!shown)
+    std::cerr << "kaiwa notifications: cannot show a reminder: " << shown.reason() << "\n";
   return shown.ok();
 }
 

@@ -99,9 +99,8 @@ TEST(AutoplayEndToEnd, TwoRunsWithTheSameSeedWriteTheSameTranscript) {
   for (int run_number = 0; run_number < 2; ++run_number) {
     const std::string transcript =
         (dir / ("kaiwa_same_seed_" + std::to_string(run_number) + ".txt")).string();
-    ProgramRun run =
-        runAutoplay("--seed 3 --miss-rate 0.3 --hint-rate 0.3 --stages 1-3 --transcript " +
-                    transcript);
+    ProgramRun run = runAutoplay(
+        "--seed 3 --miss-rate 0.3 --hint-rate 0.3 --stages 1-3 --transcript " + transcript);
     ASSERT_EQ(run.status, 0);
     std::string summary;
     for (const std::string& line : run.lines)

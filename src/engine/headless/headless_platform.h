@@ -58,7 +58,8 @@ class HeadlessRunner {
   // camera at `camera_path`.
   std::optional<Vec2> screenPointOf(std::string_view path, std::string_view camera_path = "System/Main Camera");
   // Taps the object at `path`; false when it or the camera is missing.
-  [[nodiscard]] bool tapObject(std::string_view path, std::string_view camera_path = "System/Main Camera");
+  [[nodiscard]] bool tapObject(std::string_view path,
+                               std::string_view camera_path = "System/Main Camera");
 
   World& world() { return world_; }
   HeadlessPlatform& platform() { return platform_; }

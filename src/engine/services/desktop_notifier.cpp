@@ -36,13 +36,12 @@ Result<std::unique_ptr<DesktopNotifier>> DesktopNotifier::start(const std::strin
   // Kept loaded once opened: GLib's type system cannot be unloaded.
   SharedLibrary so;
   auto f = std::make_unique<Functions>();
-  for (const Result<>& step :
-       {so.open(library), so.resolve(f->notify_init, "notify_init"),
-        so.resolve(f->notify_uninit, "notify_uninit"),
-        so.resolve(f->notify_notification_new, "notify_notification_new"),
-        so.resolve(f->notify_notification_show, "notify_notification_show"),
-        so.resolve(f->g_object_unref, "g_object_unref"),
-        so.resolve(f->g_error_free, "g_error_free")}) {
+  for (const Result<>& step : {so.open(library), so.resolve(f->notify_init, "notify_init"),
+                               so.resolve(f->notify_uninit, "notify_uninit"),
+                               so.resolve(f->notify_notification_new, "notify_notification_new"),
+                               so.resolve(f->notify_notification_show, "notify_notification_show"),
+                               so.resolve(f->g_object_unref, "g_object_unref"),
+                               so.resolve(f->g_error_free, "g_error_free")}) {
     if (!step) return fail("no libnotify (" + step.reason() + ")");
   }
   if (!f->notify_init(app_name.c_str()))

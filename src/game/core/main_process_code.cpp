@@ -8,10 +8,10 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "game/core/scene_controller.h"
 #include "game/data/connection_code.h"
 #include "game/data/data_code_component.h"
 #include "game/input/input_code.h"
-#include "game/core/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {

@@ -138,7 +138,8 @@ TEST_F(PngFile, AHostileFileGivesAReasonAndNoSurface) {
   for (const Case& c : cases) {
     const Result<SDL_Surface*> loaded = loadPng(file(c.name));
     EXPECT_FALSE(loaded) << c.name;
-    EXPECT_NE(loaded.reason().find(c.reason), std::string::npos) << c.name << ": " << loaded.reason();
+    EXPECT_NE(loaded.reason().find(c.reason), std::string::npos)
+        << c.name << ": " << loaded.reason();
     EXPECT_FALSE(loaded.reason().empty()) << c.name;
   }
   // Neither blocks waiting for a writer nor reads a directory.
