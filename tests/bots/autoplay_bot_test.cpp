@@ -19,15 +19,29 @@ namespace {
 
 using game::MainProcessCode;
 
+// The bot attached for `options` and the game run to the title; null (and a failure) if either
+// does not happen.
+AutoplayBot* botAtTitle(game::testing::GameWorld& g, const AutoplayOptions& options,
+                        std::ostream& out) {
+  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+  if (!bot) {
+    ADD_FAILURE() << "no bot";
+    return nullptr;
+  }
+  if (!g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600)) {
+    ADD_FAILURE() << "the title never came";
+    return nullptr;
+  }
+  return bot;
+}
+
 TEST(AutoplayBot, NeverPressesACoveredButtonAndSaysWhatCoversIt) {
   game::testing::GameWorld g;
   AutoplayOptions options;
   options.stuck_seconds = 20.0;
   std::ostringstream out;
-  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+  AutoplayBot* bot = botAtTitle(g, options, out);
   ASSERT_NE(bot, nullptr);
-  ASSERT_TRUE(
-      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
   // A panel over the title that the game does not serve: its full-size collider covers start.
   g.main().objectTrapCenterBase->setActive(true);
   ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 60));
@@ -78,9 +92,8 @@ TEST(AutoplayBot, ClosesACardThatCoversTheGameByItsCloseButton) {
   std::ostringstream out;
   AutoplayOptions options;
   options.stages = {1};
-  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
-  ASSERT_TRUE(
-      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
+  AutoplayBot* bot = botAtTitle(g, options, out);
+  ASSERT_NE(bot, nullptr);
   kaiwa::GameObject& card = g.world().createRoot("Card");
   card.setLayer(kaiwa::Layer::Advert);
   addBox(card, "blocker", {20.0f, 20.0f});
@@ -98,10 +111,8 @@ TEST(AutoplayBot, ClosesTheCentrePopupAndGoesOn) {
   std::ostringstream out;
   AutoplayOptions options;
   options.stages = {1};
-  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+  AutoplayBot* bot = botAtTitle(g, options, out);
   ASSERT_NE(bot, nullptr);
-  ASSERT_TRUE(
-      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
   g.main().trap_center_flag = true;
   g.main().objectTrapCenterBase->setActive(true);
   ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 600));
@@ -130,10 +141,8 @@ TEST(AutoplayBot, CountsEveryInterstitialAndPlacementShownWhateverTheTunables) {
     std::ostringstream out;
     AutoplayOptions options;
     options.stages = {1};
-    AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+    AutoplayBot* bot = botAtTitle(g, options, out);
     ASSERT_NE(bot, nullptr);
-    ASSERT_TRUE(
-        g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
     g.data().INTERSTITIAL_COUNT = every;
     g.data().INTERSTITIAL_COUNT_FROM_TAPJOY = every;
     g.log().clear();
