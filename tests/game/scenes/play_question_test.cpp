@@ -165,7 +165,8 @@ TEST_F(PlayQuestion, RowsTheAnswerStateCannotHoldAreMendedWithOneLogLineEach) {
   EXPECT_FALSE(w.play().content_stop[2]);
   EXPECT_EQ(nextUntilQuestion(), 4) << "row 2 was read as an ordinary row";
   EXPECT_EQ(w.main().question().answer_strs_len(), 4);
-  std::vector<std::string> shown(w.main().question().answer_strs().begin(), w.main().question().answer_strs().end());
+  std::vector<std::string> shown(w.main().question().answer_strs().begin(),
+                                 w.main().question().answer_strs().end());
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<std::string>{"r", "w1", "w2", "w3"}));
   w.answer("r");
@@ -238,7 +239,8 @@ float cellAlpha(PlayWorld& w, const std::string& candidate) {
   for (int i = 0; i < 4; ++i) {
     const std::string n = std::to_string(i);
     if (w.text("prefabAnswerSelectBase/anim/base/cells/text" + n) != candidate) continue;
-    kaiwa::GameObject* cell = w.find("prefabAnswerSelectBase/anim/base/cells/INPUT_BUTTON_CELL_" + n);
+    kaiwa::GameObject* cell =
+        w.find("prefabAnswerSelectBase/anim/base/cells/INPUT_BUTTON_CELL_" + n);
     return cell ? cell->alpha() : -1.0f;
   }
   return -1.0f;
