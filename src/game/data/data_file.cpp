@@ -140,11 +140,11 @@ inline int elementRow(const char* key, size_t length) {
   return row < df::kRows ? row : -1;
 }
 
-// A row's optional hint, for the row about to be stored: kept when it is a string, left out
-// otherwise (the checker says so).
+// A row's optional hint, for the row about to be stored: kept when it is a text, left out
+// otherwise (the checker says so of another kind); an empty one would show a blank hint.
 inline void readHint(element value, StageTexts& texts) {
   std::string_view s;
-  if (!value.get_string().get(s))
+  if (!value.get_string().get(s) && !s.empty())
     texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
 }
 
@@ -413,9 +413,11 @@ std::string loadDocument(element root, DataCode& data) {
         loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member);
     if (!error.empty()) return error;
   }
-  // Absent or of the wrong kind, an optional text is no text.
+  // Absent, empty or of the wrong kind, an optional text is no text: the template's words
+  // stand rather than a blank header or thanks line.
   auto loadOptional = [&](int slot, DataCode::Text& target) {
-    if (!found[static_cast<size_t>(slot)] || !storeText(slots[static_cast<size_t>(slot)], target))
+    if (!found[static_cast<size_t>(slot)] || !storeText(slots[static_cast<size_t>(slot)], target) ||
+        (target && target->empty()))
       target.reset();
   };
   for (int stage = 0; stage < df::kStages; ++stage) {

@@ -354,8 +354,11 @@ TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOt
   doc["Thanks2"] = Json::str("ありがとう、助かった！");
   doc["Contact3"] = Json::raw("7");
   doc["Thanks4"] = Json::raw("null");
+  doc["Contact6"] = Json::str("");
+  doc["Thanks6"] = Json::str("");
   doc["Story2"]["element3"]["HINT"] = Json::str("朝の話を思い出して");
   doc["Story2"]["element4"]["HINT"] = Json::raw("[1]");
+  doc["Story2"]["element5"]["HINT"] = Json::str("");
   // A hint written before the columns takes the general path of the row reader.
   Json out_of_order = Json::object();
   out_of_order["HINT"] = Json::str("先に書いたヒント");
@@ -378,6 +381,10 @@ TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOt
   EXPECT_EQ(data_->DATA_CONTACTS[0], std::nullopt);
   EXPECT_EQ(data_->getDataStory_HINT(2, 3), std::optional<std::string_view>("朝の話を思い出して"));
   EXPECT_EQ(data_->getDataStory_HINT(2, 4), std::nullopt);
+  // An empty text would blank the header, the thanks line or the hint a player paid for.
+  EXPECT_EQ(data_->DATA_CONTACTS[6], std::nullopt);
+  EXPECT_EQ(data_->DATA_THANKS[6], std::nullopt);
+  EXPECT_EQ(data_->getDataStory_HINT(2, 5), std::nullopt);
   EXPECT_EQ(data_->getDataStory_HINT(2, 2), std::nullopt);
   EXPECT_EQ(data_->getDataStory_HINT(5, 2), std::optional<std::string_view>("先に書いたヒント"));
   EXPECT_EQ(data_->getDataStory_MES(5, 2), r.mes) << "the row itself still loads";
