@@ -18,6 +18,7 @@
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
 #include "game/data/number_parse.h"
+#include "game/data/text_caps.h"
 
 namespace kaiwa::game {
 
@@ -34,9 +35,9 @@ std::string rowName(int row) {
   return "element" + std::to_string(row);
 }
 
-// What the loader got for one string member.
+// What the loader got for one string member; Unreadable is the wrong kind, or over its cap.
 struct Cell {
-  enum class State { Missing, WrongKind, Null, Text };
+  enum class State { Missing, Unreadable, Null, Text };
   State state = State::Missing;
   std::string_view text;
 
@@ -122,8 +123,8 @@ class Checker {
     }
     for (int title = 0; title < df::kStages; ++title) {
       const int slot = df::kSlotTitle + title;
-      Cell cell =
-          readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)));
+      Cell cell = readText(slots[static_cast<size_t>(slot)], {}, {},
+                           std::string(df::slotKey(slot)), kTitleCap);
       if (cell.state == Cell::State::Null)
         add({}, {}, std::string(df::slotKey(slot)), "is null: the stage button has no caption");
       else if (cell.isEmptyText())
@@ -131,7 +132,8 @@ class Checker {
     }
     for (size_t t = 0; t < df::kTextTunables.size(); ++t) {
       const int slot = df::kSlotText + static_cast<int>(t);
-      readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)));
+      readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)),
+               df::kTextTunables[t].cap);
     }
     for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
       const int slot = df::kSlotNumber + static_cast<int>(t);
@@ -139,19 +141,30 @@ class Checker {
     }
   }
 
-  // Reads a member the way the loader stores a text, reporting what would fail the load.
+  // Reads a member the way the loader stores a text, reporting what would fail the load. A
+  // text over its cap fails the load too, and reads as not readable, so nothing after this
+  // looks at it (nor lays it out).
   Cell readText(const std::optional<element>& value, const std::string& stage,
-                const std::string& row, const std::string& column) {
+                const std::string& row, const std::string& column, const TextCap& cap,
+                bool candidates = false) {
     Cell cell;
     if (!value) {
       add(stage, row, column, "missing");
     } else if (value->type() == Kind::STRING) {
-      cell.state = Cell::State::Text;
       cell.text = value->get_string().value_unsafe();
+      std::optional<std::string> problem =
+          candidates ? candidatesOverCap(cell.text) : overCap(cap, cell.text);
+      if (problem) {
+        cell.state = Cell::State::Unreadable;
+        cell.text = {};
+        add(stage, row, column, *problem + "; the game refuses the file");
+      } else {
+        cell.state = Cell::State::Text;
+      }
     } else if (value->type() == Kind::NULL_VALUE) {
       cell.state = Cell::State::Null;
     } else {
-      cell.state = Cell::State::WrongKind;
+      cell.state = Cell::State::Unreadable;
       add(stage, row, column,
           std::string("is ") + jsonKindName(value->type()) + ", expected a string or null");
     }
@@ -225,7 +238,8 @@ class Checker {
       for (int column = 0; column < df::kColumns; ++column)
         row_cells[static_cast<size_t>(column)] =
             readText(columns[static_cast<size_t>(column)], stage, name,
-                     std::string(df::kColumnKeys[static_cast<size_t>(column)]));
+                     std::string(df::kColumnKeys[static_cast<size_t>(column)]), columnCap(column),
+                     column == DataCode::COLUMN_SEL);
     }
     checkPlay(stage, cells);
   }
