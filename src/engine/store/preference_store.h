@@ -11,8 +11,10 @@
 // A file SQLite reports as not a database or corrupt, at open (which also runs
 // `PRAGMA quick_check`) or when a save fails, is moved aside with its -wal and -shm, never
 // deleted, and a fresh file takes its place at once: at open it gets every row that could
-// still be read from the damaged one, when saving every value this store holds. Either way
-// one log line says so, with SQLite's own words for the damage. One thread only.
+// still be read from the damaged one, when saving every value this store holds. So is a file
+// whose schema is not exactly this store's (another program's database, a damaged or altered
+// table), checked at open. Either way one log line says so, with SQLite's own words for the
+// damage, escaped. One thread only.
 
 #include <cstddef>
 #include <map>
@@ -43,7 +45,8 @@ class PreferenceStore {
   enum class OpenResult {
     Opened,                // an existing store was read
     Created,               // there was none: no file, an empty file, or no table in it
-    RecoveredFromCorrupt,  // the bad file was moved aside; a fresh store holds what was readable
+    RecoveredFromCorrupt,  // the corrupt or foreign file was moved aside; a fresh store holds
+                           // what was readable
     Busy,                  // another connection holds the file; detached, nothing touched
     Failed,                // the file or its folder cannot be made or opened; detached
   };
@@ -73,7 +76,7 @@ class PreferenceStore {
  private:
   using Value = std::variant<int, float>;
   using Values = std::map<std::string, Value, std::less<>>;
-  enum class Attempt { Opened, Created, Corrupt, Busy, Failed };
+  enum class Attempt { Opened, Created, Corrupt, Foreign, Busy, Failed };
 
   struct CloseDb {
     void operator()(sqlite3* db) const;
@@ -88,7 +91,6 @@ class PreferenceStore {
                        std::string& error);
   static int readRows(sqlite3_stmt* rows, Values& values, size_t& skipped);
   static void salvage(sqlite3* db, Values& values);
-  static int quickCheck(sqlite3* db, std::string& error);
   Attempt connect(const std::string& path, std::string& error, Values* readable = nullptr);
   OpenResult detach(OpenResult result, std::string reason);
   void close();
