@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/core/file_io.h"
 #include "engine/core/json.h"
 #include "engine/text/utf8.h"
 #include "game/data/candidates.h"
@@ -389,15 +390,6 @@ class Checker {
   std::vector<Finding> findings_;
 };
 
-const char* fileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a plain file";
-}
-
 std::string tooLarge(size_t max_bytes) {
   return "larger than " + std::to_string(max_bytes) +
          " bytes, the most the game fetches (the setting fetch_max_body_bytes)";
@@ -417,7 +409,7 @@ std::string readDataFile(const std::string& path, size_t max_bytes, std::string&
   struct stat status {};
   if (::fstat(fd, &status) != 0) return std::strerror(errno);
   if (!S_ISREG(status.st_mode))
-    return std::string("not a regular file (") + fileKind(status.st_mode) + ")";
+    return std::string("not a regular file (") + kaiwa::fileKindName(status.st_mode) + ")";
   if (static_cast<unsigned long long>(status.st_size) > max_bytes) return tooLarge(max_bytes);
   // The size is known, so the text is read into room made once: growing by doubling would
   // for a moment hold the file twice over.

@@ -144,7 +144,7 @@ TEST_F(PngFile, AHostileFileGivesAReasonAndNoSurface) {
   for (const char* name : {"fifo.png", "folder.png"}) {
     std::string why;
     EXPECT_EQ(loadPng(file(name), &why), nullptr) << name;
-    EXPECT_EQ(why, "not a regular file") << name;
+    EXPECT_TRUE(why.starts_with("not a regular file (")) << name << ": " << why;
   }
 }
 
