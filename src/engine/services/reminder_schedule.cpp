@@ -95,7 +95,11 @@ bool ReminderSchedule::open(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(path).parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  std::string problem;
+  std::string problem = notARegularFile(path);
+  if (!problem.empty()) {
+    log_.write("reminders: cannot open " + path + ": " + problem);
+    return false;
+  }
   Attempt attempt = connect(path, problem);
   if (attempt == Attempt::Unusable && path != ":memory:") {
     close();

@@ -159,6 +159,10 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
     }
   }
 
+  // SQLite would open a FIFO or a device and fail on it with a bare "disk I/O error".
+  if (std::string kind = notARegularFile(path); !kind.empty())
+    return detach(OpenResult::Failed, "cannot open " + path + " (" + kind + ")");
+
   std::string error;
   Values readable;
   Attempt attempt = connect(path, error, &readable);

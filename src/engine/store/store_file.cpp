@@ -1,12 +1,15 @@
 #include "engine/store/store_file.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/file_io.h"
 
 namespace kaiwa {
 
@@ -67,6 +70,12 @@ std::string escapedBytes(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string notARegularFile(const std::string& path) {
+  struct stat st {};
+  if (path == ":memory:" || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  return std::string("not a regular file (") + fileKindName(st.st_mode) + ")";
 }
 
 std::string sqliteMessage(sqlite3* db) {

@@ -48,6 +48,10 @@ bool isDamaged(int rc);
 std::string moveStoreAside(const std::string& path, std::string_view why, std::string& moved,
                            std::string& error);
 
+// "not a regular file (a named pipe)" when something other than a regular file is at `path`
+// (a link is followed); empty when a regular file or nothing is there.
+std::string notARegularFile(const std::string& path);
+
 // The connection's last error message, escaped: SQLite quotes names and text from the file,
 // whose bytes must not reach the log as they are.
 std::string sqliteMessage(sqlite3* db);

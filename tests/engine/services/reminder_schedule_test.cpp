@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,13 +102,23 @@ TEST_F(ReminderScheduleTest, DeliveryShowsAndRemovesTheDueOnesAndKeepsTheRest) {
   EXPECT_EQ((*left)[1].message, "tomorrow");
 }
 
+// A folder or a named pipe where the file should be: said once, never waited on, left as it is.
 TEST_F(ReminderScheduleTest, AScheduleThatCannotBeOpenedSaysSoAndRefusesCalmly) {
-  std::filesystem::create_directories(dir / "blocked.sqlite");  // a folder where the file should be
-  ReminderSchedule schedule(log);
-  EXPECT_FALSE(schedule.open((dir / "blocked.sqlite").string()));
-  EXPECT_EQ(log.count("reminders: cannot open"), 1u);
-  EXPECT_FALSE(schedule.add(now, "", "x", "bell"));
-  EXPECT_FALSE(schedule.list());
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir / "blocked.sqlite");
+  ASSERT_EQ(::mkfifo((dir / "pipe.sqlite").c_str(), 0600), 0);
+  for (const char* name : {"blocked.sqlite", "pipe.sqlite"}) {
+    SCOPED_TRACE(name);
+    log.clear();
+    ReminderSchedule schedule(log);
+    EXPECT_FALSE(schedule.open((dir / name).string()));
+    EXPECT_EQ(log.count("reminders: cannot open " + (dir / name).string() +
+                        ": not a regular file ("),
+              1u);
+    EXPECT_FALSE(schedule.add(now, "", "x", "bell"));
+    EXPECT_FALSE(schedule.list());
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.sqlite"));
 }
 
 void runSql(const std::string& path, const char* sql) {
