@@ -144,6 +144,8 @@ void PreferenceStore::close() {
   last_save_write_count_ = 0;
   path_.clear();
   detached_reason_ = kNotOpen;
+  locked_by_another_ = false;
+  refused_saves_ = 0;
 }
 
 PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
@@ -217,6 +219,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
 PreferenceStore::OpenResult PreferenceStore::detach(OpenResult result, std::string reason) {
   log_.write("store: " + reason + "; running without saving");
   detached_reason_ = std::move(reason);
+  locked_by_another_ = result == OpenResult::Busy;
   return result;
 }
 
@@ -352,6 +355,7 @@ void PreferenceStore::set(std::string_view key, Value value) {
 bool PreferenceStore::save() {
   if (!db_) {
     log_.write("store: save refused: " + detached_reason_);
+    ++refused_saves_;
     return false;
   }
   std::string error;

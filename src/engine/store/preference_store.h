@@ -68,6 +68,11 @@ class PreferenceStore {
   // save and one log line says why; a detached store refuses (false, one log line). A file
   // found corrupt here is replaced as described above and the save made again in the new one.
   bool save();
+  // Whether open found the file locked by another connection (another game on the same
+  // progress): this store then runs detached, and every save is refused.
+  bool lockedByAnother() const { return locked_by_another_; }
+  // Saves refused since open because no store is open.
+  size_t refusedSaves() const { return refused_saves_; }
   // Set calls since the last successful save (setting one key twice counts twice).
   size_t pendingWrites() const { return pending_writes_; }
   // Set calls that the last successful save committed.
@@ -108,6 +113,8 @@ class PreferenceStore {
   std::set<std::string, std::less<>> dirty_;  // keys set since the last successful save
   size_t pending_writes_ = 0;
   size_t last_save_write_count_ = 0;
+  bool locked_by_another_ = false;
+  size_t refused_saves_ = 0;
 };
 
 // The first line of SQLite's full `PRAGMA integrity_check` of the store file at `path`, opened

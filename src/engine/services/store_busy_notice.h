@@ -1,0 +1,54 @@
+#pragma once
+// The notice of a second window on the same saved progress. The preference store holds its
+// file locked while a game runs, so a second game started on it plays on without saving (the
+// first keeps the progress, and nothing of it is overwritten with this one's). This says so
+// in the window, not only in the log: on the service layer near the top, for some seconds at
+// start and again for a moment whenever a save is refused, when a clear or a setting the
+// player just made is not kept.
+
+#include <string>
+
+#include "engine/core/handle.h"
+#include "engine/services/service_layer.h"
+
+namespace kaiwa {
+
+class GameObject;
+class PreferenceStore;
+class World;
+
+class StoreBusyNotice : public ServiceLayer::Client {
+ public:
+  static constexpr float kFirstSeconds = 8.0f;
+  static constexpr float kRefusedSaveSeconds = 4.0f;
+  // "This game is open in another window too. Progress is saved there, not in this window."
+  static constexpr const char* kText =
+      "\u3053\u306e\u30b2\u30fc\u30e0\u306f\u5225\u306e\u30a6\u30a3\u30f3\u30c9\u30a6\u3067\u3082"
+      "\u958b\u3044\u3066\u3044\u307e\u3059\u3002\u9032\u307f\u5177\u5408\u306f\u305d\u3061\u3089"
+      "\u3067\u4fdd\u5b58\u3055\u308c\u3001\u3053\u306e\u30a6\u30a3\u30f3\u30c9\u30a6\u3067\u306f"
+      "\u4fdd\u5b58\u3055\u308c\u307e\u305b\u3093\u3002";
+
+  StoreBusyNotice() = default;
+  ~StoreBusyNotice() override;
+  StoreBusyNotice(const StoreBusyNotice&) = delete;
+  StoreBusyNotice& operator=(const StoreBusyNotice&) = delete;
+
+  // Watches the world's store, if it has one.
+  void attach(World& world);
+  void update(ServiceLayer& layer, float delta_seconds) override;
+
+  // The notice while it shows, else null.
+  GameObject* notice() const { return notice_.get(); }
+
+ private:
+  void show(ServiceLayer& layer, float seconds);
+
+  const PreferenceStore* store_ = nullptr;
+  Handle<ServiceLayer> layer_;
+  Handle<GameObject> notice_;
+  float timer_ = 0.0f;
+  bool shown_ = false;
+  size_t refused_seen_ = 0;
+};
+
+}  // namespace kaiwa
