@@ -39,17 +39,17 @@ void StoreBusyNotice::update(ServiceLayer& layer, float delta_seconds) {
     notice_.reset();
     return;
   }
-  // Below the share notice's place, so the two never cover each other.
+  // Near the top, where the share notice also goes: both are short-lived.
   const ViewBox view = layer.view();
-  root->setLocalPosition({view.centre.x, view.top() - 2.6f});
+  root->setLocalPosition({view.centre.x, view.top() - 1.7f});
 }
 
 void StoreBusyNotice::show(ServiceLayer& layer, float seconds) {
   timer_ = std::max(timer_, seconds);
   if (notice_) return;
   GameObject& root = layer.makeChild("StoreBusyNotice", 20);
-  GameObject& pill = addBox(root, "pill", {}, {5.2f, 1.1f}, {0.13f, 0.14f, 0.16f, 0.9f}, 0.3f);
-  addLabel(pill, "text", {}, kText, 0.24f, {1.0f, 1.0f, 1.0f, 1.0f}, 4.8f);
+  GameObject& pill = addBox(root, "pill", {}, {4.8f, 1.15f}, {0.13f, 0.14f, 0.16f, 0.9f}, 0.3f);
+  addLabel(pill, "text", {}, kText, 0.25f, {1.0f, 1.0f, 1.0f, 1.0f});
   notice_ = root.handle();
   root.setActive(true);
 }

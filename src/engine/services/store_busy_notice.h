@@ -21,12 +21,12 @@ class StoreBusyNotice : public ServiceLayer::Client {
  public:
   static constexpr float kFirstSeconds = 8.0f;
   static constexpr float kRefusedSaveSeconds = 4.0f;
-  // "This game is open in another window too. Progress is saved there, not in this window."
+  // "Playing in another window too" / "Progress here is not saved", one line each.
   static constexpr const char* kText =
-      "\u3053\u306e\u30b2\u30fc\u30e0\u306f\u5225\u306e\u30a6\u30a3\u30f3\u30c9\u30a6\u3067\u3082"
-      "\u958b\u3044\u3066\u3044\u307e\u3059\u3002\u9032\u307f\u5177\u5408\u306f\u305d\u3061\u3089"
-      "\u3067\u4fdd\u5b58\u3055\u308c\u3001\u3053\u306e\u30a6\u30a3\u30f3\u30c9\u30a6\u3067\u306f"
-      "\u4fdd\u5b58\u3055\u308c\u307e\u305b\u3093\u3002";
+      "\u5225\u306e\u30a6\u30a3\u30f3\u30c9\u30a6\u3067\u3082\u904a\u3093\u3067\u3044"
+      "\u307e\u3059\n"
+      "\u3053\u3053\u3067\u306e\u9032\u307f\u5177\u5408\u306f\u4fdd\u5b58\u3055\u308c"
+      "\u307e\u305b\u3093";
 
   StoreBusyNotice() = default;
   ~StoreBusyNotice() override;
