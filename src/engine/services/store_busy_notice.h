@@ -38,15 +38,13 @@ class StoreBusyNotice : public ServiceLayer::Client {
   void update(ServiceLayer& layer, float delta_seconds) override;
 
   // The notice while it shows, else null.
-  GameObject* notice() const { return notice_.get(); }
+  GameObject* notice() const { return notice_.object(); }
 
  private:
-  void show(ServiceLayer& layer, float seconds);
-
   const PreferenceStore* store_ = nullptr;
   Handle<ServiceLayer> layer_;
-  Handle<GameObject> notice_;
-  float timer_ = 0.0f;
+  // Where the share notice also goes: both are short-lived.
+  LayerNotice notice_{"StoreBusyNotice", {{4.8f, 1.15f}, 0.25f, 1.7f}};
   bool shown_ = false;
   size_t refused_seen_ = 0;
 };
