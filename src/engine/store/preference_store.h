@@ -27,6 +27,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 class Log;
@@ -65,9 +67,9 @@ class PreferenceStore {
   void setFloat(std::string_view key, float value);
 
   // Commits every buffered write in one transaction. On failure the buffer stays for the next
-  // save and one log line says why; a detached store refuses (false, one log line). A file
+  // save and one log line says why; a detached store refuses (with one log line). A file
   // found corrupt here is replaced as described above and the save made again in the new one.
-  bool save();
+  Result<> save();
   // Whether open found the file locked by another connection (another game on the same
   // progress): this store then runs detached, and every save is refused.
   bool lockedByAnother() const { return locked_by_another_; }

@@ -80,7 +80,7 @@ TEST_F(StoreBusyNoticeTest, AStoreOfItsOwnOrOneThatFailedForAnotherReasonShowsNo
     auto tw = worldOn(*store);
     StoreBusyNotice notice;
     notice.attach(tw->world());
-    store->save();
+    EXPECT_EQ(static_cast<bool>(store->save()), store == &own);
     tw->run().frames(3);
     EXPECT_EQ(notice.notice(), nullptr);
   }
