@@ -16,6 +16,7 @@
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
 #include "game/data/number_parse.h"
+#include "game/data/text_caps.h"
 
 namespace kaiwa::game {
 
@@ -321,14 +322,36 @@ std::string loadStage(int stage, element value, StoryTable& table,
     error = rowError(stage_key, row, outcome);
     return false;
   };
+  // The row just read must hold no text longer than its column's cap. A row that does is
+  // taken back out, so that its text is never copied into the table.
+  auto withinCaps = [&](int row) {
+    const Cell* cells = texts->cells + texts->count - df::kColumns;
+    for (int c = 0; c < df::kColumns; ++c) {
+      const Cell& cell = cells[c];
+      if (cell.size <= kNumberTextCap.characters) continue;  // below every cap: the common case
+      const std::string_view text(cell.data, cell.size);
+      std::optional<std::string> problem = c == DataCode::COLUMN_SEL
+                                               ? candidatesOverCap(text)
+                                               : overCap(columnCap(c), text);
+      if (!problem) continue;
+      error = stage_key + " " + rowName(row) + " " +
+              std::string(df::kColumnKeys[static_cast<size_t>(c)]) + ": " + *problem;
+      for (int d = 0; d < df::kColumns; ++d) texts->total -= cells[d].size;
+      texts->count -= df::kColumns;
+      return false;
+    }
+    return true;
+  };
   // Reads `row`, and then every row after it that was met earlier; false on a failure.
   auto readFrom = [&](element row) {
     if (RowOutcome outcome = readRow(row, *texts); outcome.status != RowOutcome::Status::Read)
       return fail(next, outcome);
+    if (!withinCaps(next)) return false;
     for (++next; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
       texts->ordered = false;  // a row met earlier than the ones before it
       const RowOutcome outcome = readRow(rows[static_cast<size_t>(next)], *texts);
       if (outcome.status != RowOutcome::Status::Read) return fail(next, outcome);
+      if (!withinCaps(next)) return false;
     }
     return true;
   };
@@ -395,9 +418,13 @@ std::string loadDocument(element root, DataCode& data) {
                                   data.DATA_HINTS[static_cast<size_t>(stage)]);
     if (!error.empty()) return error;
   }
-  auto loadText = [&](int slot, DataCode::Text& target) -> std::string {
+  auto loadText = [&](int slot, DataCode::Text& target, const TextCap& cap) -> std::string {
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
     const element value = slots[static_cast<size_t>(slot)];
+    std::string_view text;
+    if (!value.get_string().get(text))
+      if (std::optional<std::string> problem = overCap(cap, text))
+        return inQuotes(df::slotKey(slot)) + ": " + *problem;
     if (!storeText(value, target))
       return inQuotes(df::slotKey(slot)) + " is " + jsonKindName(value.type()) +
              ", expected a string or null";
@@ -405,12 +432,13 @@ std::string loadDocument(element root, DataCode& data) {
   };
   for (int title = 0; title < df::kStages; ++title) {
     std::string error =
-        loadText(df::kSlotTitle + title, data.DATA_TITLES[static_cast<size_t>(title)]);
+        loadText(df::kSlotTitle + title, data.DATA_TITLES[static_cast<size_t>(title)], kTitleCap);
     if (!error.empty()) return error;
   }
   for (size_t t = 0; t < df::kTextTunables.size(); ++t) {
     std::string error =
-        loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member);
+        loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member,
+                 df::kTextTunables[t].cap);
     if (!error.empty()) return error;
   }
   // Absent or of the wrong kind, an optional text is no text.

@@ -323,6 +323,26 @@ TEST(DataChecker, FindsSomethingInEveryBodyTheLoaderRefuses) {
   }
 }
 
+// A text over its cap is one finding, and goes no further: neither the fit check (the layout)
+// nor the candidate check ever sees it.
+TEST(DataChecker, ATextOverItsCapIsReportedOnceAndNeverLaidOut) {
+  Json doc = testing::validDocument();
+  row(doc, 1, 2)["MES"] = Json::str(std::string(1 << 20, 'm'));
+  row(doc, 1, 4)["SEL"] = Json::str(std::string(5000, ','));
+  size_t longest_fitted = 0;
+  const MessageFitCheck fit = [&](bool, std::string_view mes) -> std::optional<std::string> {
+    longest_fitted = std::max(longest_fitted, mes.size());
+    return std::nullopt;
+  };
+  EXPECT_EQ(formatted(checkDataFile(doc.dump(), kFaces, fit)),
+            (std::vector<std::string>{
+                "Story1 element2 MES: 1048576 bytes, more than the 1000 characters a message may "
+                "hold; the game refuses the file",
+                "Story1 element4 SEL: 5000 bytes, more than the 1000 characters a candidate list "
+                "may hold; the game refuses the file"}));
+  EXPECT_LT(longest_fitted, 100u);
+}
+
 TEST(DataChecker, ListsEveryFaultRatherThanStoppingAtTheFirst) {
   Json doc = testing::validDocument();
   doc.erase("Story0");
