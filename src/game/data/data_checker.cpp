@@ -141,18 +141,28 @@ class Checker {
       checkNumber(df::kNumberTunables[t], slots[static_cast<size_t>(slot)]);
     }
     for (int stage = 0; stage < df::kStages; ++stage) {
-      for (int slot : {df::kSlotContact + stage, df::kSlotThanks + stage}) {
-        const auto& value = slots[static_cast<size_t>(slot)];
-        if (value) checkOptionalText(*value, {}, {}, std::string(df::slotKey(slot)));
-      }
+      const auto& contact = slots[static_cast<size_t>(df::kSlotContact + stage)];
+      if (contact)
+        checkOptionalText(*contact, {}, {}, std::string(df::slotKey(df::kSlotContact + stage)),
+                          kContactCap);
+      const auto& thanks = slots[static_cast<size_t>(df::kSlotThanks + stage)];
+      if (thanks)
+        checkOptionalText(*thanks, {}, {}, std::string(df::slotKey(df::kSlotThanks + stage)),
+                          kThanksCap);
     }
   }
 
   // An optional member of the wrong kind is left out by the loader: the game shows its
   // template's words instead.
   void checkOptionalText(element value, const std::string& stage, const std::string& row,
-                         const std::string& column) {
-    if (value.type() == Kind::STRING || value.type() == Kind::NULL_VALUE) return;
+                         const std::string& column, const TextCap& cap) {
+    std::string_view text;
+    if (!value.get_string().get(text)) {
+      if (std::optional<std::string> problem = overCap(cap, text))
+        add(stage, row, column, *problem + " (the game leaves it out)");
+      return;
+    }
+    if (value.type() == Kind::NULL_VALUE) return;
     add(stage, row, column,
         std::string("is ") + jsonKindName(value.type()) +
             ", expected a string or null (the game leaves it out)");
@@ -261,7 +271,7 @@ class Checker {
                      std::string(df::kColumnKeys[static_cast<size_t>(column)]), columnCap(column),
                      column == DataCode::COLUMN_SEL);
       if (hint) {
-        checkOptionalText(*hint, stage, name, std::string(df::kHintKey));
+        checkOptionalText(*hint, stage, name, std::string(df::kHintKey), kHintCap);
         if (hint->type() == Kind::STRING) hinted.push_back(row);
       }
     }

@@ -145,7 +145,7 @@ inline int elementRow(const char* key, size_t length) {
 // otherwise (the checker says so).
 inline void readHint(element value, StageTexts& texts) {
   std::string_view s;
-  if (!value.get_string().get(s))
+  if (!value.get_string().get(s) && !overCap(kHintCap, s))
     texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
 }
 
@@ -441,14 +441,19 @@ std::string loadDocument(element root, DataCode& data) {
                  df::kTextTunables[t].cap);
     if (!error.empty()) return error;
   }
-  // Absent or of the wrong kind, an optional text is no text.
-  auto loadOptional = [&](int slot, DataCode::Text& target) {
-    if (!found[static_cast<size_t>(slot)] || !storeText(slots[static_cast<size_t>(slot)], target))
+  // Absent, of the wrong kind or over its cap, an optional text is no text.
+  auto loadOptional = [&](int slot, DataCode::Text& target, const TextCap& cap) {
+    const element value = slots[static_cast<size_t>(slot)];
+    std::string_view text;
+    if (!found[static_cast<size_t>(slot)] ||
+        (!value.get_string().get(text) && overCap(cap, text)) || !storeText(value, target))
       target.reset();
   };
   for (int stage = 0; stage < df::kStages; ++stage) {
-    loadOptional(df::kSlotContact + stage, data.DATA_CONTACTS[static_cast<size_t>(stage)]);
-    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)]);
+    loadOptional(df::kSlotContact + stage, data.DATA_CONTACTS[static_cast<size_t>(stage)],
+                 kContactCap);
+    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)],
+                 kThanksCap);
   }
   for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
     const int slot = df::kSlotNumber + static_cast<int>(t);

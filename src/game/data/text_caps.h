@@ -31,6 +31,11 @@ inline constexpr TextCap kLinkCap{"a link", 2000};
 inline constexpr TextCap kNotificationCap{"a notification text", 500};
 inline constexpr TextCap kShareCap{"the share message", 1000};
 inline constexpr TextCap kOtherTextCap{"a text", 1000};
+// Optional texts are laid out too (hint panel, chat header, ending card): one that is too
+// long is left out like one of the wrong kind.
+inline constexpr TextCap kHintCap{"a hint", 1000};
+inline constexpr TextCap kContactCap{"a contact name", 100};
+inline constexpr TextCap kThanksCap{"a thanks line", 1000};
 
 static_assert(kNumberTextCap.characters <= kMessageCap.characters &&
               kNumberTextCap.characters <= kCandidatesCap.characters);

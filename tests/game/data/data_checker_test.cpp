@@ -208,6 +208,16 @@ TEST(DataChecker, ReportsEachKindOfFaultOnceWithStageRowAndColumn) {
         "out)",
         "Contact1: is a number, expected a string or null (the game leaves it out)",
         "Thanks7: is an object, expected a string or null (the game leaves it out)"}},
+      {"optional members over their caps",
+       [](Json& d) {
+         d["Contact2"] = Json::str(std::string(101, 'n'));
+         row(d, 0, 2)["SEL"] = Json::str("a,b");
+         row(d, 0, 2)["HINT"] = Json::str(std::string(1001, 'h'));
+       },
+       {"Story0 element2 HINT: 1001 bytes, more than the 1000 characters a hint may hold (the "
+        "game leaves it out)",
+        "Contact2: 101 bytes, more than the 100 characters a contact name may hold (the game "
+        "leaves it out)"}},
       {"a hint on a row that asks nothing",
        [](Json& d) { row(d, 0, 3)["HINT"] = Json::str("x"); },
        {"Story0 element3 HINT: this row asks nothing, so its hint never shows"}},

@@ -382,6 +382,10 @@ TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOt
   doc["Thanks4"] = Json::raw("null");
   doc["Story2"]["element3"]["HINT"] = Json::str("朝の話を思い出して");
   doc["Story2"]["element4"]["HINT"] = Json::raw("[1]");
+  // Over its cap an optional text is left out too: it would be laid out on screen.
+  doc["Contact5"] = Json::str(std::string(101, 'n'));
+  doc["Thanks5"] = Json::str(std::string(1001, 't'));
+  doc["Story3"]["element3"]["HINT"] = Json::str(std::string(1001, 'h'));
   // A hint written before the columns takes the general path of the row reader.
   Json out_of_order = Json::object();
   out_of_order["HINT"] = Json::str("先に書いたヒント");
@@ -402,6 +406,9 @@ TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOt
   EXPECT_EQ(data_->DATA_CONTACTS[3], std::nullopt) << "a number is left out";
   EXPECT_EQ(data_->DATA_THANKS[4], std::nullopt);
   EXPECT_EQ(data_->DATA_CONTACTS[0], std::nullopt);
+  EXPECT_EQ(data_->DATA_CONTACTS[5], std::nullopt) << "a name over its cap is left out";
+  EXPECT_EQ(data_->DATA_THANKS[5], std::nullopt) << "a thanks line over its cap is left out";
+  EXPECT_EQ(data_->getDataStory_HINT(3, 3), std::nullopt) << "a hint over its cap is left out";
   EXPECT_EQ(data_->getDataStory_HINT(2, 3), std::optional<std::string_view>("朝の話を思い出して"));
   EXPECT_EQ(data_->getDataStory_HINT(2, 4), std::nullopt);
   EXPECT_EQ(data_->getDataStory_HINT(2, 2), std::nullopt);
