@@ -2,6 +2,8 @@
 // timed waits start empty with their OK hidden; the dispatcher fills them); only the hint
 // itself keeps counters.
 
+#include <limits>
+
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 
@@ -51,12 +53,13 @@ void MainProcessCode::hideHintWait3() {
 }
 
 void MainProcessCode::showHint() {
+  // Both counters come from the store, which may hold any number: neither steps past the
+  // largest one.
   if (selected_stage >= 0 && selected_stage < kStageCount) {
     int32_t& count = data_hint_count[static_cast<size_t>(selected_stage)];
-    count += 1;
-    if (count >= 3) count = 0;
+    count = count >= 2 ? 0 : count + 1;
   }
-  data_hint_look_count += 1;
+  if (data_hint_look_count < std::numeric_limits<int32_t>::max()) data_hint_look_count += 1;
   saveData();
   // The hint names one wrong candidate of the open question; the stage's counter picks it.
   const int32_t count = selected_stage >= 0 && selected_stage < kStageCount

@@ -7,6 +7,7 @@
 #include "game/data/candidates.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "engine/core/object.h"
@@ -217,6 +218,21 @@ TEST_F(PlayHint, TheWaitingChainLeadsToAHintAndCountsIt) {
   openHintChainToTheHint();
   EXPECT_EQ(w.main().data_hint_look_count, 1);
   EXPECT_EQ(w.main().data_hint_count[0], (before + 1) % 3);
+  EXPECT_EQ(hintShown(), "「w」ではありません");
+}
+
+// The counters come back from the store as they were saved, and a damaged store may hold
+// anything up to the largest stored number: a hint taken then must not step past it (a signed
+// overflow, which wrapped the count below zero and saved it so).
+TEST_F(PlayHint, CountersAtTheLargestStoredNumberTakeOneMoreHint) {
+  story(6, {{3, "r,w"}});
+  nextUntilQuestion();
+  w.main().data_is_review = 1;
+  w.main().data_hint_look_count = std::numeric_limits<int32_t>::max();
+  w.main().data_hint_count[0] = std::numeric_limits<int32_t>::max();
+  ASSERT_NO_FATAL_FAILURE(openHintChainToTheHint());
+  EXPECT_EQ(w.main().data_hint_look_count, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(w.main().data_hint_count[0], 0) << "past the last of the three: back to the first";
   EXPECT_EQ(hintShown(), "「w」ではありません");
 }
 
