@@ -73,9 +73,15 @@ std::string escapedBytes(std::string_view bytes) {
 }
 
 std::string notARegularFile(const std::string& path) {
-  struct stat st {};
-  if (path == ":memory:" || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-  return std::string("not a regular file (") + fileKindName(st.st_mode) + ")";
+  if (path == ":memory:") return {};
+  // SQLite opens the companions itself, without O_NONBLOCK: a FIFO there blocks the open.
+  for (const char* suffix : kCompanionSuffixes) {
+    struct stat st {};
+    if (::stat((path + suffix).c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+    return std::string(*suffix ? "its " : "") + suffix + (*suffix ? " is " : "") +
+           "not a regular file (" + fileKindName(st.st_mode) + ")";
+  }
+  return {};
 }
 
 std::string sqliteMessage(sqlite3* db) {

@@ -49,7 +49,8 @@ std::string moveStoreAside(const std::string& path, std::string_view why, std::s
                            std::string& error);
 
 // "not a regular file (a named pipe)" when something other than a regular file is at `path`
-// (a link is followed); empty when a regular file or nothing is there.
+// (a link is followed), "its -journal is not a regular file (a folder)" when one is at one of
+// its companions; empty when regular files or nothing are there.
 std::string notARegularFile(const std::string& path);
 
 // The connection's last error message, escaped: SQLite quotes names and text from the file,

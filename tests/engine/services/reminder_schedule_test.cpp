@@ -119,6 +119,12 @@ TEST_F(ReminderScheduleTest, AScheduleThatCannotBeOpenedSaysSoAndRefusesCalmly) 
     EXPECT_FALSE(schedule.list());
   }
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.sqlite"));
+  // SQLite opens the journal itself: a FIFO there blocked the open for good.
+  ASSERT_EQ(::mkfifo((dir / "journal.sqlite-journal").c_str(), 0600), 0);
+  log.clear();
+  ReminderSchedule schedule(log);
+  EXPECT_FALSE(schedule.open((dir / "journal.sqlite").string()));
+  EXPECT_EQ(log.count("its -journal is not a regular file ("), 1u);
 }
 
 void runSql(const std::string& path, const char* sql) {

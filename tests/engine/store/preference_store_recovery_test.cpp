@@ -1,6 +1,7 @@
 // A bad file, a busy file, and what the store must and must not do with each.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -369,6 +370,40 @@ TEST_F(StoreTest, ASecondStoreOnTheSameFileIsBusyAndTheFirstKeepsSaving) {
   ASSERT_EQ(store.open(path), OpenResult::Opened);
   EXPECT_EQ(store.getInt("progress"), 4);
   EXPECT_FALSE(store.hasKey("check"));
+}
+
+// SQLite opens the files beside the store itself, and a FIFO at the -journal blocked that
+// open (before the first frame) for good. Anything but a regular file beside the store is
+// named in the one log line; the store runs detached and its file is left as it was.
+TEST_F(StoreTest, AFifoOrFolderBesideTheStoreIsNeverWaitedOnAndTheFileIsKept) {
+  {
+    PreferenceStore first(log);
+    ASSERT_EQ(first.open(path), OpenResult::Created);
+    first.setInt("progress", 7);
+    ASSERT_TRUE(first.save());
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const bool fifo : {true, false}) {
+      const std::string companion = path + suffix;
+      SCOPED_TRACE(companion + (fifo ? " as a FIFO" : " as a folder"));
+      if (fifo)
+        ASSERT_EQ(::mkfifo(companion.c_str(), 0600), 0);
+      else
+        std::filesystem::create_directories(companion + "/inside");
+      log.clear();
+      {
+        PreferenceStore store(log);
+        EXPECT_EQ(store.open(path), OpenResult::Failed);
+        EXPECT_EQ(log.count(std::string("its ") + suffix + " is not a regular file ("), 1u);
+        store.setInt("progress", 8);
+        EXPECT_FALSE(store.save());
+      }
+      std::filesystem::remove_all(companion);
+      PreferenceStore store(log);
+      ASSERT_EQ(store.open(path), OpenResult::Opened);
+      EXPECT_EQ(store.getInt("progress"), 7);
+    }
+  }
 }
 
 }  // namespace
