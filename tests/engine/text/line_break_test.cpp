@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/text/phrase_model.h"
 #include "engine/text/utf8.h"
 
 namespace kaiwa {
@@ -54,9 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BreakLines,
     ::testing::Values(
         BreakCase{"FullStopStaysWithTheCharacterBeforeIt", "あいう。えお", 3,
-                  {"あい", "う。え", "お"}},
+                  {"あい", "う。", "えお"}},
         BreakCase{"CommaStaysWithTheCharacterBeforeIt", "あいう、えお", 3,
-                  {"あい", "う、え", "お"}},
+                  {"あい", "う、", "えお"}},
+        BreakCase{"LinesEndBetweenPhrases", "今日は天気です。", 6, {"今日は", "天気です。"}},
+        BreakCase{"APhraseWiderThanTheLineFallsBackToTheCharacterRules", "今日は天気です。", 3,
+                  {"今日は", "天気で", "す。"}},
+        BreakCase{"SpacesStillSeparateLatinWordsBesideJapanese", "OKです ありがとう", 5,
+                  {"OKです", "ありがとう"}},
         BreakCase{"ExclamationAndQuestionMarksStayTogetherOffTheStart", "あいう！？えお", 3,
                   {"あい", "う！？", "えお"}},
         BreakCase{"ClosingBracketNeverStartsALine", "「あい」です", 3, {"「あ", "い」で", "す"}},
@@ -99,6 +106,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {"a", "\xEF\xBF\xBF", "bc"}},
         BreakCase{"EmptyTextGivesNoLines", "", 3, {}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Words and numbers with their units, in lines of the shipped stages: at any width that holds
+// the longest phrase of the line, no line ends inside them.
+TEST(BreakLinesPhrases, NeverCutAWordOrANumberWithItsUnit) {
+  struct Case {
+    std::string text;
+    std::string word;
+  };
+  const std::vector<Case> cases = {
+      {"人気のワイヤレスのだと、1万5000円くらいかな", "1万5000円"},
+      {"でもこの前、お気に入りのマグカップを割っちゃったんだって", "マグカップ"},
+      {"あ、でもユウトっていつもインスタントなんだよね", "インスタント"},
+      {"9時ごろに宅配便が来てね。大きな荷物で、玄関を開けたままにしてたの", "荷物"},
+      {"朝ごはんをあげた8時ごろは、台所にいたわ", "台所"},
+      {"さっきから、押し入れの中でカサカサ音がするのよ", "カサカサ"},
+      {"会社から駅前までは、歩いて10分くらい", "10分"},
+      {"「マグカップ」ではありません", "」ではありません"},
+  };
+  for (const Case& c : cases) {
+    float widest_phrase = 0;
+    for (const std::string& phrase : PhraseModel::japanese().phrases(c.text))
+      widest_phrase = std::max(widest_phrase, FakeMeasure()(phrase));
+    const float whole = FakeMeasure()(c.text);
+    for (float width = widest_phrase; width <= whole; width += 0.5f) {
+      std::string joined;
+      for (const std::string& line : brokenWithFake(c.text, width)) joined += line + "|";
+      EXPECT_NE(joined.find(c.word), std::string::npos) << joined << " at width " << width;
+    }
+  }
+}
+
+TEST(BreakLines, StopsAfterTheLinesAsked) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "今日は天気です。\n";
+  FakeMeasure fake;
+  const auto lines = breakLines(text, 4, [&](std::string_view run) { return fake(run); }, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{"今日は", "天気で", "す。"}));
+  EXPECT_TRUE(breakLines("あ", 4, [&](std::string_view run) { return fake(run); }, 0).empty());
+}
 
 TEST(BreakLinesMeasure, IsCalledOncePerDistinctCharacterAndOncePerLine) {
   std::string text;
