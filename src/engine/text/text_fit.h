@@ -35,6 +35,7 @@ struct FitBox {
 
 struct FitResult {
   float font_size = 0.0f;
+  // All of them at the smallest size; above it, at most one more than the box holds.
   std::vector<std::string> lines;
   float height = 0.0f;  // of the block at that size
   bool fits = false;    // false: even the smallest size is too tall (then it is that size)
