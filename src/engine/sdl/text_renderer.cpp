@@ -14,9 +14,6 @@ namespace kaiwa::sdl {
 
 namespace {
 
-// No screen is this wide; a longer unbroken line is cut here rather than asking for a
-// surface of unbounded size.
-constexpr float kMaxLinePixels = 8192.0f;
 // Lines below this depth of a block, or past this many, are not rendered: that bounds a
 // label's memory whatever its text and line spacing.
 constexpr int kMaxBlockPixels = 16384;
@@ -188,9 +185,7 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
 }
 
 TextLayout TextRenderer::layoutOf(const TextStyle& style, size_t max_lines) {
-  LayoutBox box{std::floor(std::min(style.wrap_px, kMaxLinePixels)), style.max_h_px,
-                std::min(style.font_px, kMaxFontPixels), style.min_font_px, style.line_spacing};
-  return layoutText(style.text, box, [this](int px) -> std::optional<SizedFont> {
+  return layoutText(style.text, style.layoutBox(), [this](int px) -> std::optional<SizedFont> {
     Font* font = fontAt(px);
     if (!font) return std::nullopt;
     return font->sized();

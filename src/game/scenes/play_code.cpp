@@ -128,11 +128,7 @@ std::string PlayCode::hintText(int32_t hint_count) const {
   if (mode != 1 || wrong_candidates_.empty()) return {};
   const auto n = static_cast<int32_t>(wrong_candidates_.size());
   const int32_t pick = ((hint_count % n) + n) % n;
-  // A candidate's line breaks fit its cell; in the hint's sentence it reads as one line.
-  std::string name;
-  for (char ch : wrong_candidates_[static_cast<size_t>(pick)])
-    if (ch != '\n') name += ch;
-  return "「" + name + "」ではありません";
+  return eliminationHint(wrong_candidates_[static_cast<size_t>(pick)]);
 }
 
 void PlayCode::missCount() {
