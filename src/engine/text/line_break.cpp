@@ -175,6 +175,11 @@ class Filler {
   // Verifying one line may back off this many times before it settles for an overflow (only
   // a measure that disagrees wildly with itself gets there).
   static constexpr int kMaxChecks = 16;
+  // Inside a phrase too wide for a line, a place that scores nearly as a boundary and passes
+  // the last place's score by this much is taken instead (the model's weights run to a few
+  // thousand; a place inside a word scores far below zero).
+  static constexpr int64_t kMarkedlyLikelier = 2000;
+  static constexpr int64_t kNearlyABoundary = 3000;
 
   struct Position {
     size_t cp = 0;
@@ -186,6 +191,7 @@ class Filler {
   struct Slot {
     Position end;
     size_t content = 0;
+    double width = 0.0;  // of the content
   };
 
   Position nextCluster(Position at) const {
@@ -215,7 +221,7 @@ class Filler {
         content = sum;
         content_slots = slots_.size() + 1;
       }
-      slots_.push_back({end, content_slots});
+      slots_.push_back({end, content_slots, content});
       if (content > max_width_ && slots_.size() > 1) {
         overflow = true;
         break;
@@ -233,7 +239,9 @@ class Filler {
 
     // Candidates, best first: the phrase ends, then the other opportunities before the first
     // of them, then cuts between characters before those; each shows less than the one
-    // before it.
+    // before it. A line that opens inside a phrase wider than itself breaks it where the
+    // model nearly finds a boundary, markedly likelier than at the last opportunity, if
+    // anywhere (買ってきましょうか」では|ありません, not ではありま|せん).
     candidates_.clear();
     size_t shown = reached + 1;
     const auto add = [&](size_t slots) {
@@ -242,6 +250,14 @@ class Filler {
         shown = contentOf(slots);
       }
     };
+    if (overflow && phrase_ends_.empty() && !break_ends_.empty()) {
+      size_t best = break_ends_.back();
+      for (const size_t slots : break_ends_)
+        if (scoreAt(slots) > scoreAt(best)) best = slots;
+      if (scoreAt(best) > -kNearlyABoundary &&
+          scoreAt(best) >= scoreAt(break_ends_.back()) + kMarkedlyLikelier)
+        add(best);
+    }
     for (auto it = phrase_ends_.rbegin(); it != phrase_ends_.rend(); ++it) {
       if (contentOf(*it) == 0) candidates_.push_back(*it);  // spaces ending the paragraph
       add(*it);
@@ -266,6 +282,10 @@ class Filler {
   }
 
   size_t contentOf(size_t slots) const { return slots_[slots - 1].content; }
+
+  int64_t scoreAt(size_t slots) const {
+    return PhraseModel::japanese().score(para_->code_points, slots_[slots - 1].end.cp);
+  }
 
   std::string_view run(Position start, size_t slots) const {
     if (slots == 0) return {};

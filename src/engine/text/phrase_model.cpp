@@ -120,8 +120,8 @@ const PhraseModel& PhraseModel::japanese() {
   return *model;
 }
 
-bool PhraseModel::startsPhrase(std::u32string_view text, size_t at) const {
-  if (at == 0 || at >= text.size()) return false;
+int64_t PhraseModel::score(std::u32string_view text, size_t at) const {
+  if (at == 0 || at >= text.size()) return 0;
   // Symbols of text[at - 3] .. text[at + 2]; 0 outside the text or for unknown characters.
   uint32_t window[6];
   for (int i = 0; i < 6; ++i) {
@@ -143,8 +143,8 @@ bool PhraseModel::startsPhrase(std::u32string_view text, size_t at) const {
       if (it != ngrams_.end()) present += it->second;
     }
   }
-  // present > total / 2, without the fraction.
-  return 2 * present > total_;
+  // Twice the excess of the weights present over half the total, without the fraction.
+  return 2 * present - total_;
 }
 
 std::vector<std::string> PhraseModel::phrases(std::string_view utf8) const {

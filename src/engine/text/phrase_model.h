@@ -42,7 +42,10 @@ class PhraseModel {
 
   // Whether a phrase starts at `text[at]`, for 0 < at < text.size(); the characters around
   // it, up to three on each side, decide.
-  bool startsPhrase(std::u32string_view text, size_t at) const;
+  bool startsPhrase(std::u32string_view text, size_t at) const { return score(text, at) > 0; }
+  // How strongly the model sees a boundary there: above 0 it is one; among places that are
+  // not, the higher the likelier. 0 outside 0 < at < text.size().
+  int64_t score(std::u32string_view text, size_t at) const;
 
   // `utf8` (valid UTF-8) cut into its phrases.
   std::vector<std::string> phrases(std::string_view utf8) const;
