@@ -87,53 +87,49 @@ enum : uint8_t {
 // bytes per code point, which is all the memory breaking costs beyond the lines themselves.
 struct Paragraph {
   std::string_view bytes;
-  std::u32string code_points;
-  std::vector<uint8_t> flags;
+  std::u32string_view code_points;
+  const uint8_t* flags = nullptr;
+};
 
-  void classify(bool wrap) {
-    const size_t n = code_points.size();
-    flags.assign(n, 0);
-    if (wrap && n > 0) {
-      static const bool initialised = [] {
-        init_linebreak();
-        return true;
-      }();
-      (void)initialised;
-      // libunibreak 1.1 ends its input at U+FFFF; U+FFFD has the same line-break class. The
-      // flags array takes libunibreak's answers first and is rewritten in place below.
-      for (char32_t& c : code_points)
-        if (c == 0xFFFF) c = 0xFFFD;
-      set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(code_points.data()), n, "ja",
-                           reinterpret_cast<char*>(flags.data()));
-    }
-    const PhraseModel& phrases = PhraseModel::japanese();
-    bool after_joiner = false;
-    char previous_brk = LINEBREAK_NOBREAK;  // libunibreak's answer for the code point before
-    for (size_t i = 0; i < n; ++i) {
-      const char32_t c = code_points[i];
-      const char brk = static_cast<char>(flags[i]);
-      uint8_t f = 0;
-      if (i == 0 || !(after_joiner || joinsPrevious(c))) {
-        f |= kClusterStart;
-        if (isTrimmedSpace(c) && (i + 1 == n || !joinsPrevious(code_points[i + 1]))) f |= kSpace;
-        if (wrap && i > 0) {
-          const char32_t before = code_points[i - 1];
-          if ((previous_brk == LINEBREAK_ALLOWBREAK || previous_brk == LINEBREAK_MUSTBREAK) &&
-              !isNoEnd(before) && !isNoStart(c)) {
-            f |= kBreakBefore;
-            // After a space any break is a word's; around kana and kanji the model decides.
-            const bool phrased = !isTrimmedSpace(before) &&
-                                 (writtenWithoutSpaces(before) || writtenWithoutSpaces(c));
-            if (!phrased || phrases.startsPhrase(code_points, i)) f |= kPhraseBefore;
-          }
+// Sets the flags of one paragraph's code points.
+void classify(std::u32string_view code_points, uint8_t* flags) {
+  const size_t n = code_points.size();
+  if (n == 0) return;
+  static const bool initialised = [] {
+    init_linebreak();
+    return true;
+  }();
+  (void)initialised;
+  // The flags take libunibreak's answers first and are rewritten in place below.
+  set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(code_points.data()), n, "ja",
+                       reinterpret_cast<char*>(flags));
+  const PhraseModel& phrases = PhraseModel::japanese();
+  bool after_joiner = false;
+  char previous_brk = LINEBREAK_NOBREAK;  // libunibreak's answer for the code point before
+  for (size_t i = 0; i < n; ++i) {
+    const char32_t c = code_points[i];
+    const char brk = static_cast<char>(flags[i]);
+    uint8_t f = 0;
+    if (i == 0 || !(after_joiner || joinsPrevious(c))) {
+      f |= kClusterStart;
+      if (isTrimmedSpace(c) && (i + 1 == n || !joinsPrevious(code_points[i + 1]))) f |= kSpace;
+      if (i > 0) {
+        const char32_t before = code_points[i - 1];
+        if ((previous_brk == LINEBREAK_ALLOWBREAK || previous_brk == LINEBREAK_MUSTBREAK) &&
+            !isNoEnd(before) && !isNoStart(c)) {
+          f |= kBreakBefore;
+          // After a space any break is a word's; around kana and kanji the model decides.
+          const bool phrased = !isTrimmedSpace(before) &&
+                               (writtenWithoutSpaces(before) || writtenWithoutSpaces(c));
+          if (!phrased || phrases.startsPhrase(code_points, i)) f |= kPhraseBefore;
         }
       }
-      flags[i] = f;
-      previous_brk = brk;
-      after_joiner = c == 0x200D;
     }
+    flags[i] = f;
+    previous_brk = brk;
+    after_joiner = c == 0x200D;
   }
-};
+}
 
 // A measure never says less than nothing; NaN counts as nothing.
 float cleanWidth(float width) { return width >= 0.0f ? width : 0.0f; }
@@ -319,45 +315,64 @@ class Filler {
 
 }  // namespace
 
-std::vector<std::string> breakLines(std::string_view utf8, float max_width,
-                                    const TextMeasure& measure, size_t max_lines) {
-  std::vector<std::string> lines;
-  if (utf8.empty() || max_lines == 0) return lines;
-
-  std::string repaired;
-  std::string_view text = utf8;
+LineBreaker::LineBreaker(std::string_view utf8) : text_(utf8) {
   if (!isValidUtf8(utf8)) {
-    repaired = sanitizeUtf8(utf8);
-    text = repaired;
+    repaired_ = sanitizeUtf8(utf8);
+    text_ = repaired_;
   }
-  const bool wrap = max_width > 0.0f && std::isfinite(max_width) && measure;
-  Filler filler(max_width, wrap ? &measure : nullptr, max_lines, lines);
-
-  Paragraph para;
+  // Exactly as many as there are lead bytes (the text is valid now), so the array is never
+  // copied to grow.
+  code_points_.reserve(static_cast<size_t>(std::count_if(
+      text_.begin(), text_.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; })));
   size_t at = 0;
-  while (!filler.full()) {
-    const size_t begin = at;
-    para.code_points.clear();
+  while (!text_.empty()) {
+    Span para{code_points_.size(), 0, at, 0};
     char32_t c = 0;
     size_t length = 0;
-    while (at < text.size()) {
-      const Utf8Step step = decodeUtf8At(text, at);
+    while (at < text_.size()) {
+      const Utf8Step step = decodeUtf8At(text_, at);
       c = step.code_point;
       length = step.length;
       if (isMandatoryBreak(c)) break;
-      para.code_points.push_back(c);
+      // libunibreak 1.1 ends its input at U+FFFF; U+FFFD has the same line-break class and
+      // the same length, and widths are measured from the bytes.
+      code_points_.push_back(c == 0xFFFF ? 0xFFFD : c);
       at += length;
     }
-    para.bytes = text.substr(begin, at - begin);
-    para.classify(wrap);
-    filler.paragraph(para);
-
-    if (at >= text.size()) break;
+    para.cp_end = code_points_.size();
+    para.byte_end = at;
+    paragraphs_.push_back(para);
+    if (at >= text_.size()) break;
     // CR LF is one break; a break at the very end still opens a last, empty line.
     at += length;
-    if (c == 0x0D && at < text.size() && text[at] == '\n') ++at;
+    if (c == 0x0D && at < text_.size() && text_[at] == '\n') ++at;
+  }
+  flags_.resize(code_points_.size());
+  for (const Span& p : paragraphs_)
+    classify(std::u32string_view(code_points_).substr(p.cp_begin, p.cp_end - p.cp_begin),
+             flags_.data() + p.cp_begin);
+}
+
+std::vector<std::string> LineBreaker::lines(float max_width, const TextMeasure& measure,
+                                            size_t max_lines) const {
+  std::vector<std::string> lines;
+  const bool wrap = max_width > 0.0f && std::isfinite(max_width) && measure;
+  Filler filler(max_width, wrap ? &measure : nullptr, max_lines, lines);
+  for (const Span& p : paragraphs_) {
+    if (filler.full()) break;
+    Paragraph para;
+    para.bytes = text_.substr(p.byte_begin, p.byte_end - p.byte_begin);
+    para.code_points = std::u32string_view(code_points_).substr(p.cp_begin, p.cp_end - p.cp_begin);
+    para.flags = flags_.data() + p.cp_begin;
+    filler.paragraph(para);
   }
   return lines;
+}
+
+std::vector<std::string> breakLines(std::string_view utf8, float max_width,
+                                    const TextMeasure& measure, size_t max_lines) {
+  if (utf8.empty() || max_lines == 0) return {};
+  return LineBreaker(utf8).lines(max_width, measure, max_lines);
 }
 
 }  // namespace kaiwa

@@ -15,6 +15,7 @@
 // line after a trailing break, are kept. Spaces at the end of every line are dropped. An empty
 // text gives no lines at all: it draws nothing.
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -33,11 +34,37 @@ using TextMeasure = std::function<float(std::string_view)>;
 // pays only for those.
 //
 // Cost: linear in the text's length, with about five bytes of working memory per character
-// of the longest paragraph besides the lines returned. `measure` is called once per distinct
+// besides the lines returned. `measure` is called once per distinct
 // character cluster, plus about once per line to check the sum against the real width
 // (kerning).
 std::vector<std::string> breakLines(std::string_view utf8, float max_width,
                                     const TextMeasure& measure,
                                     size_t max_lines = std::numeric_limits<size_t>::max());
+
+// One text prepared for breaking at many widths: it is repaired, decoded and classified
+// (UAX #14, the Japanese rules, the phrase model) once, and each call of `lines` only fills
+// lines, so shrinking a boxed label to fit costs one pass over its text and a few lines per
+// size tried. Keeps a view of `utf8`, which must outlive it.
+class LineBreaker {
+ public:
+  explicit LineBreaker(std::string_view utf8);
+  LineBreaker(const LineBreaker&) = delete;
+  LineBreaker& operator=(const LineBreaker&) = delete;
+
+  // As breakLines gives them.
+  std::vector<std::string> lines(float max_width, const TextMeasure& measure,
+                                 size_t max_lines = std::numeric_limits<size_t>::max()) const;
+
+ private:
+  struct Span {
+    size_t cp_begin, cp_end;      // in code_points_
+    size_t byte_begin, byte_end;  // in text_
+  };
+  std::string repaired_;  // the text when it was not valid UTF-8
+  std::string_view text_;
+  std::u32string code_points_;  // of every paragraph, without the explicit breaks
+  std::vector<uint8_t> flags_;  // one per code point
+  std::vector<Span> paragraphs_;
+};
 
 }  // namespace kaiwa

@@ -33,6 +33,7 @@ TextLayout layoutText(std::string_view text, const LayoutBox& box, const FontAtS
   const int top = box.font_px;
   if (top <= 0) return out;
   const bool boxed = box.max_h_px > 0.0f;
+  const LineBreaker breaker(text);
   int px = top;
   if (boxed) {
     const int bottom = std::clamp(box.min_font_px > 0 ? box.min_font_px : top, 1, top);
@@ -42,13 +43,13 @@ TextLayout layoutText(std::string_view text, const LayoutBox& box, const FontAtS
                         static_cast<float>(base->line_skip), static_cast<float>(base->height)};
     FitBox fit{box.wrap_px, box.max_h_px, static_cast<float>(top), static_cast<float>(bottom),
                box.line_spacing};
-    px = std::clamp(static_cast<int>(fitText(text, fit, metrics).font_size), bottom, top);
+    px = std::clamp(static_cast<int>(fitText(breaker, fit, metrics, FitLines::OnlyToDecide).font_size), bottom, top);
     for (; px > bottom; --px) {
       const std::optional<SizedFont> f = font(px);
       if (!f) break;
       // One line more than the box holds is enough to know it does not fit.
       const size_t held = linesHeld(*f, box.line_spacing, box.max_h_px);
-      const size_t lines = breakLines(text, box.wrap_px, f->measure, held + 1).size();
+      const size_t lines = breaker.lines(box.wrap_px, f->measure, held + 1).size();
       const int height = layoutHeight(lines, skipOf(*f, box.line_spacing), f->height);
       if (static_cast<float>(height) <= box.max_h_px) break;
     }
@@ -58,7 +59,7 @@ TextLayout layoutText(std::string_view text, const LayoutBox& box, const FontAtS
   out.font_px = px;
   out.line_skip = skipOf(*f, box.line_spacing);
   const size_t wanted = max_lines == std::numeric_limits<size_t>::max() ? max_lines : max_lines + 1;
-  out.lines = breakLines(text, box.wrap_px, f->measure, wanted);
+  out.lines = breaker.lines(box.wrap_px, f->measure, wanted);
   if (out.lines.size() > max_lines) {
     out.lines.resize(max_lines);
     out.cut = true;
