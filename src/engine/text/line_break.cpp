@@ -91,6 +91,26 @@ struct Paragraph {
   const uint8_t* flags = nullptr;
 };
 
+// Closing brackets and the punctuation that ends a clause: a natural place to break a phrase
+// too wide for its line.
+bool isClosing(char32_t c) {
+  return c == 0x3001 || c == 0x3002 || c == 0x3009 || c == 0x300B || c == 0x300D ||
+         c == 0x300F || c == 0x3011 || c == 0x3015 || c == 0x3017 || c == 0xFF01 ||
+         c == 0xFF09 || c == 0xFF1F || c == 0xFF3D || c == 0xFF5D || c == 0x2026 || c == 0x2025;
+}
+
+bool isDigit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19); }
+
+// The phrase model errs most where it barely sees a boundary: inside words written in kana
+// (ば|あさん, かし|こい, 乗り|過ごし) and between a number and its unit (50|分). A line ends
+// at a phrase only where the model is sure; and a number is never parted from the counter or
+// unit after it (below: that is no opportunity at all).
+constexpr int64_t kSurePhraseScore = 1000;
+
+bool isSurePhrase(const PhraseModel& model, std::u32string_view text, size_t at) {
+  return model.score(text, at) > kSurePhraseScore;
+}
+
 // Sets the flags of one paragraph's code points.
 void classify(std::u32string_view code_points, uint8_t* flags) {
   const size_t n = code_points.size();
@@ -116,12 +136,12 @@ void classify(std::u32string_view code_points, uint8_t* flags) {
       if (i > 0) {
         const char32_t before = code_points[i - 1];
         if ((previous_brk == LINEBREAK_ALLOWBREAK || previous_brk == LINEBREAK_MUSTBREAK) &&
-            !isNoEnd(before) && !isNoStart(c)) {
+            !isNoEnd(before) && !isNoStart(c) && !(isDigit(before) && writtenWithoutSpaces(c))) {
           f |= kBreakBefore;
           // After a space any break is a word's; around kana and kanji the model decides.
           const bool phrased = !isTrimmedSpace(before) &&
                                (writtenWithoutSpaces(before) || writtenWithoutSpaces(c));
-          if (!phrased || phrases.startsPhrase(code_points, i)) f |= kPhraseBefore;
+          if (!phrased || isSurePhrase(phrases, code_points, i)) f |= kPhraseBefore;
         }
       }
     }
@@ -247,9 +267,18 @@ class Filler {
       }
     };
     if (overflow && phrase_ends_.empty() && !break_ends_.empty()) {
+      // Only places that leave the line at least half full: a short line is no better a cut
+      // than the last place (乗り|過ごしちゃいますよね is worse than filling the line). After
+      // closing punctuation first (しよう」|ではありません), then where the model nearly
+      // sees a boundary.
+      size_t closing = 0;
       size_t best = break_ends_.back();
-      for (const size_t slots : break_ends_)
+      for (const size_t slots : break_ends_) {
+        if (slots_[slots - 1].width < max_width_ / 2) continue;
+        if (isClosing(para_->code_points[slots_[slots - 1].end.cp - 1])) closing = slots;
         if (scoreAt(slots) > scoreAt(best)) best = slots;
+      }
+      if (closing > 0) add(closing);
       if (scoreAt(best) > -kNearlyABoundary &&
           scoreAt(best) >= scoreAt(break_ends_.back()) + kMarkedlyLikelier)
         add(best);
