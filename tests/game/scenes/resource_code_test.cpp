@@ -43,6 +43,7 @@ TEST(LoadingScene, WaitsAndIgnoresInputWhileTheDownloadRuns) {
 TEST(LoadingScene, GoesOnToTheTitleOnceTheDataFileIsStored) {
   GameWorld g;
   g.start();
+  g.main().trap_count = -1;  // no draw can give it: it stays only if the scene draws none
   ASSERT_TRUE(
       g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
   auto* connection = g.world().findComponent<ConnectionCode>(ConnectionCode::kPath);
@@ -61,18 +62,23 @@ TEST(LoadingScene, DrawsThePopupCountFromZeroToTheTunableAndNeverBelowZero) {
   };
   for (const Case& c : {Case{"-3", 0}, Case{"0", 0}, Case{"2", 2}}) {
     std::string body = testing::shippedDataFile();
-    const std::string key = "\"android_trap_center_count_rand\": \"1\"";
+    // Whatever the shipped file holds, the value between the quotes is replaced.
+    const std::string key = "\"android_trap_center_count_rand\": \"";
     const size_t at = body.find(key);
     ASSERT_NE(at, std::string::npos);
-    body.replace(at, key.size(),
-                 "\"android_trap_center_count_rand\": \"" + std::string(c.written) + "\"");
+    const size_t end = body.find('"', at + key.size());
+    ASSERT_NE(end, std::string::npos);
+    body.replace(at + key.size(), end - at - key.size(), c.written);
     GameWorld g;
     g.fetch().scriptNext(Result::ok(body));
     g.start();
+    g.main().trap_count = -1;  // as above: only the scene's own draw replaces it
     ASSERT_TRUE(
         g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120))
         << c.written;
     ASSERT_EQ(g.data().TRAP_CENTER_COUNT_RAND, std::stoi(c.written));
+    EXPECT_GE(g.main().trap_count, 0) << c.written << ": the loading scene drew the count";
+    EXPECT_LE(g.main().trap_count, c.most) << c.written;
     std::set<int32_t> drawn{g.main().trap_count};
     for (int i = 0; i < 60; ++i) {
       g.main().drawTrapCount();
