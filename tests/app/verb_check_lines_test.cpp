@@ -61,7 +61,8 @@ class CheckLines : public ::testing::Test {
 // Words and numbers with their units that a line must never cut, from the shipped stages.
 TEST_F(CheckLines, TheShippedFileShowsEveryTextAndBreaksNoneInsideAWord) {
   const std::vector<std::string> words = {"1万5000円", "マグカップ", "インスタント", "荷物",
-                                          "台所",      "カサカサ",   "10分",         "では", "ありません"};
+                                          "台所",      "カサカサ",   "10分",         "では", "ありません",
+                                          "ばあさん", "ばあい", "のこって", "かんがえ"};
   const std::regex shape(R"(^Story[0-7] element[0-9]+ (MES|SEL[1-4]|HINT[2-4]): .+$)");
   for (const char* window : {"", "--set window_width=400 --set window_height=866"}) {
     SCOPED_TRACE(window);

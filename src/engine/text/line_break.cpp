@@ -13,6 +13,10 @@
 
 namespace kaiwa {
 
+// The bytes of content/text/keep_together_ja.txt, compiled in by the build.
+extern const unsigned char kJapaneseKeepTogether[];
+extern const size_t kJapaneseKeepTogetherSize;
+
 namespace {
 
 // UAX #14 classes BK, CR, LF and NL: the text's own line breaks.
@@ -111,6 +115,37 @@ bool isSurePhrase(const PhraseModel& model, std::u32string_view text, size_t at)
   return model.score(text, at) > kSurePhraseScore;
 }
 
+// Words the phrase model cuts though they are one word, mostly written in kana (ば|あい,
+// の|こって, 食べちゃ|おう): content/text/keep_together_ja.txt, one a line, compiled in.
+const std::vector<std::u32string>& keptTogether() {
+  static const std::vector<std::u32string> words = [] {
+    std::vector<std::u32string> out;
+    const std::string_view list(reinterpret_cast<const char*>(kJapaneseKeepTogether),
+                                kJapaneseKeepTogetherSize);
+    std::u32string word;
+    for (const CodePointSpan& c : decodeUtf8(list)) {
+      if (c.code_point == '\n' || c.code_point == '\r') {
+        if (word.size() > 1) out.push_back(word);
+        word.clear();
+      } else {
+        word += c.code_point;
+      }
+    }
+    if (word.size() > 1) out.push_back(word);
+    return out;
+  }();
+  return words;
+}
+
+// No line ends inside a word of the list, unless the word alone is wider than the line.
+void keepWordsTogether(std::u32string_view code_points, uint8_t* flags) {
+  for (const std::u32string& word : keptTogether())
+    for (size_t at = code_points.find(word); at != std::u32string_view::npos;
+         at = code_points.find(word, at + 1))
+      for (size_t i = at + 1; i < at + word.size(); ++i)
+        flags[i] = static_cast<uint8_t>(flags[i] & ~(kPhraseBefore | kBreakBefore));
+}
+
 // Sets the flags of one paragraph's code points.
 void classify(std::u32string_view code_points, uint8_t* flags) {
   const size_t n = code_points.size();
@@ -149,6 +184,7 @@ void classify(std::u32string_view code_points, uint8_t* flags) {
     previous_brk = brk;
     after_joiner = c == 0x200D;
   }
+  keepWordsTogether(code_points, flags);
 }
 
 // A measure never says less than nothing; NaN counts as nothing.

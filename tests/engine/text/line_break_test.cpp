@@ -134,6 +134,10 @@ TEST(BreakLinesPhrases, NeverCutAWordOrANumberWithItsUnit) {
       {"ニュースを聞き取ってたのね。かしこい子だわ", "かしこい"},
       {"寝たら、また乗り過ごしちゃいますよね？", "乗り過ごし"},
       {"うちの炊飯器、炊けるまで50分かかるんだよな", "50分"},
+      // Where it is sure and wrong: the words kept together beside it.
+      {"4時半でいいって！ゲームしてるばあいじゃない！", "ばあい"},
+      {"2時75分って書いて消したあとが、のこってたんだって", "のこって"},
+      {"「今夜みんなで食べちゃおう」ではありません", "食べちゃおう"},
   };
   for (const Case& c : cases) {
     float widest_phrase = 0;
