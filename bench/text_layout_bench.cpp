@@ -10,11 +10,10 @@
 //   build/release/kaiwa_bench --benchmark_filter=Layout
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <string>
@@ -89,9 +88,15 @@ void BM_LayoutLongMessage(benchmark::State& state, Lines lines) {
 }
 
 BENCHMARK_CAPTURE(BM_LayoutLongMessage, drawn, Lines::Drawn)
-    ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_LayoutLongMessage, all_lines, Lines::All)
-    ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace kaiwa

@@ -78,10 +78,10 @@ int runCheck(const CommonOptions& common, const CheckOptions& options) {
 
   // Texts are laid out as the window the game opens shows them, with its font.
   const sdl::SdlOptions window;
-  const Vec2 size{
-      static_cast<float>(std::clamp<long long>(settings.getInt("window_width", window.width), 64, 8192)),
-      static_cast<float>(
-          std::clamp<long long>(settings.getInt("window_height", window.height), 64, 8192))};
+  const Vec2 size{static_cast<float>(std::clamp<long long>(
+                      settings.getInt("window_width", window.width), 64, 8192)),
+                  static_cast<float>(std::clamp<long long>(
+                      settings.getInt("window_height", window.height), 64, 8192))};
   Log log;
   log.setEcho(false);
   CheckFont font(settings.getString("font_family", window.font_family), log);
@@ -123,8 +123,7 @@ int runCheck(const CommonOptions& common, const CheckOptions& options) {
              std::to_string(static_cast<int>(size.y)) + " window)";
     };
   } else {
-    std::cerr << "kaiwa check: "
-              << (places.places ? "no Japanese font" : places.error)
+    std::cerr << "kaiwa check: " << (places.places ? "no Japanese font" : places.error)
               << "; message sizes are estimated\n";
     const std::string prefabs = common.content_dir + "/Resources/Prefabs/";
     fit = [left = game::readMessageBox(prefabs + "prefabLeftUIText.json"),

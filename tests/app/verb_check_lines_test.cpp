@@ -2,9 +2,7 @@
 // at the two phone shapes; and the fit check that uses the same layout.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,25 +12,15 @@
 
 #include "game/data/data_document.h"
 #include "game/support/game_world.h"
+#include "support/run_command.h"
 #include "support/software_canvas.h"
 
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;
-};
+using Outcome = kaiwa::testing::CommandOutcome;
 
 Outcome runKaiwa(const std::string& arguments) {
-  const std::string command = std::string(KAIWA_BINARY) + " " + arguments + " 2>&1 </dev/null";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
-  const int status = pclose(pipe);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  return kaiwa::testing::runCommand(std::string(KAIWA_BINARY) + " " + arguments + " 2>&1");
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -60,9 +48,9 @@ class CheckLines : public ::testing::Test {
 
 // Words and numbers with their units that a line must never cut, from the shipped stages.
 TEST_F(CheckLines, TheShippedFileShowsEveryTextAndBreaksNoneInsideAWord) {
-  const std::vector<std::string> words = {"1万5000円", "マグカップ", "インスタント", "荷物",
-                                          "台所",      "カサカサ",   "10分",         "では", "ありません",
-                                          "ばあさん", "ばあい", "のこって", "かんがえ"};
+  const std::vector<std::string> words = {
+      "1万5000円", "マグカップ", "インスタント", "荷物",   "台所",     "カサカサ", "10分",
+      "では",      "ありません", "ばあさん",     "ばあい", "のこって", "かんがえ"};
   const std::regex shape(R"(^Story[0-7] element[0-9]+ (MES|SEL[1-4]|HINT[2-4]): .+$)");
   for (const char* window : {"", "--set window_width=400 --set window_height=866"}) {
     SCOPED_TRACE(window);
@@ -77,7 +65,8 @@ TEST_F(CheckLines, TheShippedFileShowsEveryTextAndBreaksNoneInsideAWord) {
       for (size_t w = 0; w < words.size(); ++w) {
         if (withoutBreaks(line).find(words[w]) == std::string::npos) continue;
         seen[w] = true;
-        EXPECT_NE(line.find(words[w]), std::string::npos) << "cut inside " << words[w] << ": " << line;
+        EXPECT_NE(line.find(words[w]), std::string::npos)
+            << "cut inside " << words[w] << ": " << line;
       }
     }
     EXPECT_GT(messages, 400u);
@@ -102,8 +91,7 @@ TEST_F(CheckLines, AMessageTooLongForItsBubbleIsPrintedAndReportedAsSuch) {
 
   const Outcome check = runKaiwa("check " + file.string());
   EXPECT_EQ(check.exit_code, 1) << check.output;
-  EXPECT_NE(check.output.find("is too long for its bubble: "), std::string::npos)
-      << check.output;
+  EXPECT_NE(check.output.find("is too long for its bubble: "), std::string::npos) << check.output;
   std::filesystem::remove(file);
 }
 

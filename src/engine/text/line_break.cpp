@@ -30,14 +30,13 @@ bool isMandatoryBreak(char32_t c) {
 // prolonged sound mark start a line; the rest it mostly handles, listed here so the rule does
 // not hang on one library version.
 constexpr char32_t kNoStart[] = {
-    0x2019, 0x201D, 0x2025, 0x2026, 0x203C, 0x2047, 0x2048, 0x2049, 0x3001, 0x3002, 0x3005,
-    0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301B, 0x301C, 0x301F,
-    0x303B, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E,
-    0x3095, 0x3096, 0x309B, 0x309C, 0x309D, 0x309E, 0x30A0, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
-    0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD,
-    0x30FE, 0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF60,
-    0xFF61, 0xFF63, 0xFF64, 0xFF65, 0xFF67, 0xFF68, 0xFF69, 0xFF6A, 0xFF6B, 0xFF6C, 0xFF6D,
-    0xFF6E, 0xFF6F, 0xFF70, 0xFF9E, 0xFF9F,
+    0x2019, 0x201D, 0x2025, 0x2026, 0x203C, 0x2047, 0x2048, 0x2049, 0x3001, 0x3002, 0x3005, 0x3009,
+    0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301B, 0x301C, 0x301F, 0x303B, 0x3041,
+    0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x3095, 0x3096, 0x309B,
+    0x309C, 0x309D, 0x309E, 0x30A0, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5,
+    0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD, 0x30FE, 0xFF01, 0xFF09, 0xFF0C, 0xFF0E,
+    0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF60, 0xFF61, 0xFF63, 0xFF64, 0xFF65, 0xFF67, 0xFF68,
+    0xFF69, 0xFF6A, 0xFF6B, 0xFF6C, 0xFF6D, 0xFF6E, 0xFF6F, 0xFF70, 0xFF9E, 0xFF9F,
 };
 
 // Kept off a line's end: opening brackets and quotes.
@@ -55,7 +54,9 @@ bool isNoStart(char32_t c) {
   return std::binary_search(std::begin(kNoStart), std::end(kNoStart), c);
 }
 
-bool isNoEnd(char32_t c) { return std::binary_search(std::begin(kNoEnd), std::end(kNoEnd), c); }
+bool isNoEnd(char32_t c) {
+  return std::binary_search(std::begin(kNoEnd), std::end(kNoEnd), c);
+}
 
 // Marks drawn onto the code point before them: a line is never cut between the two.
 bool joinsPrevious(char32_t c) {
@@ -66,7 +67,9 @@ bool joinsPrevious(char32_t c) {
          (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
-bool isTrimmedSpace(char32_t c) { return c == 0x20 || c == 0x09 || c == 0x3000; }
+bool isTrimmedSpace(char32_t c) {
+  return c == 0x20 || c == 0x09 || c == 0x3000;
+}
 
 // Scripts written without spaces, whose words only the phrase model can find: kana, kanji,
 // their punctuation and the full-width forms.
@@ -77,7 +80,9 @@ bool writtenWithoutSpaces(char32_t c) {
          (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+size_t utf8Length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
 
 // What is known of each code point of a paragraph, one byte each.
 enum : uint8_t {
@@ -98,12 +103,14 @@ struct Paragraph {
 // Closing brackets and the punctuation that ends a clause: a natural place to break a phrase
 // too wide for its line.
 bool isClosing(char32_t c) {
-  return c == 0x3001 || c == 0x3002 || c == 0x3009 || c == 0x300B || c == 0x300D ||
-         c == 0x300F || c == 0x3011 || c == 0x3015 || c == 0x3017 || c == 0xFF01 ||
-         c == 0xFF09 || c == 0xFF1F || c == 0xFF3D || c == 0xFF5D || c == 0x2026 || c == 0x2025;
+  return c == 0x3001 || c == 0x3002 || c == 0x3009 || c == 0x300B || c == 0x300D || c == 0x300F ||
+         c == 0x3011 || c == 0x3015 || c == 0x3017 || c == 0xFF01 || c == 0xFF09 || c == 0xFF1F ||
+         c == 0xFF3D || c == 0xFF5D || c == 0x2026 || c == 0x2025;
 }
 
-bool isDigit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19); }
+bool isDigit(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
+}
 
 // The phrase model errs most where it barely sees a boundary: inside words written in kana
 // (ば|あさん, かし|こい, 乗り|過ごし) and between a number and its unit (50|分). A line ends
@@ -174,8 +181,8 @@ void classify(std::u32string_view code_points, uint8_t* flags) {
             !isNoEnd(before) && !isNoStart(c) && !(isDigit(before) && writtenWithoutSpaces(c))) {
           f |= kBreakBefore;
           // After a space any break is a word's; around kana and kanji the model decides.
-          const bool phrased = !isTrimmedSpace(before) &&
-                               (writtenWithoutSpaces(before) || writtenWithoutSpaces(c));
+          const bool phrased =
+              !isTrimmedSpace(before) && (writtenWithoutSpaces(before) || writtenWithoutSpaces(c));
           if (!phrased || isSurePhrase(phrases, code_points, i)) f |= kPhraseBefore;
         }
       }
@@ -188,7 +195,9 @@ void classify(std::u32string_view code_points, uint8_t* flags) {
 }
 
 // A measure never says less than nothing; NaN counts as nothing.
-float cleanWidth(float width) { return width >= 0.0f ? width : 0.0f; }
+float cleanWidth(float width) {
+  return width >= 0.0f ? width : 0.0f;
+}
 
 // Fills lines greedily from one paragraph at a time: a line ends at the last phrase boundary
 // that fits; when not even one phrase fits, at the last UAX #14 opportunity; when not even
@@ -387,8 +396,9 @@ LineBreaker::LineBreaker(std::string_view utf8) : text_(utf8) {
   }
   // Exactly as many as there are lead bytes (the text is valid now), so the array is never
   // copied to grow.
-  code_points_.reserve(static_cast<size_t>(std::count_if(
-      text_.begin(), text_.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; })));
+  code_points_.reserve(static_cast<size_t>(std::count_if(text_.begin(), text_.end(), [](char b) {
+    return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+  })));
   size_t at = 0;
   while (!text_.empty()) {
     Span para{code_points_.size(), 0, at, 0};

@@ -25,9 +25,19 @@ struct Group {
 };
 
 constexpr std::array<Group, 13> kGroups = {{
-    {"UW1", -3, 1}, {"UW2", -2, 1}, {"UW3", -1, 1}, {"UW4", 0, 1}, {"UW5", 1, 1},
-    {"UW6", 2, 1},  {"BW1", -2, 2}, {"BW2", -1, 2}, {"BW3", 0, 2}, {"TW1", -3, 3},
-    {"TW2", -2, 3}, {"TW3", -1, 3}, {"TW4", 0, 3},
+    {"UW1", -3, 1},
+    {"UW2", -2, 1},
+    {"UW3", -1, 1},
+    {"UW4", 0, 1},
+    {"UW5", 1, 1},
+    {"UW6", 2, 1},
+    {"BW1", -2, 2},
+    {"BW2", -1, 2},
+    {"BW3", 0, 2},
+    {"TW1", -3, 3},
+    {"TW2", -2, 3},
+    {"TW3", -1, 3},
+    {"TW4", 0, 3},
 }};
 
 uint64_t ngramKey(size_t group, const uint32_t* symbols, int length, int bits) {
@@ -68,9 +78,10 @@ PhraseModelResult PhraseModel::parse(std::string_view json) {
       const std::string& run = features.keys()[f];
       const double weight = features[f].asNumber(NAN);
       if (!std::isfinite(weight) || weight != std::floor(weight) || std::fabs(weight) > 1e9)
-        return {nullptr, "phrase model: " + name + " " + quotedExcerpt(run) +
-                             " has no integer weight"};
-      if (!isValidUtf8(run)) return {nullptr, "phrase model: " + name + " has a key that is not UTF-8"};
+        return {nullptr,
+                "phrase model: " + name + " " + quotedExcerpt(run) + " has no integer weight"};
+      if (!isValidUtf8(run))
+        return {nullptr, "phrase model: " + name + " has a key that is not UTF-8"};
       const std::vector<CodePointSpan> chars = decodeUtf8(run);
       if (static_cast<int>(chars.size()) != kGroups[group].length)
         return {nullptr, "phrase model: " + name + " " + quotedExcerpt(run) + " is not " +

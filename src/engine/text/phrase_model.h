@@ -63,7 +63,7 @@ class PhraseModel {
   std::vector<uint16_t> bmp_symbols_;  // by code point below U+10000
   std::unordered_map<char32_t, uint16_t> other_symbols_;
   std::vector<int32_t> unigrams_[kUnigramGroups];  // by symbol
-  std::unordered_map<uint64_t, int32_t> ngrams_;  // group and two or three symbols
+  std::unordered_map<uint64_t, int32_t> ngrams_;   // group and two or three symbols
   int64_t total_ = 0;                              // of every weight in the model
 };
 

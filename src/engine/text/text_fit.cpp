@@ -51,8 +51,8 @@ FitResult fitText(const LineBreaker& text, const FitBox& box, const FontMetrics&
       const float line = m.line_height * size / m.reference_size;
       const float skip = m.line_skip * size / m.reference_size * box.line_spacing;
       held = line > box.height ? 1
-             : skip > 0.0f    ? 1 + static_cast<size_t>(std::min((box.height - line) / skip, 1e9f))
-                              : held;
+             : skip > 0.0f     ? 1 + static_cast<size_t>(std::min((box.height - line) / skip, 1e9f))
+                               : held;
     }
     r.lines = text.lines(wrap, m.measure, held + 1);
     r.height = blockHeight(r.lines.size(), size, m, box.line_spacing);

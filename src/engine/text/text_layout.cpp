@@ -39,11 +39,13 @@ TextLayout layoutText(std::string_view text, const LayoutBox& box, const FontAtS
     const int bottom = std::clamp(box.min_font_px > 0 ? box.min_font_px : top, 1, top);
     const std::optional<SizedFont> base = font(top);
     if (!base) return out;
-    FontMetrics metrics{base->measure, static_cast<float>(top),
-                        static_cast<float>(base->line_skip), static_cast<float>(base->height)};
+    FontMetrics metrics{base->measure, static_cast<float>(top), static_cast<float>(base->line_skip),
+                        static_cast<float>(base->height)};
     FitBox fit{box.wrap_px, box.max_h_px, static_cast<float>(top), static_cast<float>(bottom),
                box.line_spacing};
-    px = std::clamp(static_cast<int>(fitText(breaker, fit, metrics, FitLines::OnlyToDecide).font_size), bottom, top);
+    px = std::clamp(
+        static_cast<int>(fitText(breaker, fit, metrics, FitLines::OnlyToDecide).font_size), bottom,
+        top);
     for (; px > bottom; --px) {
       const std::optional<SizedFont> f = font(px);
       if (!f) break;

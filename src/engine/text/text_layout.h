@@ -31,7 +31,7 @@ struct SizedFont {
 using FontAtSize = std::function<std::optional<SizedFont>(int pixels)>;
 
 struct LayoutBox {
-  float wrap_px = 0.0f;  // 0: no wrapping
+  float wrap_px = 0.0f;   // 0: no wrapping
   float max_h_px = 0.0f;  // 0: no box
   int font_px = 0;
   int min_font_px = 0;  // clamped to 1..font_px

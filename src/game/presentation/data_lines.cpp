@@ -16,7 +16,8 @@ std::string formatLines(const TextLayout& layout) {
   }
   if (!layout.fits)
     out += "   [does not fit: " + std::to_string(layout.lines.size()) + " lines at " +
-           std::to_string(layout.font_px) + " px are " + std::to_string(layout.height) + " px tall]";
+           std::to_string(layout.font_px) + " px are " + std::to_string(layout.height) +
+           " px tall]";
   return out;
 }
 

@@ -19,11 +19,9 @@ struct FakeFont {
   FontAtSize at() {
     return [this](int px) -> std::optional<SizedFont> {
       const float w = static_cast<float>(px) * (px == wider_at ? 1.1f : 1.0f);
-      return SizedFont{[w](std::string_view run) {
-                         return w * static_cast<float>(decodeUtf8(run).size());
-                       },
-                       static_cast<int>(std::lround(px * 1.5)),
-                       static_cast<int>(std::lround(px * 1.25))};
+      return SizedFont{
+          [w](std::string_view run) { return w * static_cast<float>(decodeUtf8(run).size()); },
+          static_cast<int>(std::lround(px * 1.5)), static_cast<int>(std::lround(px * 1.25))};
     };
   }
 };
@@ -71,11 +69,13 @@ TEST(TextLayout, ASizeTheFontDrawsWiderThanScalingSaysIsSteppedPast) {
 
 TEST(TextLayout, KeepsNoMoreThanTheLinesAskedAndSaysSo) {
   FakeFont font;
-  const TextLayout unboxed = layoutText(repeat("あ", 1000), {100.0f, 0.0f, 20, 0, 1.0f}, font.at(), 3);
+  const TextLayout unboxed =
+      layoutText(repeat("あ", 1000), {100.0f, 0.0f, 20, 0, 1.0f}, font.at(), 3);
   EXPECT_EQ(unboxed.lines.size(), 3u);
   EXPECT_TRUE(unboxed.cut);
   EXPECT_TRUE(unboxed.fits);  // no box: any height fits
-  const TextLayout boxed = layoutText(repeat("あ", 1000), {100.0f, 60.0f, 20, 10, 1.0f}, font.at(), 3);
+  const TextLayout boxed =
+      layoutText(repeat("あ", 1000), {100.0f, 60.0f, 20, 10, 1.0f}, font.at(), 3);
   EXPECT_FALSE(boxed.fits);
 }
 
