@@ -62,7 +62,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   if (options.window) {
     sdl::SdlOptions window;
     window.font_family = host->settings().getString("font_family", window.font_family);
-    // The bot plays in a window of any shape, as `play` opens one.
+    // The window takes the shape of the play verb's, so the bot can be watched at any shape.
     window.width = static_cast<int>(
         std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));
     window.height = static_cast<int>(

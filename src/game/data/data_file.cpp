@@ -6,12 +6,17 @@
 #include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/data/data_format.h"
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
 #include "game/data/number_parse.h"
+#include "game/data/text_caps.h"
 
 namespace kaiwa::game {
 
@@ -66,6 +71,7 @@ struct StageTexts {
   size_t count = 0;
   size_t total = 0;     // bytes of text in the cells read
   bool ordered = true;  // the cells lie in the buffer in entry order, as rows and columns were met
+  std::vector<std::pair<int32_t, std::string_view>> hints;  // rows' optional "HINT" texts
 };
 
 // A string or null; false for any other kind.
@@ -135,10 +141,23 @@ inline int elementRow(const char* key, size_t length) {
   return row < df::kRows ? row : -1;
 }
 
-// The common case: exactly the five columns, in order, each a string or null. Takes nothing
-// into `texts` and returns false otherwise, for the general path to read the row. The five
-// are read into locals and stored together at the end: a store into the table of texts
-// between two reads would make the compiler load the document's buffers afresh for the next.
+// A row's optional hint, for the row about to be stored: kept when it is a string, left out
+// otherwise (the checker says so).
+inline void readHint(element value, StageTexts& texts) {
+  std::string_view s;
+  if (!value.get_string().get(s) && !overCap(kHintCap, s))
+    texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
+}
+
+inline bool isHintKey(const char* key, size_t length) {
+  return length == 4 && firstWord(key) == wordOf('H', 'I', 'N', 'T');
+}
+
+// The common case: exactly the five columns, in order (and perhaps a "HINT" after them), each a
+// string or null. Takes nothing into `texts` and returns false otherwise, for the general path to
+// read the row. The five are read into locals and stored together at the end: a store into the
+// table of texts between two reads would make the compiler load the document's buffers afresh for
+// the next.
 inline bool readRowInOrder(element row, StageTexts& texts) {
   object members;
   if (row.get_object().get(members)) return false;
@@ -154,8 +173,17 @@ inline bool readRowInOrder(element row, StageTexts& texts) {
   Cell index, side, face, mes, sel;
   if (!next(DataCode::COLUMN_INDEX, index) || !next(DataCode::COLUMN_SIDE, side) ||
       !next(DataCode::COLUMN_FACE, face) || !next(DataCode::COLUMN_MES, mes) ||
-      !next(DataCode::COLUMN_SEL, sel) || it != end)
+      !next(DataCode::COLUMN_SEL, sel))
     return false;
+  element hint;
+  bool has_hint = false;
+  if (it != end && isHintKey(it.key_c_str(), it.key_length())) {
+    hint = it.value();
+    has_hint = true;
+    ++it;
+  }
+  if (it != end) return false;
+  if (has_hint) readHint(hint, texts);
   Cell* const cells = texts.cells + texts.count;
   cells[DataCode::COLUMN_INDEX] = index;
   cells[DataCode::COLUMN_SIDE] = side;
@@ -176,7 +204,13 @@ inline bool readRowInOrder(element row, StageTexts& texts) {
   texts.ordered = false;  // the columns may have been written in any order
   std::array<element, df::kColumns> columns{};
   unsigned have = 0;
+  bool has_hint = false;
   for (auto it = members.begin(), end = members.end(); it != end; ++it) {
+    if (!has_hint && it.key() == df::kHintKey) {
+      has_hint = true;
+      readHint(it.value(), texts);
+      continue;
+    }
     const int c = df::columnOf(it.key());
     if (c >= 0 && !(have & (1u << c))) {
       have |= 1u << c;
@@ -265,7 +299,8 @@ void storeStage(const StageTexts& texts, StoryTable& table) {
 }
 
 // Empty on success, else what went wrong.
-std::string loadStage(int stage, element value, StoryTable& table) {
+std::string loadStage(int stage, element value, StoryTable& table,
+                      std::map<int32_t, std::string>& hints) {
   const std::string stage_key(df::slotKey(df::kSlotStory + stage));
   object members;
   if (value.get_object().get(members))
@@ -280,20 +315,43 @@ std::string loadStage(int stage, element value, StoryTable& table) {
   texts->count = 0;
   texts->total = 0;
   texts->ordered = true;
+  texts->hints.clear();
   int next = 0;
   std::string error;
   auto fail = [&](int row, const RowOutcome& outcome) {
     error = rowError(stage_key, row, outcome);
     return false;
   };
+  // The row just read must hold no text longer than its column's cap. A row that does is
+  // taken back out, so that its text is never copied into the table.
+  auto withinCaps = [&](int row) {
+    const Cell* cells = texts->cells + texts->count - df::kColumns;
+    for (int c = 0; c < df::kColumns; ++c) {
+      const Cell& cell = cells[c];
+      if (cell.size <= kNumberTextCap.characters) continue;  // below every cap: the common case
+      const std::string_view text(cell.data, cell.size);
+      std::optional<std::string> problem = c == DataCode::COLUMN_SEL
+                                               ? candidatesOverCap(text)
+                                               : overCap(columnCap(c), text);
+      if (!problem) continue;
+      error = stage_key + " " + rowName(row) + " " +
+              std::string(df::kColumnKeys[static_cast<size_t>(c)]) + ": " + *problem;
+      for (int d = 0; d < df::kColumns; ++d) texts->total -= cells[d].size;
+      texts->count -= df::kColumns;
+      return false;
+    }
+    return true;
+  };
   // Reads `row`, and then every row after it that was met earlier; false on a failure.
   auto readFrom = [&](element row) {
     if (RowOutcome outcome = readRow(row, *texts); outcome.status != RowOutcome::Status::Read)
       return fail(next, outcome);
+    if (!withinCaps(next)) return false;
     for (++next; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
       texts->ordered = false;  // a row met earlier than the ones before it
       const RowOutcome outcome = readRow(rows[static_cast<size_t>(next)], *texts);
       if (outcome.status != RowOutcome::Status::Read) return fail(next, outcome);
+      if (!withinCaps(next)) return false;
     }
     return true;
   };
@@ -311,6 +369,8 @@ std::string loadStage(int stage, element value, StoryTable& table) {
     error = stage_key + ": " + inQuotes(rowName(next)) + " is missing";
   // Whatever was read before a failure is stored, as if each entry had been stored on reading.
   storeStage(*texts, table);
+  hints.clear();
+  for (const auto& [row, text] : texts->hints) hints.emplace(row, std::string(text));
   return error;
 }
 
@@ -354,12 +414,17 @@ std::string loadDocument(element root, DataCode& data) {
   for (int stage = 0; stage < df::kStages; ++stage) {
     const int slot = df::kSlotStory + stage;
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    std::string error = loadStage(stage, slots[static_cast<size_t>(slot)], *data.storyTable(stage));
+    std::string error = loadStage(stage, slots[static_cast<size_t>(slot)], *data.storyTable(stage),
+                                  data.DATA_HINTS[static_cast<size_t>(stage)]);
     if (!error.empty()) return error;
   }
-  auto loadText = [&](int slot, DataCode::Text& target) -> std::string {
+  auto loadText = [&](int slot, DataCode::Text& target, const TextCap& cap) -> std::string {
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
     const element value = slots[static_cast<size_t>(slot)];
+    std::string_view text;
+    if (!value.get_string().get(text))
+      if (std::optional<std::string> problem = overCap(cap, text))
+        return inQuotes(df::slotKey(slot)) + ": " + *problem;
     if (!storeText(value, target))
       return inQuotes(df::slotKey(slot)) + " is " + jsonKindName(value.type()) +
              ", expected a string or null";
@@ -367,13 +432,28 @@ std::string loadDocument(element root, DataCode& data) {
   };
   for (int title = 0; title < df::kStages; ++title) {
     std::string error =
-        loadText(df::kSlotTitle + title, data.DATA_TITLES[static_cast<size_t>(title)]);
+        loadText(df::kSlotTitle + title, data.DATA_TITLES[static_cast<size_t>(title)], kTitleCap);
     if (!error.empty()) return error;
   }
   for (size_t t = 0; t < df::kTextTunables.size(); ++t) {
     std::string error =
-        loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member);
+        loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member,
+                 df::kTextTunables[t].cap);
     if (!error.empty()) return error;
+  }
+  // Absent, of the wrong kind or over its cap, an optional text is no text.
+  auto loadOptional = [&](int slot, DataCode::Text& target, const TextCap& cap) {
+    const element value = slots[static_cast<size_t>(slot)];
+    std::string_view text;
+    if (!found[static_cast<size_t>(slot)] ||
+        (!value.get_string().get(text) && overCap(cap, text)) || !storeText(value, target))
+      target.reset();
+  };
+  for (int stage = 0; stage < df::kStages; ++stage) {
+    loadOptional(df::kSlotContact + stage, data.DATA_CONTACTS[static_cast<size_t>(stage)],
+                 kContactCap);
+    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)],
+                 kThanksCap);
   }
   for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
     const int slot = df::kSlotNumber + static_cast<int>(t);

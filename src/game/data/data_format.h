@@ -3,14 +3,16 @@
 // and the checker so that the two can never disagree about the format.
 //
 // Top level: "Story0".."Story7" (objects of rows), "Title0".."Title7", eight text tunables and
-// eleven number tunables (numbers written as strings). A stage object holds "element0" ..
-// "element255", each an object with the string members "INDEX", "SIDE", "FACE", "MES", "SEL".
+// eleven number tunables (numbers written as strings); optional: "Contact0".."Contact7" and
+// "Thanks0".."Thanks7". A stage object holds "element0" .. "element255", each an object with
+// the string members "INDEX", "SIDE", "FACE", "MES", "SEL" and, optional, "HINT".
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "game/data/data_tables.h"
+#include "game/data/text_caps.h"
 
 namespace kaiwa::game::data_format {
 
@@ -24,6 +26,7 @@ inline constexpr std::array<std::string_view, kColumns> kColumnKeys = {"INDEX", 
 struct TextTunable {
   std::string_view key;
   DataCode::Text DataCode::*member;
+  TextCap cap = kOtherTextCap;
 };
 
 enum class NumberKind { Integer, Decimal };
@@ -37,14 +40,14 @@ struct NumberTunable {
 
 // In the order they are stored.
 inline constexpr std::array<TextTunable, 8> kTextTunables = {{
-    {"ios_store_url", &DataCode::IOS_STORE_URL},
-    {"android_store_url", &DataCode::ANDROID_STORE_URL},
-    {"ios_review_url", &DataCode::IOS_REVIEW_URL},
-    {"android_review_url", &DataCode::ANDROID_REVIEW_URL},
-    {"local_push_short", &DataCode::LOCAL_PUSH_SHORT},
-    {"local_push_midium", &DataCode::LOCAL_PUSH_MIDIUM},
-    {"local_push_long", &DataCode::LOCAL_PUSH_LONG},
-    {"social_message", &DataCode::SOCIAL_MESSAGE},
+    {"ios_store_url", &DataCode::IOS_STORE_URL, kLinkCap},
+    {"android_store_url", &DataCode::ANDROID_STORE_URL, kLinkCap},
+    {"ios_review_url", &DataCode::IOS_REVIEW_URL, kLinkCap},
+    {"android_review_url", &DataCode::ANDROID_REVIEW_URL, kLinkCap},
+    {"local_push_short", &DataCode::LOCAL_PUSH_SHORT, kNotificationCap},
+    {"local_push_midium", &DataCode::LOCAL_PUSH_MIDIUM, kNotificationCap},
+    {"local_push_long", &DataCode::LOCAL_PUSH_LONG, kNotificationCap},
+    {"social_message", &DataCode::SOCIAL_MESSAGE, kShareCap},
 }};
 
 inline constexpr std::array<NumberTunable, 11> kNumberTunables = {{
@@ -68,7 +71,15 @@ constexpr int kSlotStory = 0;
 constexpr int kSlotTitle = kSlotStory + kStages;
 constexpr int kSlotText = kSlotTitle + kStages;
 constexpr int kSlotNumber = kSlotText + static_cast<int>(kTextTunables.size());
-constexpr int kSlotCount = kSlotNumber + static_cast<int>(kNumberTunables.size());
+constexpr int kSlotRequired = kSlotNumber + static_cast<int>(kNumberTunables.size());
+// Optional members: a file without them loads as before, and one of the wrong kind is left
+// out (the checker reports it) rather than failing the load over a decoration.
+constexpr int kSlotContact = kSlotRequired;
+constexpr int kSlotThanks = kSlotContact + kStages;
+constexpr int kSlotCount = kSlotThanks + kStages;
+
+// The optional member of a row.
+inline constexpr std::string_view kHintKey = "HINT";
 
 // The slot of a top-level key, or -1 for a member the loader ignores.
 int topLevelSlot(std::string_view key);
