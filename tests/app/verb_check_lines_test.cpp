@@ -48,10 +48,12 @@ class CheckLines : public ::testing::Test {
 
 // Words and numbers with their units that a line must never cut, from the shipped stages.
 TEST_F(CheckLines, TheShippedFileShowsEveryTextAndBreaksNoneInsideAWord) {
-  const std::vector<std::string> words = {
-      "1万5000円", "マグカップ", "インスタント", "荷物",   "台所",     "カサカサ", "10分",
-      "では",      "ありません", "ばあさん",     "ばあい", "のこって", "かんがえ"};
-  const std::regex shape(R"(^Story[0-7] element[0-9]+ (MES|SEL[1-4]|HINT[2-4]): .+$)");
+  // The hints that name a wrong candidate ("「…」ではありません") are covered by the line
+  // breaker's own tests: the shipped rows carry hints of their author.
+  const std::vector<std::string> words = {"1万5000円", "マグカップ", "インスタント", "荷物",
+                                          "台所",      "カサカサ",   "10分",         "ばあさん",
+                                          "ばあい",    "のこって",   "かんがえ"};
+  const std::regex shape(R"(^Story[0-7] element[0-9]+ (MES|SEL[1-4]|HINT[2-4]?): .+$)");
   for (const char* window : {"", "--set window_width=400 --set window_height=866"}) {
     SCOPED_TRACE(window);
     const Outcome o = runKaiwa(std::string("check --lines ") + window + " " + shippedFile());
@@ -80,6 +82,8 @@ TEST_F(CheckLines, AMessageTooLongForItsBubbleIsPrintedAndReportedAsSuch) {
   std::string long_message;
   for (int i = 0; i < 30; ++i) long_message += "とても長いお話";
   doc["Story1"]["element2"]["MES"] = Json::str(long_message);
+  doc["Story1"]["element2"]["SEL"] = Json::str("はい,いいえ");
+  doc["Story1"]["element2"]["HINT"] = Json::str("よく読んでね");
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("kaiwa-check-lines-" + std::to_string(::getpid()) + ".txt");
   std::ofstream(file) << doc.dump();
@@ -88,6 +92,10 @@ TEST_F(CheckLines, AMessageTooLongForItsBubbleIsPrintedAndReportedAsSuch) {
   EXPECT_EQ(lines.exit_code, 0) << lines.output;
   EXPECT_NE(lines.output.find("Story1 element2 MES: とても長いお話"), std::string::npos);
   EXPECT_NE(lines.output.find("[does not fit: "), std::string::npos) << lines.output;
+  EXPECT_NE(lines.output.find("Story1 element2 SEL2: いいえ\n"), std::string::npos);
+  // The author's hint takes the place of the one naming a wrong candidate.
+  EXPECT_NE(lines.output.find("Story1 element2 HINT: よく読んでね\n"), std::string::npos);
+  EXPECT_EQ(lines.output.find("Story1 element2 HINT2"), std::string::npos);
 
   const Outcome check = runKaiwa("check " + file.string());
   EXPECT_EQ(check.exit_code, 1) << check.output;

@@ -45,6 +45,11 @@ bool printDataLines(std::string_view content, const TextPlaces& places, const Fo
       for (size_t i = 0; i < candidates.size(); ++i)
         out << name << "SEL" << i + 1 << ": "
             << formatLines(places.layout(TextPlace::Candidate, candidates[i], font)) << '\n';
+      if (const auto hint = data.getDataStory_HINT(stage, row)) {
+        // The author's hint is shown instead of naming a wrong candidate.
+        out << name << "HINT: " << formatLines(places.layout(TextPlace::Hint, *hint, font)) << '\n';
+        continue;
+      }
       for (size_t i = 1; i < candidates.size(); ++i) {
         if (candidates[i] == candidates[0]) continue;
         const std::string hint = eliminationHint(candidates[i]);
