@@ -1,6 +1,6 @@
 #include "app/host.h"
 
-#include <curl/curl.h>
+#include <curl/curlver.h>
 #include <simdjson.h>
 #include <sqlite3.h>
 
@@ -75,9 +75,11 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
 }
 
 void Host::logStartup(const std::optional<sdl::FontMatch>& font) {
+  // libcurl is not loaded yet (the fetcher loads it once a transfer waits): the version named
+  // is the one built against.
   log_.write(std::string("kaiwa: ") + sdl::libraryVersions(font) + ", libcurl " +
-             curl_version_info(CURLVERSION_NOW)->version + ", simdjson " + simdjsonVersion() +
-             ", SQLite " + sqlite3_libversion());
+             LIBCURL_VERSION + ", simdjson " + simdjsonVersion() + ", SQLite " +
+             sqlite3_libversion());
 }
 
 std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {

@@ -3,6 +3,12 @@
 // The world calls advance() once per frame (and only there), so a whole frame sees one state
 // of every transfer; nothing here ever blocks but waitForActivity().
 //
+// libcurl is loaded at run time (see CurlLibrary), on a thread of its own, by the first
+// advance() that finds a transfer waiting: the frame that asked for it has been presented by
+// then, so loading never delays a first frame. Transfers asked for before the library is in
+// wait for it; if it cannot be loaded they fail with the reason. Destroying the fetcher
+// abandons what is in flight at once: no transfer, name look-up or load is waited for.
+//
 // Only http and https are fetched, also after a redirect; certificates are verified (against
 // the system's authorities, or the ones a setting names); a body
 // larger than the cap fails the transfer rather than filling memory. A transfer that fails in
@@ -11,13 +17,12 @@
 // stalled server is not timed out here: the owner decides how long to wait and releases the
 // handle. Not thread-safe: one fetcher belongs to one world's thread.
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/net/curl_library.h"
 #include "engine/net/fetch.h"
 
 namespace kaiwa {
@@ -53,10 +58,15 @@ class CurlFetcher final : public FetchService {
 
  private:
   struct Transfer;
+  struct Loader;
 
   FetchHandle failAtOnce(std::shared_ptr<FetchState> state, const std::string& url,
                          std::string error);
-  CURLcode configure(Transfer& transfer, const std::string& url) const;
+  void fail(FetchState& state, const std::string& url_for_log, std::string error);
+  // True once libcurl is in and the multi handle exists; starts the load when transfers wait.
+  bool ready();
+  void startWaiting();
+  CURLcode configure(Transfer& transfer) const;
   void dropReleased();
   void finish(CURL* easy, CURLcode result);
   void updateProgress();
@@ -64,7 +74,11 @@ class CurlFetcher final : public FetchService {
 
   Log& log_;
   FetchSettings settings_;
+  std::shared_ptr<Loader> loader_;  // shared with the loading thread, which may outlive us
+  const CurlLibrary* curl_ = nullptr;
+  std::string unavailable_;  // why libcurl cannot be had, once that is known
   CURLM* multi_ = nullptr;
+  // Started and not yet done; those without an easy handle wait for the library.
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 

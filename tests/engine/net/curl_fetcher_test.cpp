@@ -348,11 +348,14 @@ TEST_F(CurlFetcherTest, TransportFailuresFinishWithLibcurlsReasonAndNoBody) {
       {server_.url("/redirect/file"), CURLE_UNSUPPORTED_PROTOCOL},
       {server_.url("/redirect/ftp"), CURLE_UNSUPPORTED_PROTOCOL},
   };
+  std::string error;
+  const CurlLibrary* curl = CurlLibrary::open(error);
+  ASSERT_NE(curl, nullptr) << error;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     FetchHandle handle = fetcher_->get(c.url);
     ASSERT_TRUE(finishes(handle));
-    EXPECT_THAT(handle.error(), HasSubstr(curl_easy_strerror(c.reason)));
+    EXPECT_THAT(handle.error(), HasSubstr(curl->curl_easy_strerror(c.reason)));
     EXPECT_EQ(handle.body(), "");
     EXPECT_EQ(handle.progress(), 1.0f);
   }
