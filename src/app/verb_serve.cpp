@@ -16,6 +16,7 @@ extern "C" void onStopSignal(int) { g_stop = 1; }
 int runServe(const ServeOptions& options) {
   Log log;
   ContentServer server(log);
+  server.setRequestLog(options.verbose);
   std::string error;
   if (!server.start(options.dir, options.bind, options.port, error)) {
     std::cerr << "kaiwa serve: " << error << "\n";
