@@ -61,6 +61,8 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   if (options.window) {
     sdl::SdlOptions window;
     window.font_family = host->settings().getString("font_family", window.font_family);
+    if (!sdl::parseRendererSetting(host->settings().getString("renderer"), window.renderer, &error))
+      return fail(error);
     for (const std::string& request : options.screenshots) {
       std::pair<long long, std::string> shot;
       if (!sdl::parseScreenshotRequest(request, shot, &error))
