@@ -151,6 +151,16 @@ int openIdleConnection(int port) {
   return fd;
 }
 
+::testing::AssertionResult aRealRequestIsServedWithinASecond(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(1, 0);
+  client.set_read_timeout(1, 0);
+  auto res = client.Get("/Velmar/php/dataJson.txt");
+  if (!res) return ::testing::AssertionFailure() << httplib::to_string(res.error());
+  if (res->status != 200) return ::testing::AssertionFailure() << "status " << res->status;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
   ContentServer server(log_);
   startServer(server);
@@ -164,12 +174,7 @@ TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
     }
   }
   // Well inside the idle time-out, while every idle connection still holds on.
-  httplib::Client client("127.0.0.1", server.port());
-  client.set_connection_timeout(1, 0);
-  client.set_read_timeout(1, 0);
-  auto res = client.Get("/Velmar/php/dataJson.txt");
-  ASSERT_TRUE(res) << httplib::to_string(res.error());
-  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(aRealRequestIsServedWithinASecond(server.port()));
   for (int fd : idle) ::close(fd);
 }
 
@@ -301,15 +306,12 @@ TEST_F(ContentServerTest, ClientsThatDoNotReadHoldUpNoRequestAndStopWaitsForNone
     ASSERT_EQ(::send(fd, request, sizeof request - 1, 0), static_cast<ssize_t>(sizeof request - 1));
     stalled.push_back(fd);
   }
-  httplib::Client client("127.0.0.1", server.port());
-  client.set_connection_timeout(1, 0);
-  client.set_read_timeout(1, 0);
-  auto res = client.Get("/Velmar/php/dataJson.txt");
-  ASSERT_TRUE(res) << httplib::to_string(res.error());
-  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(aRealRequestIsServedWithinASecond(server.port()));
+  // Stopping closes them rather than waiting out their write time-out.
   const auto before = std::chrono::steady_clock::now();
   server.stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - before,
+            std::chrono::seconds(ContentServer::kWriteTimeoutSeconds));
   for (int fd : stalled) ::close(fd);
 }
 
