@@ -101,6 +101,7 @@ std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
   paths.streaming_assets = content_dir_ + "/StreamingAssets";
   paths.cache_dir = defaultCacheDir();
   const bool window = desktop == Desktop::Window;
+  if (window) fetch_->holdLoadingUntilFirstFrame();
   auto& services = services_.emplace_back(std::make_unique<DesktopServices>(
       log_, settings_, paths, setup.seed ^ 0x9E3779B97F4A7C15ull,
       window ? DesktopLinks::Launcher(sdl::openInBrowser) : DesktopLinks::Launcher(),

@@ -122,6 +122,12 @@ FetchHandle CurlFetcher::get(const std::string& url) {
 bool CurlFetcher::ready() {
   if (multi_) return true;
   if (!unavailable_.empty()) return false;
+  if (hold_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (held_since_ == std::chrono::steady_clock::time_point{}) held_since_ = now;
+    if (now - held_since_ < std::chrono::seconds(1)) return false;
+    hold_ = false;
+  }
   if (!loader_) {
     loader_ = std::make_shared<Loader>();
     try {

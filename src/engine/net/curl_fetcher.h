@@ -4,9 +4,10 @@
 // of every transfer; nothing here ever blocks but waitForActivity().
 //
 // libcurl is loaded at run time (see CurlLibrary), on a thread of its own, by the first
-// advance() that finds a transfer waiting: the frame that asked for it has been presented by
-// then, so loading never delays a first frame. Transfers asked for before the library is in
-// wait for it; if it cannot be loaded they fail with the reason. Destroying the fetcher
+// advance() that finds a transfer waiting; in a window, not before its first frame is on
+// screen (holdLoadingUntilFirstFrame), so that loading never competes with it. Transfers
+// asked for before the library is in wait for it; if it cannot be loaded they fail with the
+// reason. Destroying the fetcher
 // abandons what is in flight at once: no transfer, name look-up or load is waited for.
 //
 // Only http and https are fetched, also after a redirect; certificates are verified (against
@@ -17,6 +18,7 @@
 // stalled server is not timed out here: the owner decides how long to wait and releases the
 // handle. Not thread-safe: one fetcher belongs to one world's thread.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,10 @@ class CurlFetcher final : public FetchService {
   size_t inFlight() const override;
   bool realTime() const override { return true; }
   void waitForActivity(int timeout_ms) override;
+  void firstFrameShown() override { hold_ = false; }
+  // Loads nothing until firstFrameShown(), or for a second at most once a transfer waits (a
+  // window that starts hidden shows no frame).
+  void holdLoadingUntilFirstFrame() { hold_ = !curl_; }
 
  private:
   struct Transfer;
@@ -77,6 +83,8 @@ class CurlFetcher final : public FetchService {
   std::shared_ptr<Loader> loader_;  // shared with the loading thread, which may outlive us
   const CurlLibrary* curl_ = nullptr;
   std::string unavailable_;  // why libcurl cannot be had, once that is known
+  bool hold_ = false;
+  std::chrono::steady_clock::time_point held_since_{};  // when a transfer first waited on it
   CURLM* multi_ = nullptr;
   // Started and not yet done; those without an easy handle wait for the library.
   std::vector<std::unique_ptr<Transfer>> transfers_;

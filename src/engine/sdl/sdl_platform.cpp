@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/log/log.h"
+#include "engine/net/fetch.h"
 #include "engine/sdl/png_file.h"
 
 namespace kaiwa::sdl {
@@ -219,7 +220,10 @@ void SdlPlatform::present(World& world) {
                    error);
     }
     SDL_RenderPresent(renderer_);
-    if (++frames_drawn_ == 1) log_.write("sdl: first frame presented");
+    if (++frames_drawn_ == 1) {
+      log_.write("sdl: first frame presented");
+      if (world.hasFetch()) world.fetch().firstFrameShown();
+    }
     redraw_ = false;
     last_ = std::move(list);
     presented = true;

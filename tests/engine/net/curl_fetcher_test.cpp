@@ -460,6 +460,24 @@ TEST_F(CurlFetcherTest, AStalledFetchStaysInFlightUntilReleased) {
   EXPECT_TRUE(log_.lines().empty()) << "a released fetch is not a failure";
 }
 
+// In a window nothing of libcurl may compete with the first frame: transfers wait until it is
+// shown, or a second at most when no frame comes (a window that starts hidden).
+TEST_F(CurlFetcherTest, AHeldFetcherStartsNothingBeforeTheFirstFrameOrForASecond) {
+  fetcher_->holdLoadingUntilFirstFrame();
+  FetchHandle shown = fetcher_->get(server_.url("/ok"));
+  pollFrames(5);
+  EXPECT_FALSE(shown.isDone());
+  fetcher_->firstFrameShown();
+  ASSERT_TRUE(finishes(shown));
+  EXPECT_EQ(shown.body(), "hello kaiwa");
+
+  useSettings({});
+  fetcher_->holdLoadingUntilFirstFrame();
+  FetchHandle hidden = fetcher_->get(server_.url("/ok"));
+  ASSERT_TRUE(finishes(hidden));
+  EXPECT_EQ(hidden.body(), "hello kaiwa");
+}
+
 TEST_F(CurlFetcherTest, DestroyingTheFetcherCancelsWhatIsStillRunning) {
   FetchHandle stalled = fetcher_->get(server_.url("/stall"));
   FetchHandle dripping = fetcher_->get(server_.url("/drip"));
