@@ -351,6 +351,9 @@ void ContentServer::Loop::respond(Connection& connection, int status, std::strin
         "\r\n";
   if (!body.empty()) {
     headers += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  } else if (status != 304 && headers.find("Content-Length:") == std::string::npos) {
+    // Without a length a kept-alive client would wait for the connection to end.
+    headers += "Content-Length: 0\r\n";
   }
   out += headers;
   out += connection.close_after ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";

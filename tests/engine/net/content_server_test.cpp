@@ -87,6 +87,15 @@ TEST_F(ContentServerTest, ALargeFileArrivesWholeAndARangeAsAsked) {
   ASSERT_TRUE(part);
   EXPECT_EQ(part->status, 206);
   EXPECT_EQ(part->body, bytes.substr(70000, 10));
+  // Beyond the end, then a request on the same connection: the refusal has a length.
+  client.set_read_timeout(1, 0);
+  auto beyond = client.Get("/large.bin", {{"Range", "bytes=900000-"}});
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(beyond->status, 416);
+  EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */" + std::to_string(bytes.size()));
+  auto after = client.Get("/large.bin", {{"Range", "bytes=-5"}});
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, bytes.substr(bytes.size() - 5));
 }
 
 TEST_F(ContentServerTest, ServesOnlyRegularFilesWhoseRealPathLiesBelowTheFolder) {
