@@ -17,9 +17,8 @@ int runServe(const ServeOptions& options) {
   Log log;
   ContentServer server(log);
   server.setRequestLog(options.verbose);
-  std::string error;
-  if (!server.start(options.dir, options.bind, options.port, error)) {
-    std::cerr << "kaiwa serve: " << error << "\n";
+  if (const Result<> started = server.start(options.dir, options.bind, options.port); !started) {
+    std::cerr << "kaiwa serve: " << started.reason() << "\n";
     return 1;
   }
   std::cout << server.baseUrl() << std::endl;

@@ -58,15 +58,24 @@ std::string contentType(std::string_view path) {
 
 const char* reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 431: return "Request Header Fields Too Large";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 416:
+      return "Range Not Satisfiable";
+    case 431:
+      return "Request Header Fields Too Large";
+    default:
+      return "Error";
   }
 }
 
@@ -212,8 +221,7 @@ void ContentServer::Loop::run() {
     // One loop sweeps at a time: the one that moves the next sweep on.
     const int64_t now = nowMs();
     int64_t due = next_sweep_ms.load();
-    if (now >= due && next_sweep_ms.compare_exchange_strong(due, now + kSweepMilliseconds))
-      sweep();
+    if (now >= due && next_sweep_ms.compare_exchange_strong(due, now + kSweepMilliseconds)) sweep();
   }
 }
 
@@ -310,9 +318,8 @@ ContentServer::Loop::Want ContentServer::Loop::sendSome(Connection& connection) 
   bool progressed = false;
   while (connection.out_sent < connection.out.size()) {
     const int more = connection.file_left > 0 ? MSG_MORE : 0;
-    const ssize_t sent =
-        ::send(connection.fd, connection.out.data() + connection.out_sent,
-               connection.out.size() - connection.out_sent, MSG_NOSIGNAL | more);
+    const ssize_t sent = ::send(connection.fd, connection.out.data() + connection.out_sent,
+                                connection.out.size() - connection.out_sent, MSG_NOSIGNAL | more);
     if (sent < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return Want::Close;
@@ -350,7 +357,8 @@ void ContentServer::Loop::respond(Connection& connection, int status, std::strin
   out = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\nDate: " + dateNow() +
         "\r\n";
   if (!body.empty()) {
-    headers += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    headers +=
+        "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   } else if (status != 304 && headers.find("Content-Length:") == std::string::npos) {
     // Without a length a kept-alive client would wait for the connection to end.
     headers += "Content-Length: 0\r\n";
@@ -426,8 +434,12 @@ void ContentServer::Loop::answer(Connection& connection, size_t head_end) {
   const std::string* if_range = request->header("If-Range");
   if (range_header && (!if_range || *if_range == etag || *if_range == modified)) {
     switch (http::parseRange(*range_header, size, range)) {
-      case http::RangeAnswer::Whole: range = {0, size > 0 ? size - 1 : 0}; break;
-      case http::RangeAnswer::Part: status = 206; break;
+      case http::RangeAnswer::Whole:
+        range = {0, size > 0 ? size - 1 : 0};
+        break;
+      case http::RangeAnswer::Part:
+        status = 206;
+        break;
       case http::RangeAnswer::Unsatisfiable:
         ::close(file);
         respond(connection, 416, method,
@@ -454,8 +466,8 @@ void ContentServer::Loop::answer(Connection& connection, size_t head_end) {
     // Small enough to go out with the head in one send.
     const size_t at = connection.out.size();
     connection.out.resize(at + body);
-    const ssize_t got = ::pread(file, connection.out.data() + at, body,
-                                static_cast<off_t>(range.first));
+    const ssize_t got =
+        ::pread(file, connection.out.data() + at, body, static_cast<off_t>(range.first));
     ::close(file);
     if (got != static_cast<ssize_t>(body)) {
       connection.out.resize(at + static_cast<size_t>(std::max<ssize_t>(got, 0)));
@@ -522,12 +534,10 @@ ContentServer::~ContentServer() {
   stop();
 }
 
-bool ContentServer::start(const std::string& dir, const std::string& address, int port,
-                          std::string& error) {
+Result<> ContentServer::start(const std::string& dir, const std::string& address, int port) {
   stop();
   if (port < 0 || port > 65535) {
-    error = "port " + std::to_string(port) + " is out of range (0 to 65535)";
-    return false;
+    return fail("port " + std::to_string(port) + " is out of range (0 to 65535)");
   }
   sockaddr_storage where{};
   socklen_t where_size = 0;
@@ -542,28 +552,24 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
     v6->sin6_port = htons(static_cast<uint16_t>(port));
     where_size = sizeof *v6;
   } else {
-    error = "cannot listen on '" + escapedRequestPath(address) +
-            "': not a numeric IPv4 or IPv6 address";
-    return false;
+    return fail("cannot listen on '" + escapedRequestPath(address) +
+                "': not a numeric IPv4 or IPv6 address");
   }
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
-    error = "not a folder: " + dir;
-    return false;
+    return fail("not a folder: " + dir);
   }
   auto loop = std::make_unique<Loop>(log_, log_requests_);
   loop->root = fs::canonical(dir, ec).native();
   if (ec) {
-    error = "cannot serve " + dir + ": " + ec.message();
-    return false;
+    return fail("cannot serve " + dir + ": " + ec.message());
   }
   address_ = address;
   const std::string where_text =
       (address.find(':') != std::string::npos ? "[" + address + "]" : address) + ":" +
       std::to_string(port);
-  auto system_error = [&error, &where_text](const char* what) {
-    error = std::string(what) + " " + where_text + ": " + std::strerror(errno);
-    return false;
+  auto system_error = [&where_text](const char* what) {
+    return fail(std::string(what) + " " + where_text + ": " + std::strerror(errno));
   };
   loop->listener = ::socket(where.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (loop->listener < 0) return system_error("cannot listen on");
@@ -595,13 +601,12 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
   try {
     for (int i = 0; i < loops; ++i) threads_.emplace_back([loop = loop_.get()] { loop->run(); });
   } catch (const std::system_error& e) {
-    error = std::string("cannot start the server thread: ") + e.what();
     stop();
     port_ = 0;
-    return false;
+    return fail(std::string("cannot start the server thread: ") + e.what());
   }
   log_.write("serve: " + dir + " at " + baseUrl());
-  return true;
+  return success();
 }
 
 void ContentServer::wait() {

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 class Log;
@@ -47,10 +49,10 @@ class ContentServer {
   void setRequestLog(bool on) { log_requests_ = on; }
 
   // Starts serving `dir` on `address` (a numeric IPv4 or IPv6 address):`port` (port 0: any
-  // free port) on threads of its own. False with an error text when the folder, the port or
-  // the address cannot be used ("cannot listen on ADDRESS:PORT: <the system's reason>"), or a
+  // free port) on threads of its own. Fails, saying why, when the folder, the port or the
+  // address cannot be used ("cannot listen on ADDRESS:PORT: <the system's reason>"), or a
   // thread could not start.
-  bool start(const std::string& dir, const std::string& address, int port, std::string& error);
+  Result<> start(const std::string& dir, const std::string& address, int port);
   // Blocks until stop() is called from elsewhere (a signal handler's thread, say).
   void wait();
   void stop();

@@ -132,17 +132,18 @@ bool CurlFetcher::ready() {
     loader_ = std::make_shared<Loader>();
     try {
       std::thread([loader = loader_] {
-        std::string error;
-        const CurlLibrary* library = CurlLibrary::open(error);
+        const Result<const CurlLibrary*> library = CurlLibrary::open();
         const std::lock_guard lock(loader->mutex);
-        loader->library = library;
-        loader->error = std::move(error);
+        loader->library = library.valueOr(nullptr);
+        loader->error = library.reason();
         loader->done = true;
         loader->done_cv.notify_all();
       }).detach();
     } catch (const std::system_error&) {
       // No thread to be had: load here, late rather than never.
-      loader_->library = CurlLibrary::open(loader_->error);
+      const Result<const CurlLibrary*> library = CurlLibrary::open();
+      loader_->library = library.valueOr(nullptr);
+      loader_->error = library.reason();
       loader_->done = true;
     }
   }

@@ -17,12 +17,16 @@ struct Loaded {
 Loaded load() {
   Loaded loaded;
   SharedLibrary so;
-  if (!so.open(CurlLibrary::kFile, loaded.error)) return loaded;
+  if (Result<> opened = so.open(CurlLibrary::kFile); !opened) {
+    loaded.error = opened.reason();
+    return loaded;
+  }
   auto library = std::make_unique<CurlLibrary>();
-#define KAIWA_CURL_RESOLVE(name)                         \
-  if (!so.resolve(library->name, #name, loaded.error)) { \
-    so.close(); /* nothing of it was used */             \
-    return loaded;                                       \
+#define KAIWA_CURL_RESOLVE(name)                                   \
+  if (Result<> found = so.resolve(library->name, #name); !found) { \
+    so.close(); /* nothing of it was used */                       \
+    loaded.error = found.reason();                                 \
+    return loaded;                                                 \
   }
   KAIWA_CURL_FUNCTIONS(KAIWA_CURL_RESOLVE)
 #undef KAIWA_CURL_RESOLVE
@@ -37,12 +41,12 @@ Loaded load() {
 
 }  // namespace
 
-const CurlLibrary* CurlLibrary::open(std::string& error) {
+Result<const CurlLibrary*> CurlLibrary::open() {
   static std::once_flag once;
   // Never destroyed: transfers may still be closing while static destructors run.
   static Loaded* loaded = nullptr;
   std::call_once(once, [] { loaded = new Loaded(load()); });
-  if (!loaded->library) error = loaded->error;
+  if (!loaded->library) return fail(loaded->error);
   return loaded->library.get();
 }
 

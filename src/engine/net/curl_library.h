@@ -19,6 +19,8 @@
 
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 #define KAIWA_CURL_FUNCTIONS(X) \
@@ -41,8 +43,8 @@ namespace kaiwa {
 struct CurlLibrary {
   static constexpr const char* kFile = "libcurl.so.4";
 
-  // The loaded and initialised table, or nullptr with `error` set.
-  static const CurlLibrary* open(std::string& error);
+  // The loaded and initialised table, or why there is none.
+  static Result<const CurlLibrary*> open();
 
 #define KAIWA_CURL_POINTER(name) decltype(&::name) name = nullptr;
   KAIWA_CURL_FUNCTIONS(KAIWA_CURL_POINTER)

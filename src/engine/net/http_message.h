@@ -14,8 +14,8 @@ namespace kaiwa::http {
 
 struct RequestHead {
   std::string method;
-  std::string target;  // as sent, query included
-  int minor_version = 1;  // HTTP/1.<minor>
+  std::string target;                                        // as sent, query included
+  int minor_version = 1;                                     // HTTP/1.<minor>
   std::vector<std::pair<std::string, std::string>> headers;  // names as sent
 
   // The first header of that name (case-insensitive), or nullptr.

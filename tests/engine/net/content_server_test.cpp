@@ -37,8 +37,8 @@ class ContentServerTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   void startServer(ContentServer& server) {
-    std::string error;
-    ASSERT_TRUE(server.start((root_ / "served").string(), "127.0.0.1", 0, error)) << error;
+    const Result<> started = server.start((root_ / "served").string(), "127.0.0.1", 0);
+    ASSERT_TRUE(started) << started.reason();
   }
 
   fs::path root_;
@@ -197,9 +197,10 @@ TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
   Log log;
   log.setEcho(false);
   ContentServer server(log);
-  std::string error;
-  const bool started = server.start(dir, "127.0.0.1", 0, error);
-  ::_exit(!started && error.find("cannot start the server thread") != std::string::npos ? 0 : 1);
+  const Result<> started = server.start(dir, "127.0.0.1", 0);
+  ::_exit(!started && started.reason().find("cannot start the server thread") != std::string::npos
+              ? 0
+              : 1);
 }
 
 // The server's thread cannot be had: start() must say so and return false, not end the
@@ -213,25 +214,29 @@ TEST_F(ContentServerTest, StartFailsCleanlyWhenTheServerThreadCannotStart) {
 
 TEST_F(ContentServerTest, RefusesAMissingFolderABusyPortAndAPortOutOfRange) {
   ContentServer first(log_);
-  std::string error;
-  EXPECT_FALSE(first.start((root_ / "nowhere").string(), "127.0.0.1", 0, error));
-  EXPECT_NE(error.find("not a folder"), std::string::npos);
+  const Result<> missing = first.start((root_ / "nowhere").string(), "127.0.0.1", 0);
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.reason().find("not a folder"), std::string::npos);
   for (int port : {70000, 65536, -1}) {
-    error.clear();
-    EXPECT_FALSE(first.start((root_ / "served").string(), "127.0.0.1", port, error)) << port;
-    EXPECT_NE(error.find("out of range (0 to 65535)"), std::string::npos) << error;
+    const Result<> out_of_range = first.start((root_ / "served").string(), "127.0.0.1", port);
+    EXPECT_FALSE(out_of_range) << port;
+    EXPECT_NE(out_of_range.reason().find("out of range (0 to 65535)"), std::string::npos)
+        << out_of_range.reason();
   }
-  ASSERT_TRUE(first.start((root_ / "served").string(), "127.0.0.1", 0, error));
+  const Result<> started = first.start((root_ / "served").string(), "127.0.0.1", 0);
+  ASSERT_TRUE(started) << started.reason();
   ContentServer second(log_);
-  EXPECT_FALSE(second.start((root_ / "served").string(), "127.0.0.1", first.port(), error));
-  EXPECT_NE(error.find("cannot listen on 127.0.0.1:" + std::to_string(first.port()) +
-                       ": Address already in use"),
+  const Result<> busy = second.start((root_ / "served").string(), "127.0.0.1", first.port());
+  EXPECT_FALSE(busy);
+  EXPECT_NE(busy.reason().find("cannot listen on 127.0.0.1:" + std::to_string(first.port()) +
+                               ": Address already in use"),
             std::string::npos)
-      << error;
+      << busy.reason();
   for (const char* address : {"", "localhost", "127.0.0.1:80", "::1]"}) {
-    error.clear();
-    EXPECT_FALSE(second.start((root_ / "served").string(), address, 0, error)) << address;
-    EXPECT_NE(error.find("not a numeric IPv4 or IPv6 address"), std::string::npos) << error;
+    const Result<> refused = second.start((root_ / "served").string(), address, 0);
+    EXPECT_FALSE(refused) << address;
+    EXPECT_NE(refused.reason().find("not a numeric IPv4 or IPv6 address"), std::string::npos)
+        << refused.reason();
   }
 }
 
@@ -251,7 +256,8 @@ TEST_F(ContentServerTest, OneConnectionCarriesManyRequestsAndClosesWhenAsked) {
   for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) got.append(buffer, n);
   ::close(fd);  // the server closed first: recv saw the end
   size_t answers = 0;
-  for (size_t at = got.find("HTTP/1.1 "); at != std::string::npos; at = got.find("HTTP/1.1 ", at + 1))
+  for (size_t at = got.find("HTTP/1.1 "); at != std::string::npos;
+       at = got.find("HTTP/1.1 ", at + 1))
     ++answers;
   EXPECT_EQ(answers, 3u) << got;
   EXPECT_EQ(got.find("HTTP/1.1 200 OK"), 0u) << got;

@@ -348,14 +348,13 @@ TEST_F(CurlFetcherTest, TransportFailuresFinishWithLibcurlsReasonAndNoBody) {
       {server_.url("/redirect/file"), CURLE_UNSUPPORTED_PROTOCOL},
       {server_.url("/redirect/ftp"), CURLE_UNSUPPORTED_PROTOCOL},
   };
-  std::string error;
-  const CurlLibrary* curl = CurlLibrary::open(error);
-  ASSERT_NE(curl, nullptr) << error;
+  const Result<const CurlLibrary*> curl = CurlLibrary::open();
+  ASSERT_TRUE(curl) << curl.reason();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     FetchHandle handle = fetcher_->get(c.url);
     ASSERT_TRUE(finishes(handle));
-    EXPECT_THAT(handle.error(), HasSubstr(curl->curl_easy_strerror(c.reason)));
+    EXPECT_THAT(handle.error(), HasSubstr((*curl)->curl_easy_strerror(c.reason)));
     EXPECT_EQ(handle.body(), "");
     EXPECT_EQ(handle.progress(), 1.0f);
   }

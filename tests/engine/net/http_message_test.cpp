@@ -8,8 +8,8 @@ namespace kaiwa::http {
 namespace {
 
 TEST(HttpMessage, RequestHeadsAreTakenApartOrRefused) {
-  const auto request =
-      parseRequestHead("GET /a%20b?x=1 HTTP/1.0\r\nConnection: Keep-Alive\r\nRange:  bytes=1-2 \r\n");
+  const auto request = parseRequestHead(
+      "GET /a%20b?x=1 HTTP/1.0\r\nConnection: Keep-Alive\r\nRange:  bytes=1-2 \r\n");
   ASSERT_TRUE(request);
   EXPECT_EQ(request->method, "GET");
   EXPECT_EQ(request->target, "/a%20b?x=1");
@@ -17,9 +17,9 @@ TEST(HttpMessage, RequestHeadsAreTakenApartOrRefused) {
   ASSERT_NE(request->header("range"), nullptr);
   EXPECT_EQ(*request->header("RANGE"), "bytes=1-2");
   EXPECT_TRUE(request->keepAlive());
-  for (const char* broken : {"", "GET\r\n", "GET / HTTP/2.0\r\n", "GET / HTTP/1.1\r\nNo colon\r\n",
-                             "GET / HTTP/1.1\r\nName : folded\r\n", " / HTTP/1.1\r\n",
-                             "G\x01T / HTTP/1.1\r\n"}) {
+  for (const char* broken :
+       {"", "GET\r\n", "GET / HTTP/2.0\r\n", "GET / HTTP/1.1\r\nNo colon\r\n",
+        "GET / HTTP/1.1\r\nName : folded\r\n", " / HTTP/1.1\r\n", "G\x01T / HTTP/1.1\r\n"}) {
     EXPECT_FALSE(parseRequestHead(broken)) << broken;
   }
   struct Case {
