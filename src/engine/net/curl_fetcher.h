@@ -85,6 +85,7 @@ class CurlFetcher final : public FetchService {
   std::string unavailable_;  // why libcurl cannot be had, once that is known
   bool hold_ = false;
   std::chrono::steady_clock::time_point held_since_{};  // when a transfer first waited on it
+  mutable bool ca_file_refused_ = false;  // said once: the ca_file setting is not a usable file
   CURLM* multi_ = nullptr;
   // Started and not yet done; those without an easy handle wait for the library.
   std::vector<std::unique_ptr<Transfer>> transfers_;
