@@ -229,7 +229,7 @@ void SdlPlatform::present(World& world) {
     world.quit();
     return;  // no slot to wait for
   }
-  waitForNextFrame(world, presented, visible);
+  if (!options_.paced_by_caller) waitForNextFrame(world, presented, visible);
 }
 
 void SdlPlatform::waitForNextFrame(World& world, bool presented, bool visible) {

@@ -57,6 +57,8 @@ struct SdlOptions {
   // Software: SDL's own software renderer, and no GL loaded at all; where GL itself is a
   // software rasteriser (Xvfb, no GPU driver) this draws as fast at a third of the memory.
   enum class Renderer { Accelerated, Software } renderer = Renderer::Accelerated;
+  // The caller paces frames (a browser's animation frames): present() never waits.
+  bool paced_by_caller = false;
 };
 
 // The "renderer" setting: "gpu" (or empty) is Accelerated, "software" is Software; false,
