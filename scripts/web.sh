@@ -49,7 +49,7 @@ if [ ! -f "$prefix/built" ]; then
 fi
 export EM_CACHE="$prefix/emcache"
 
-bash tools/make_font_subset.sh "$root/content" "$root/build/web/font"
+python3 tools/make_font_subset.py content build/web/font/kaiwa-jp.otf
 
 emcmake cmake -S . -B build/web/cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DKAIWA_WERROR=ON -DKAIWA_WEB_PREFIX="$prefix" -DKAIWA_WEB_FONT="$root/build/web/font" \

@@ -17,19 +17,18 @@ namespace {
 // Progress reaches 1 only when the transfer is done, even if every byte has arrived.
 const float kProgressBeforeDone = std::nextafter(1.0f, 0.0f);
 
+EM_JS(char*, kaiwa_absolute_url, (const char* url), {
+  var text = UTF8ToString(url);
+  try {
+    text = new URL(text, location.href).href;
+  } catch (e) {
+  }
+  return allocateUTF8(text);
+});
+
 // The URL made absolute against the page, as the browser would fetch it.
 std::string absoluteUrl(const std::string& url) {
-  char* text = static_cast<char*>(EM_ASM_PTR(
-      {
-        var out;
-        try {
-          out = new URL(UTF8ToString($0), location.href).href;
-        } catch (e) {
-          out = UTF8ToString($0);
-        }
-        return allocateUTF8(out);
-      },
-      url.c_str()));
+  char* text = kaiwa_absolute_url(url.c_str());
   std::string out = text ? text : url;
   std::free(text);
   return out;

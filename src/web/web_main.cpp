@@ -68,9 +68,8 @@ std::map<std::string, std::string> pageQuery() {
   return out;
 }
 
-void reportExit(int code) {
-  EM_ASM({ window.kaiwaExit = $0; }, code);
-}
+EM_JS(void, kaiwa_report_exit, (int code), { window.kaiwaExit = code; });
+EM_JS(void, kaiwa_report_first_frame, (), { window.kaiwaFirstFrame = performance.now(); });
 
 // Everything a running game needs around its world, for the one world a page holds.
 class Page {
@@ -238,7 +237,7 @@ void Page::finish(int code) {
   finished_ = true;
   if (world_ && !autoplay()) store_->save();
   BrowserStorage::persist();
-  reportExit(code);
+  kaiwa_report_exit(code);
   emscripten_cancel_main_loop();
 }
 
@@ -263,7 +262,7 @@ void Page::frame() {
   world_->runFrame(*platform_);
   if (platform_->framesDrawn() == 1 && !first_frame_reported_) {
     first_frame_reported_ = true;
-    EM_ASM({ window.kaiwaFirstFrame = performance.now(); });
+    kaiwa_report_first_frame();
   }
   BrowserStorage::watch({prefs_path_, prefs_path_ + "-wal", paths_reminders_});
   if (!world_->running()) finish(0);

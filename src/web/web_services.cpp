@@ -4,9 +4,81 @@
 
 #include "engine/log/log.h"
 
-namespace kaiwa::web {
-
 namespace {
+
+// 0 without navigator.share, 1 text only, 2 with the picture.
+EM_JS(int, kaiwa_share, (const char* text_utf8, const char* path_utf8), {
+  if (!navigator.share) return 0;
+  var data = {text : UTF8ToString(text_utf8)};
+  var path = UTF8ToString(path_utf8);
+  if (path && navigator.canShare) {
+    try {
+      var bytes = FS.readFile(path);
+      var file = new File([bytes], path.split("/").pop(), {type : "image/png"});
+      if (navigator.canShare({files : [file]})) data.files = [file];
+    } catch (e) {
+      console.warn("kaiwa: the share picture cannot be read: " + e);
+    }
+  }
+  navigator.share(data).catch(function(e) { console.log("kaiwa: share ended: " + e); });
+  return data.files ? 2 : 1;
+});
+
+// Reminders are kept in localStorage as [{due, title, message}], due in milliseconds.
+EM_JS(int, kaiwa_reminders_start, (), {
+  var list = [];
+  try {
+    list = JSON.parse(localStorage.getItem("kaiwa-reminders") || "[]");
+  } catch (e) {
+  }
+  var now = Date.now();
+  var late = list.filter(function(r) { return r.due <= now; });
+  var later = list.filter(function(r) { return r.due > now; });
+  localStorage.setItem("kaiwa-reminders", JSON.stringify(later));
+  window.kaiwaReminderTimers = [];
+  window.kaiwaShownReminders = [];
+  window.kaiwaShowReminder = function(r) {
+    if (window.Notification && Notification.permission === "granted")
+      new Notification(r.title, {body : r.message});
+    window.kaiwaShownReminders.push(r.title);
+  };
+  late.forEach(window.kaiwaShowReminder);
+  later.forEach(function(r) {
+    window.kaiwaReminderTimers.push(setTimeout(function() { window.kaiwaShowReminder(r); },
+                                               r.due - now));
+  });
+  return late.length;
+});
+
+EM_JS(void, kaiwa_reminders_cancel, (), {
+  (window.kaiwaReminderTimers || []).forEach(clearTimeout);
+  window.kaiwaReminderTimers = [];
+  localStorage.setItem("kaiwa-reminders", "[]");
+});
+
+EM_JS(void, kaiwa_reminder_add, (double delay, const char* title, const char* message), {
+  var r = {due : Date.now() + delay * 1000, title : UTF8ToString(title),
+           message : UTF8ToString(message)};
+  var list = [];
+  try {
+    list = JSON.parse(localStorage.getItem("kaiwa-reminders") || "[]");
+  } catch (e) {
+  }
+  list.push(r);
+  localStorage.setItem("kaiwa-reminders", JSON.stringify(list));
+  window.kaiwaReminderTimers.push(setTimeout(function() { window.kaiwaShowReminder(r); },
+                                             delay * 1000));
+  if (window.Notification && Notification.permission === "default")
+    Notification.requestPermission().catch(function() {});
+});
+
+EM_JS(int, kaiwa_online, (), { return navigator.onLine ? 1 : 0; });
+
+EM_JS(int, kaiwa_beacon, (const char* url, const char* body), {
+  if (!navigator.sendBeacon) return 0;
+  var blob = new Blob([UTF8ToString(body)], {type : "application/json"});
+  return navigator.sendBeacon(UTF8ToString(url), blob) ? 1 : 0;
+});
 
 // JSON text of a string, for handing structured values to the page.
 std::string quoted(const std::string& text) {
@@ -29,26 +101,10 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
+namespace kaiwa::web {
+
 void WebShare::share(const std::string& text, const std::string& image_path) {
-  const int started = EM_ASM_INT(
-      {
-        if (!navigator.share) return 0;
-        var data = {text : UTF8ToString($0)};
-        var path = UTF8ToString($1);
-        if (path && navigator.canShare) {
-          try {
-            var bytes = FS.readFile(path);
-            var file = new File([bytes], path.split("/").pop(), {type : "image/png"});
-            if (navigator.canShare({files : [file]})) data.files = [file];
-          } catch (e) {
-            console.warn("kaiwa: share picture unreadable: " + e);
-          }
-        }
-        navigator.share(data).catch(function(e) { console.log("kaiwa: share ended: " + e); });
-        window.kaiwaLastShare = {text : data.text, files : data.files ? data.files.length : 0};
-        return data.files ? 2 : 1;
-      },
-      text.c_str(), image_path.c_str());
+  const int started = kaiwa_share(text.c_str(), image_path.c_str());
   if (started == 0) {
     fallback_.share(text, image_path);
     return;
@@ -58,67 +114,21 @@ void WebShare::share(const std::string& text, const std::string& image_path) {
 }
 
 WebNotifications::WebNotifications(Log& log) : log_(log) {
-  // Reminders that fell due while the page was closed: shown now, then forgotten.
-  const int due = EM_ASM_INT({
-    var list = [];
-    try {
-      list = JSON.parse(localStorage.getItem("kaiwa-reminders") || "[]");
-    } catch (e) {
-    }
-    var now = Date.now(), late = [], later = [];
-    list.forEach(function(r) { (r.due <= now ? late : later).push(r); });
-    localStorage.setItem("kaiwa-reminders", JSON.stringify(later));
-    window.kaiwaReminderTimers = window.kaiwaReminderTimers || [];
-    var show = function(r) {
-      if (window.Notification && Notification.permission === "granted")
-        new Notification(r.title, {body : r.message});
-      window.kaiwaShownReminders = (window.kaiwaShownReminders || 0) + 1;
-    };
-    window.kaiwaShowReminder = show;
-    late.forEach(show);
-    later.forEach(function(r) {
-      window.kaiwaReminderTimers.push(setTimeout(function() { show(r); }, r.due - now));
-    });
-    return late.length;
-  });
-  if (due > 0) log_.write("notifications: " + std::to_string(due) + " due while away, shown");
+  if (const int due = kaiwa_reminders_start(); due > 0)
+    log_.write("notifications: " + std::to_string(due) + " fell due while away; shown now");
 }
 
-void WebNotifications::cancelAll() {
-  EM_ASM({
-    (window.kaiwaReminderTimers || []).forEach(clearTimeout);
-    window.kaiwaReminderTimers = [];
-    localStorage.setItem("kaiwa-reminders", "[]");
-  });
-}
+void WebNotifications::cancelAll() { kaiwa_reminders_cancel(); }
 
 void WebNotifications::schedule(double delay_seconds, const std::string& title,
                                 const std::string& message, const std::string&) {
-  EM_ASM(
-      {
-        var r = {due : Date.now() + $0 * 1000, title : UTF8ToString($1), message : UTF8ToString($2)};
-        var list = [];
-        try {
-          list = JSON.parse(localStorage.getItem("kaiwa-reminders") || "[]");
-        } catch (e) {
-        }
-        list.push(r);
-        localStorage.setItem("kaiwa-reminders", JSON.stringify(list));
-        window.kaiwaReminderTimers = window.kaiwaReminderTimers || [];
-        window.kaiwaReminderTimers.push(setTimeout(function() {
-          if (window.kaiwaShowReminder) window.kaiwaShowReminder(r);
-        }, $0 * 1000));
-        if (window.Notification && Notification.permission === "default")
-          Notification.requestPermission().catch(function() {});
-      },
-      delay_seconds, title.c_str(), message.c_str());
-  log_.write("notifications: scheduled in " + std::to_string(static_cast<long long>(delay_seconds)) +
-             " s: " + title);
+  kaiwa_reminder_add(delay_seconds, title.c_str(), message.c_str());
+  log_.write("notifications: scheduled in " +
+             std::to_string(static_cast<long long>(delay_seconds)) + " s: " + title);
 }
 
 Reachability WebNetwork::reachability() const {
-  return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) ? Reachability::ViaLocalArea
-                                                        : Reachability::NotReachable;
+  return kaiwa_online() ? Reachability::ViaLocalArea : Reachability::NotReachable;
 }
 
 void BeaconAnalytics::customEvent(const std::string& name,
@@ -134,16 +144,8 @@ void BeaconAnalytics::customEvent(const std::string& name,
     first = false;
   }
   body += "}}";
-  const int queued = EM_ASM_INT(
-      {
-        if (!navigator.sendBeacon) return 0;
-        return navigator.sendBeacon(UTF8ToString($0),
-                                    new Blob([UTF8ToString($1)], {type : "application/json"}))
-                   ? 1
-                   : 0;
-      },
-      url_.c_str(), body.c_str());
-  if (!queued) log_.write("analytics: the browser did not queue the beacon for " + name);
+  if (!kaiwa_beacon(url_.c_str(), body.c_str()))
+    log_.write("analytics: the browser did not queue the beacon for " + name);
 }
 
 }  // namespace kaiwa::web

@@ -1,11 +1,13 @@
 #pragma once
 // What libc++ 14 lacks of the C++20 library the game uses, included ahead of every source of
-// the browser build: floating-point std::from_chars and std::make_unique_for_overwrite.
+// the browser build: floating-point std::from_chars and std::to_chars (shortest form),
+// std::make_unique_for_overwrite, and glibc's malloc_trim (nothing to give back there).
 // Compiled only there; the desktop's library has them all.
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -52,6 +54,19 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
   return kaiwa_compat::parseFloat(first, last, value);
 }
 
+// The shortest text that reads back as the same double, as std::to_chars writes it.
+inline to_chars_result to_chars(char* first, char* last, double value) {
+  char buf[40];
+  int n = 0;
+  for (int precision = 1; precision <= 17; ++precision) {
+    n = std::snprintf(buf, sizeof buf, "%.*g", precision, value);
+    if (std::strtod(buf, nullptr) == value || value != value) break;
+  }
+  if (n < 0 || n > last - first) return {last, errc::value_too_large};
+  for (int i = 0; i < n; ++i) first[i] = buf[i];
+  return {first + n, errc()};
+}
+
 template <class T>
   requires is_unbounded_array_v<T>
 unique_ptr<T> make_unique_for_overwrite(size_t n) {
@@ -64,3 +79,5 @@ unique_ptr<T> make_unique_for_overwrite() {
 }
 
 }  // namespace std
+
+inline int malloc_trim(size_t) { return 0; }
