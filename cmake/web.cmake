@@ -17,7 +17,7 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
 file(GLOB_RECURSE WEB_SHARED_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp src/game/*.cpp
      src/bots/*.cpp)
 list(FILTER WEB_SHARED_SOURCES EXCLUDE REGEX
-     "/src/engine/(net/curl_fetcher|net/content_server|sdl/font_finder|sdl/mixer_library|sdl/desktop_shell)\\.cpp$")
+     "/src/engine/(core/shared_library|net/curl_fetcher|net/content_server|sdl/font_finder|sdl/mixer_library|sdl/desktop_shell)\\.cpp$")
 file(GLOB WEB_OWN_SOURCES CONFIGURE_DEPENDS src/web/*.cpp)
 
 add_executable(kaiwa ${WEB_SHARED_SOURCES} ${WEB_OWN_SOURCES})
