@@ -42,7 +42,7 @@ list(FILTER WEB_PACKAGED EXCLUDE REGEX "/content/Resources/Demo/")
 # build of SDL from source does not pull in itself; the socket helpers' C functions are kept
 # for the syscall layer's JavaScript, which refers to them.
 file(WRITE "${CMAKE_BINARY_DIR}/library_functions.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-file(WRITE "${CMAKE_BINARY_DIR}/exported_functions.json" "[\"_main\", \"_htons\", \"_ntohs\"]\n")
+file(WRITE "${CMAKE_BINARY_DIR}/exported_functions.json" "[\"_main\", \"_free\", \"_kaiwa_preference_int\", \"_htons\", \"_ntohs\"]\n")
 set(WEB_FONT_FILE "${KAIWA_WEB_FONT}/kaiwa-jp.otf")
 target_link_options(kaiwa PRIVATE -O2 -mtail-call -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web -sEXIT_RUNTIME=0

@@ -5,7 +5,11 @@
 //   index.html?autoplay=1&seed=N    the bot plays (stages=, miss=, hint=, retries= as
 //                                   `kaiwa autoplay` takes them) and prints its lines to the
 //                                   console; the page's kaiwaExit then holds its exit code
-//   ...&log=1                       the game's log on the console as well
+//   ...&store=1                     the bot keeps its progress in the page's store too
+//   ...&trace=1                     scene and overlay changes on the console
+//   ...&log=0 / log=1               the game's log on the console (on unless the bot plays)
+//
+// The page can read the store back: kaiwaPreferenceInt("data_clear[0]").
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -30,6 +34,7 @@
 #include "engine/services/desktop_services.h"
 #include "engine/store/preference_store.h"
 #include "game/core/main_process_code.h"
+#include "game/core/state_trace.h"
 #include "game/register_components.h"
 #include "web/browser_storage.h"
 #include "web/web_fetcher.h"
@@ -68,12 +73,28 @@ std::map<std::string, std::string> pageQuery() {
   return out;
 }
 
+struct Size {
+  int w = 0, h = 0;
+  bool operator==(const Size&) const = default;
+};
+
+// The canvas's size in the screen's pixels; 0 x 0 before the page has laid it out.
+Size canvasPixels() {
+  double css_w = 0, css_h = 0;
+  emscripten_get_element_css_size("#canvas", &css_w, &css_h);
+  if (css_w < 1 || css_h < 1) return {};
+  const double ratio = emscripten_get_device_pixel_ratio();
+  return {static_cast<int>(css_w * ratio + 0.5), static_cast<int>(css_h * ratio + 0.5)};
+}
+
 EM_JS(void, kaiwa_report_exit, (int code), { window.kaiwaExit = code; });
 EM_JS(void, kaiwa_report_first_frame, (), { window.kaiwaFirstFrame = performance.now(); });
 
 // Everything a running game needs around its world, for the one world a page holds.
 class Page {
  public:
+  // The store's int under `key`, for the page (0 before the store opens).
+  int preferenceInt(const char* key) const { return store_ ? store_->getInt(key) : 0; }
   explicit Page(std::map<std::string, std::string> query) : query_(std::move(query)) {}
   // One animation frame of the page.
   void frame();
@@ -124,8 +145,10 @@ bool Page::start() {
                                          "})()"));
   if (autoplay()) settings_.set("seed", query("seed", "1"));
 
-  // A bot's run keeps its progress in memory, so it never touches the player's own store.
-  prefs_path_ = autoplay() ? ":memory:" : std::string(BrowserStorage::kFolder) + "/prefs.sqlite";
+  // A bot's run keeps its progress in memory unless asked, so it never touches the player's.
+  prefs_path_ = autoplay() && query("store", "0") == "0"
+                    ? ":memory:"
+                    : std::string(BrowserStorage::kFolder) + "/prefs.sqlite";
   store_ = std::make_unique<PreferenceStore>(log_);
   store_->open(prefs_path_);
   fetch_ = std::make_unique<WebFetcher>(log_, WebFetcher::maxBodyBytesFrom(settings_));
@@ -145,12 +168,14 @@ bool Page::startPlay() {
     std::cerr << "kaiwa: " << error << "\n";
     return false;
   }
-  // The page's canvas fills the screen; the window takes its CSS size, the renderer its pixels.
-  double css_w = 0, css_h = 0;
-  emscripten_get_element_css_size("#canvas", &css_w, &css_h);
-  if (css_w >= 1 && css_h >= 1) {
-    window.width = static_cast<int>(css_w);
-    window.height = static_cast<int>(css_h);
+  // The page's canvas fills the screen; the window is as many pixels as the screen has there,
+  // so a high-DPI screen is drawn sharp (SDL's own high-DPI scaling leaves the software
+  // renderer at the CSS size).
+  window.window_in_pixels = true;
+  const Size pixels = canvasPixels();
+  if (pixels.w > 0) {
+    window.width = pixels.w;
+    window.height = pixels.h;
   }
   platform_ = sdl::SdlPlatform::create(window, std::string(kContent) + "/Resources", log_, &error);
   if (!platform_) {
@@ -165,7 +190,7 @@ bool Page::startPlay() {
               << " missing parts, see the log)\n";
     return false;
   }
-  return true;
+  return query("trace", "0") == "0" || game::attachStateTrace(*world_, std::cout);
 }
 
 bool Page::startAutoplay() {
@@ -183,6 +208,7 @@ bool Page::startAutoplay() {
   bot.retries = static_cast<int>(std::strtol(query("retries", "3").c_str(), nullptr, 10));
   makeWorld({450.0f, 800.0f}, false);
   if (!world_->loadScene("Scenes/Main")) return false;
+  if (query("trace", "0") != "0" && !game::attachStateTrace(*world_, std::cout)) return false;
   bot_ = bots::attachAutoplay(*world_, bot, std::cout, nullptr);
   if (!bot_) {
     std::cout << "kaiwa autoplay: no game to play\n";
@@ -203,7 +229,7 @@ void Page::makeWorld(Vec2 screen, bool window) {
   setup.seed = seed != 0 ? static_cast<uint64_t>(seed) : std::random_device{}();
 
   DesktopPaths paths;
-  if (!autoplay()) paths.data_dir = BrowserStorage::kFolder;
+  if (prefs_path_ != ":memory:") paths.data_dir = BrowserStorage::kFolder;
   paths.reminders = paths_reminders_ = ReminderSchedule::pathBeside(prefs_path_);
   paths.resource_root = setup.resource_root;
   paths.streaming_assets = std::string(kContent) + "/StreamingAssets";
@@ -259,6 +285,12 @@ void Page::frame() {
     }
     return finish(bot_->exitCode());
   }
+  // A turned phone or a resized browser window: the window follows the canvas.
+  if (const Size pixels = canvasPixels(); pixels.w > 0) {
+    Size now;
+    SDL_GetWindowSize(platform_->window(), &now.w, &now.h);
+    if (!(now == pixels)) SDL_SetWindowSize(platform_->window(), pixels.w, pixels.h);
+  }
   world_->runFrame(*platform_);
   if (platform_->framesDrawn() == 1 && !first_frame_reported_) {
     first_frame_reported_ = true;
@@ -272,11 +304,29 @@ void Page::frame() {
 
 }  // namespace kaiwa::web
 
+namespace {
+// The page lives as long as the tab: main returns and the browser keeps calling the frame.
+kaiwa::web::Page* page = nullptr;
+
+EM_JS(void, kaiwa_expose_preferences, (), {
+  window.kaiwaPreferenceInt = function(key) {
+    var text = allocateUTF8(key);
+    var value = Module._kaiwa_preference_int(text);
+    _free(text);
+    return value;
+  };
+});
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int kaiwa_preference_int(const char* key) {
+  return page ? page->preferenceInt(key) : 0;
+}
+
 int main() {
   using kaiwa::web::Page;
   kaiwa::web::BrowserStorage::mountAndLoad();
-  // The page lives as long as the tab: main returns and the browser keeps calling the frame.
-  static Page* page = new Page(kaiwa::web::pageQuery());
+  page = new Page(kaiwa::web::pageQuery());
+  kaiwa_expose_preferences();
   emscripten_set_main_loop_arg([](void* p) { static_cast<Page*>(p)->frame(); }, page, 0, 0);
   return 0;
 }
