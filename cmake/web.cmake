@@ -6,6 +6,7 @@
 
 set(KAIWA_WEB_PREFIX "" CACHE PATH "the libraries built for WebAssembly")
 set(KAIWA_WEB_FONT "" CACHE PATH "the folder holding the bundled font subset")
+set(KAIWA_WEB_OPT "-O2" CACHE STRING "optimisation of the browser build")
 set(KAIWA_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "where the site is assembled")
 if(NOT EXISTS "${KAIWA_WEB_PREFIX}/lib/libSDL2.a")
   message(FATAL_ERROR "KAIWA_WEB_PREFIX has no libraries: build with scripts/web.sh")
@@ -26,7 +27,7 @@ target_include_directories(kaiwa PRIVATE ${PROJECT_SOURCE_DIR}/src)
 # libc++ 14 lacks a few C++20 pieces; the compatibility folder comes before the library's own.
 target_include_directories(kaiwa SYSTEM BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/src/web/compat
                            ${prefix}/include ${prefix}/include/SDL2 ${prefix}/include/freetype2)
-target_compile_options(kaiwa PRIVATE ${KAIWA_WARNINGS} -Wno-deprecated-experimental-coroutine -O2 -mtail-call
+target_compile_options(kaiwa PRIVATE ${KAIWA_WARNINGS} -Wno-deprecated-experimental-coroutine ${KAIWA_WEB_OPT} -mtail-call
                        -include ${PROJECT_SOURCE_DIR}/src/web/compat/libcxx_compat.h)
 
 # SDL2_mixer by its path: emcc rewrites -lSDL2_mixer into its own downloading port.
@@ -44,7 +45,7 @@ list(FILTER WEB_PACKAGED EXCLUDE REGEX "/content/Resources/Demo/")
 file(WRITE "${CMAKE_BINARY_DIR}/library_functions.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 file(WRITE "${CMAKE_BINARY_DIR}/exported_functions.json" "[\"_main\", \"_free\", \"_kaiwa_preference_int\", \"_htons\", \"_ntohs\"]\n")
 set(WEB_FONT_FILE "${KAIWA_WEB_FONT}/kaiwa-jp.otf")
-target_link_options(kaiwa PRIVATE -O2 -mtail-call -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1
+target_link_options(kaiwa PRIVATE ${KAIWA_WEB_OPT} -mtail-call -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_functions.json"
   "-sEXPORTED_FUNCTIONS=@${CMAKE_BINARY_DIR}/exported_functions.json"

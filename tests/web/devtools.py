@@ -104,7 +104,7 @@ class WebSocket:
 class Browser:
     """Headless Chromium with one page; close() ends it and removes its profile."""
 
-    def __init__(self, width=450, height=800, scale=1):
+    def __init__(self, width=450, height=800, scale=1, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="kaiwa-chromium-")
         binary = shutil.which("chromium") or shutil.which("chromium-browser")
         if not binary:
@@ -117,6 +117,7 @@ class Browser:
         # Chromium refuses to run as root inside its sandbox.
         if os.geteuid() == 0:
             args.append("--no-sandbox")
+        args += list(extra_args)
         self.process = subprocess.Popen(args + ["about:blank"], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")

@@ -24,6 +24,7 @@ import web_serve  # noqa: E402
 
 SITE = None
 BASE = None
+PORT = None
 
 # The title's start button in CSS pixels of a 450x800 page (design coordinates (0, -0.1) of
 # a camera 10 units high).
@@ -90,9 +91,9 @@ class BrowserTest(unittest.TestCase):
     def tearDown(self):
         self.browser.close()
 
-    def open_title(self, query="trace=1"):
+    def open_title(self, query="trace=1", base=None):
         b = self.browser
-        b.load(f"{BASE}index.html?{query}")
+        b.load(f"{base or BASE}index.html?{query}")
         b.wait_for("window.kaiwaFirstFrame", 60)
         # The title takes taps once its scene is up (the loading scene has faded out).
         for _ in range(200):
@@ -184,7 +185,13 @@ class BrowserTest(unittest.TestCase):
         self.assertIn(STAGE_SELECT, [s[0] for s in trace_states(self.browser.console)])
 
     def test_the_page_keeps_working_without_a_network(self):
-        self.open_title()
+        # The site under a name of its own, as a phone sees it: a data file on this machine
+        # would need no network, and the game would not look.
+        site = f"http://kaiwa.test:{PORT}"
+        self.browser.close()
+        self.browser = Browser(extra_args=[f"--host-resolver-rules=MAP kaiwa.test 127.0.0.1",
+                                           f"--unsafely-treat-insecure-origin-as-secure={site}"])
+        self.open_title(base=site + "/")
         b = self.browser
         b.wait_for("navigator.serviceWorker.controller !== null", 30)
         b.offline(True)
@@ -196,20 +203,21 @@ class BrowserTest(unittest.TestCase):
                 break
             b.pump(0.05)
         self.assertIn(STAGE_SELECT, [s[0] for s in trace_states(b.console)])
-        # Started again offline, the program comes from the service worker's cache and the
-        # story's download fails: the loading scene shows its error popup (sub_state 3).
+        # Started again offline, the program comes from the service worker's cache, and the
+        # loading scene shows the network notice at once instead of waiting for a download.
         b.reload()
         b.wait_for("window.kaiwaFirstFrame", 60)
-        for _ in range(200):
-            if (1000, 3) in trace_states(b.console):
+        for _ in range(100):
+            if "scene: no network; the network notice is shown" in b.console:
                 break
             b.pump(0.05)
-        self.assertIn((1000, 3), trace_states(b.console), "\n".join(b.console[-20:]))
-        self.assertTrue(any(l.startswith("fetch failed: ") for l in b.console))
+        self.assertIn("scene: no network; the network notice is shown", b.console,
+                      "\n".join(b.console[-20:]))
+        self.assertFalse(any(l.startswith("fetch failed: ") for l in b.console))
 
 
 def main():
-    global SITE, BASE
+    global SITE, BASE, PORT
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     SITE = sys.argv.pop(1)
@@ -222,7 +230,8 @@ def main():
 
     threading.Thread(target=web_serve.serve, args=(SITE, 0, True, on_ready), daemon=True).start()
     ready.wait(10)
-    BASE = f"http://127.0.0.1:{port[0]}/"
+    PORT = port[0]
+    BASE = f"http://127.0.0.1:{PORT}/"
     unittest.main(verbosity=2)
 
 
