@@ -43,7 +43,7 @@ list(FILTER WEB_PACKAGED EXCLUDE REGEX "/content/Resources/Demo/")
 # build of SDL from source does not pull in itself; the socket helpers' C functions are kept
 # for the syscall layer's JavaScript, which refers to them.
 file(WRITE "${CMAKE_BINARY_DIR}/library_functions.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-file(WRITE "${CMAKE_BINARY_DIR}/exported_functions.json" "[\"_main\", \"_free\", \"_kaiwa_preference_int\", \"_htons\", \"_ntohs\"]\n")
+file(WRITE "${CMAKE_BINARY_DIR}/exported_functions.json" "[\"_main\", \"_free\", \"_kaiwa_preference_int\", \"_kaiwa_page_visibility\", \"_htons\", \"_ntohs\"]\n")
 set(WEB_FONT_FILE "${KAIWA_WEB_FONT}/kaiwa-jp.otf")
 target_link_options(kaiwa PRIVATE ${KAIWA_WEB_OPT} -mtail-call -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web -sEXIT_RUNTIME=0

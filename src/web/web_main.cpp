@@ -93,6 +93,14 @@ EM_JS(void, kaiwa_report_first_frame, (), { window.kaiwaFirstFrame = performance
 // Everything a running game needs around its world, for the one world a page holds.
 class Page {
  public:
+  // The page hidden (another tab, the phone's home screen) or shown again: the game is
+  // suspended or resumed at once, as an app is, so its pause hooks run (reminders, saving)
+  // while the page still may; no animation frame comes while it is hidden.
+  void setHidden(bool hidden) {
+    if (!world_ || !platform_ || finished_) return;
+    world_->setPaused(hidden);
+    if (hidden) BrowserStorage::persist();
+  }
   // The store's int under `key`, for the page (0 before the store opens).
   int preferenceInt(const char* key) const { return store_ ? store_->getInt(key) : 0; }
   explicit Page(std::map<std::string, std::string> query) : query_(std::move(query)) {}
@@ -308,6 +316,12 @@ namespace {
 // The page lives as long as the tab: main returns and the browser keeps calling the frame.
 kaiwa::web::Page* page = nullptr;
 
+EM_JS(void, kaiwa_watch_visibility, (), {
+  document.addEventListener("visibilitychange", function() {
+    Module._kaiwa_page_visibility(document.visibilityState === "hidden" ? 1 : 0);
+  });
+});
+
 EM_JS(void, kaiwa_expose_preferences, (), {
   window.kaiwaPreferenceInt = function(key) {
     var text = allocateUTF8(key);
@@ -318,6 +332,10 @@ EM_JS(void, kaiwa_expose_preferences, (), {
 });
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void kaiwa_page_visibility(int hidden) {
+  if (page) page->setHidden(hidden != 0);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE int kaiwa_preference_int(const char* key) {
   return page ? page->preferenceInt(key) : 0;
 }
@@ -327,6 +345,7 @@ int main() {
   kaiwa::web::BrowserStorage::mountAndLoad();
   page = new Page(kaiwa::web::pageQuery());
   kaiwa_expose_preferences();
+  kaiwa_watch_visibility();
   emscripten_set_main_loop_arg([](void* p) { static_cast<Page*>(p)->frame(); }, page, 0, 0);
   return 0;
 }

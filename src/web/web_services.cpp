@@ -57,7 +57,8 @@ EM_JS(void, kaiwa_reminders_cancel, (), {
 });
 
 EM_JS(void, kaiwa_reminder_add, (double delay, const char* title, const char* message), {
-  var r = {due : Date.now() + delay * 1000, title : UTF8ToString(title),
+  // A reminder without a title carries the page's, as a phone shows the app's name.
+  var r = {due : Date.now() + delay * 1000, title : UTF8ToString(title) || document.title,
            message : UTF8ToString(message)};
   var list = [];
   try {

@@ -218,6 +218,10 @@ class Browser:
         raise DevToolsError(f"waited {timeout} s for {expression}; console:\n" +
                             "\n".join(self.console[-30:]))
 
+    def before_each_load(self, script):
+        """Runs `script` in every document of the page before its own scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
     def load(self, url):
         self.console.clear()
         self.send("Page.navigate", {"url": url})

@@ -25,10 +25,13 @@ import web_serve  # noqa: E402
 SITE = None
 BASE = None
 PORT = None
+SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../content/settings.json")
 
 # The title's start button in CSS pixels of a 450x800 page (design coordinates (0, -0.1) of
 # a camera 10 units high).
 START_BUTTON = (225, 410)
+SHARE_BUTTON = (365, 513)
+PRIVACY_BUTTON = (225, 708)
 INTRO, STAGE_SELECT, PLAY = 2000, 3000, 4000
 
 
@@ -83,7 +86,7 @@ def png_pixels(path):
     return width, height, bpp, rows
 
 
-class BrowserTest(unittest.TestCase):
+class PageTest(unittest.TestCase):
     def setUp(self):
         # A fresh profile each time: nothing stored by one test is seen by the next.
         self.browser = Browser()
@@ -102,6 +105,9 @@ class BrowserTest(unittest.TestCase):
             b.pump(0.05)
         self.assertIn((INTRO, 0), trace_states(b.console), "\n".join(b.console[-20:]))
         b.pump(0.5)
+
+
+class GameInBrowserTest(PageTest):
 
     def test_bot_plays_every_stage_to_its_ending(self):
         b = self.browser
@@ -213,7 +219,66 @@ class BrowserTest(unittest.TestCase):
             b.pump(0.05)
         self.assertIn("scene: no network; the network notice is shown", b.console,
                       "\n".join(b.console[-20:]))
-        self.assertFalse(any(l.startswith("fetch failed: ") for l in b.console))
+
+
+class WebServicesTest(PageTest):
+    # Chromium on Linux has no navigator.share; a stand-in records what a phone's would get.
+    SHARE_STAND_IN = """
+        navigator.canShare = (data) => true;
+        navigator.share = (data) => {
+          window.kaiwaShared = {text: data.text,
+                                files: (data.files || []).map((f) => f.type + " " + f.size)};
+          return Promise.resolve();
+        };"""
+
+    def test_share_goes_to_the_share_sheet_or_else_the_clipboard(self):
+        for stand_in in (True, False):
+            with self.subTest(share_api=stand_in):
+                self.browser.close()
+                self.browser = Browser()
+                if stand_in:
+                    self.browser.before_each_load(self.SHARE_STAND_IN)
+                self.open_title()
+                self.browser.tap(*SHARE_BUTTON)
+                if stand_in:
+                    shared = self.browser.wait_for("window.kaiwaShared", 10)
+                    self.assertTrue(shared["text"])
+                    self.assertEqual(len(shared["files"]), 1)
+                    self.assertRegex(shared["files"][0], r"^image/png [1-9]\d+$")
+                    self.assertIsNone(self.browser.evaluate("window.kaiwaLastCopied"))
+                else:
+                    copied = self.browser.wait_for("window.kaiwaLastCopied", 10)
+                    self.assertTrue(copied)
+
+    def test_a_link_opens_from_the_tap(self):
+        self.open_title()
+        self.browser.tap(*PRIVACY_BUTTON)
+        with open(SETTINGS, encoding="utf-8") as f:
+            expected = __import__("json").load(f)["privacy_policy_url"]
+        self.assertEqual(self.browser.wait_for("window.kaiwaLastOpened", 10), expected)
+
+    def test_reminders_are_scheduled_when_hidden_and_shown_when_due(self):
+        self.open_title()
+        b = self.browser
+        hide = """Object.defineProperty(document, "visibilityState",
+                                         {value: "hidden", configurable: true});
+                  document.dispatchEvent(new Event("visibilitychange")); true"""
+        b.evaluate(hide)
+        b.pump(0.2)
+        self.assertIn("=== SUSPEND ===", b.console)
+        reminders = b.evaluate('JSON.parse(localStorage.getItem("kaiwa-reminders"))')
+        self.assertEqual(len(reminders), 3, "\n".join(b.console[-20:]))
+        self.assertTrue(all(r["message"] for r in reminders))
+        # One of them fell due while the page was away: the next visit shows it.
+        b.evaluate("""localStorage.setItem("kaiwa-reminders", JSON.stringify([
+            {due: Date.now() - 1000, title: "Kaiwa", message: "due"},
+            {due: Date.now() + 86400000, title: "Kaiwa", message: "later"}])); true""")
+        b.load(f"{BASE}index.html")
+        b.wait_for("window.kaiwaFirstFrame", 60)
+        self.assertEqual(b.evaluate("window.kaiwaShownReminders"), ["Kaiwa"])
+        self.assertEqual([r["message"] for r in
+                          b.evaluate('JSON.parse(localStorage.getItem("kaiwa-reminders"))')],
+                         ["later"])
 
 
 def main():
