@@ -35,7 +35,7 @@ if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sour
   $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 bash scripts/setup.sh --with emscripten node-acorn chromium fonttools python3-websockets \
-  brotli dpkg-dev xz-utils tcl
+  brotli dpkg-dev xz-utils tcl kanjidic
 
 export NODE_PATH=/usr/share/nodejs
 # The recipe's own text keys the cache: a changed recipe builds the libraries again.

@@ -51,7 +51,10 @@ cmake_lib() {  # cmake_lib SOURCE_DIR ARGS...
 if ! built sdl2; then
   echo "web libraries: SDL2"
   sdl=$(fetch libsdl2 libsdl2-)
-  cmake_lib "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+  # The subsystems a page of this game never uses are left out of the download.
+  cmake_lib "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_LOCALE=OFF -DSDL_MISC=OFF
   done_with sdl2
 fi
 
@@ -76,6 +79,16 @@ fi
 if ! built freetype; then
   echo "web libraries: FreeType"
   ft=$(fetch freetype freetype-)
+  # Only what draws the bundled OpenType (CFF) font: the other font formats' drivers stay out.
+  cat >"$ft/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psaux_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, pshinter_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
   cmake_lib "$ft" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON "${zlib_args[@]}" \
     -DPNG_LIBRARY="$prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include"

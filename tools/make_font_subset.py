@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the Japanese font the browser build bundles: a subset of the desktop's CJK font that
 holds every character of the shipped content, the kana, ASCII, CJK punctuation and full-width
-forms, and the common kanji (JIS X 0208 level 1), without layout features or hinting.
+forms, and the common kanji: the joyo kanji and the 2,500 most frequent in newspapers, as
+Debian's kanjidic grades and ranks them. No layout features and no hinting.
 
     make_font_subset.py CONTENT_DIR OUT_FILE [FONT_FILE[:INDEX]]
 
@@ -10,6 +11,7 @@ only when its characters or the source font changed (a stamp beside it keeps bot
 
 import hashlib
 import os
+import re
 import subprocess
 import sys
 
@@ -24,15 +26,21 @@ def content_characters(content_dir):
     return chars
 
 
+KANJIDIC = "/usr/share/edict/kanjidic"
+
+
 def common_kanji():
-    # JIS X 0208 rows 16 to 47: the level-1 kanji, the ones in everyday use.
+    """Grades 1 to 8 (the joyo kanji) and frequency ranks 1 to 2500 of kanjidic."""
     out = set()
-    for row in range(0xB0, 0xD0):
-        for cell in range(0xA1, 0xFF):
-            try:
-                out.update(bytes([row, cell]).decode("euc_jp"))
-            except UnicodeDecodeError:
-                pass
+    with open(KANJIDIC, "rb") as f:
+        for raw in f:
+            line = raw.decode("euc_jp", errors="ignore")
+            if line.startswith("#") or not line.strip():
+                continue
+            grade = re.search(r" G(\d+)", line)
+            rank = re.search(r" F(\d+)", line)
+            if (grade and int(grade.group(1)) <= 8) or (rank and int(rank.group(1)) <= 2500):
+                out.add(line[0])
     return out
 
 
@@ -51,9 +59,9 @@ def main():
                               check=True, capture_output=True, text=True).stdout
     path, _, index = font.partition(":")
     chars = content_characters(content_dir) | common_kanji()
-    chars |= ranges((0x20, 0x7E), (0xA0, 0xFF), (0x2010, 0x2027), (0x2030, 0x205E),
-                    (0x2190, 0x21FF), (0x25A0, 0x25FF), (0x2600, 0x26FF), (0x3000, 0x30FF),
-                    (0xFF00, 0xFFEF))
+    chars |= ranges((0x20, 0x7E), (0xA0, 0xFF), (0x2010, 0x2027), (0x2030, 0x203B),
+                    (0x2190, 0x2193), (0x25A0, 0x25CF), (0x2605, 0x2606), (0x266A, 0x266A),
+                    (0x3000, 0x30FF), (0xFF01, 0xFF5E))
     chars = {c for c in chars if c >= " "}
     text = "".join(sorted(chars))
     stat = os.stat(path)
