@@ -6,6 +6,8 @@
 
 namespace {
 
+// The EM_JS bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, kaiwa_storage_mount, (const char* folder_text), {
   var folder = UTF8ToString(folder_text);
   var state = {loaded : false, busy : false, again : false, syncs : 0};
@@ -41,14 +43,20 @@ EM_JS(void, kaiwa_storage_mount, (const char* folder_text), {
     state.loaded = true;
   });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, kaiwa_storage_loaded, (), {
   return Module.kaiwaStorage && Module.kaiwaStorage.loaded ? 1 : 0;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, kaiwa_storage_persist, (), { Module.kaiwaPersist(); });
+// clang-format on
 
 // MEMFS keeps modification times in milliseconds (stat rounds them to seconds).
+// clang-format off
 EM_JS(int, kaiwa_storage_changed, (const char* paths_text), {
   var mark = UTF8ToString(paths_text).split("\n").filter(Boolean).map(function(path) {
     try {
@@ -62,16 +70,23 @@ EM_JS(int, kaiwa_storage_changed, (const char* paths_text), {
   Module.kaiwaStoreMark = mark;
   return before !== undefined && before !== mark ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 
 namespace kaiwa::web {
 
-void BrowserStorage::mountAndLoad() { kaiwa_storage_mount(kFolder); }
+void BrowserStorage::mountAndLoad() {
+  kaiwa_storage_mount(kFolder);
+}
 
-bool BrowserStorage::loaded() { return kaiwa_storage_loaded() == 1; }
+bool BrowserStorage::loaded() {
+  return kaiwa_storage_loaded() == 1;
+}
 
-void BrowserStorage::persist() { kaiwa_storage_persist(); }
+void BrowserStorage::persist() {
+  kaiwa_storage_persist();
+}
 
 void BrowserStorage::watch(const std::vector<std::string>& files) {
   std::string joined;

@@ -12,8 +12,12 @@ bool SharedLibrary::open(const std::string& file, std::string& error) {
   return false;
 }
 
-void* SharedLibrary::symbol(const char*) const { return nullptr; }
+void* SharedLibrary::symbol(const char*) const {
+  return nullptr;
+}
 
-void SharedLibrary::close() { handle_ = nullptr; }
+void SharedLibrary::close() {
+  handle_ = nullptr;
+}
 
 }  // namespace kaiwa

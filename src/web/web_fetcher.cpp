@@ -17,6 +17,8 @@ namespace {
 // Progress reaches 1 only when the transfer is done, even if every byte has arrived.
 const float kProgressBeforeDone = std::nextafter(1.0f, 0.0f);
 
+// The EM_JS bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(char*, kaiwa_absolute_url, (const char* url), {
   var text = UTF8ToString(url);
   try {
@@ -25,6 +27,7 @@ EM_JS(char*, kaiwa_absolute_url, (const char* url), {
   }
   return allocateUTF8(text);
 });
+// clang-format on
 
 // The URL made absolute against the page, as the browser would fetch it.
 std::string absoluteUrl(const std::string& url) {
@@ -135,8 +138,7 @@ void WebFetcher::onError(emscripten_fetch_t* fetch) {
   auto* transfer = static_cast<Transfer*>(fetch->userData);
   if (transfer && transfer->fetch == fetch) {
     transfer->status = fetch->status;
-    if (fetch->status >= 400 && fetch->data &&
-        fetch->numBytes <= transfer->owner->max_body_bytes_)
+    if (fetch->status >= 400 && fetch->data && fetch->numBytes <= transfer->owner->max_body_bytes_)
       transfer->body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
     transfer->outcome = Transfer::Outcome::Failed;
     transfer->fetch = nullptr;
@@ -168,7 +170,8 @@ void WebFetcher::finish(Transfer& transfer) {
     case Transfer::Outcome::Running:
       return;
   }
-  if (!state.error.empty()) log_.write("fetch failed: " + transfer.url_for_log + ": " + state.error);
+  if (!state.error.empty())
+    log_.write("fetch failed: " + transfer.url_for_log + ": " + state.error);
   state.progress = 1.0f;
   state.done = true;
 }
@@ -187,8 +190,8 @@ void WebFetcher::advance() {
       finish(*transfer);
     } else if (transfer->total > 0) {
       transfer->state->progress =
-          std::min(kProgressBeforeDone, static_cast<float>(transfer->received) /
-                                            static_cast<float>(transfer->total));
+          std::min(kProgressBeforeDone,
+                   static_cast<float>(transfer->received) / static_cast<float>(transfer->total));
     }
   }
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) {

@@ -87,8 +87,13 @@ Size canvasPixels() {
   return {static_cast<int>(css_w * ratio + 0.5), static_cast<int>(css_h * ratio + 0.5)};
 }
 
+// The EM_JS bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, kaiwa_report_exit, (int code), { window.kaiwaExit = code; });
+// clang-format on
+// clang-format off
 EM_JS(void, kaiwa_report_first_frame, (), { window.kaiwaFirstFrame = performance.now(); });
+// clang-format on
 
 // Everything a running game needs around its world, for the one world a page holds.
 class Page {
@@ -249,8 +254,8 @@ void Page::makeWorld(Vec2 screen, bool window) {
   Services services = desktop_->bundle();
   share_ = std::make_unique<WebShare>(log_, *services.share);
   network_ = std::make_unique<WebNetwork>();
-  analytics_ = std::make_unique<BeaconAnalytics>(
-      log_, settings_.getString("analytics_beacon_url"), *services.analytics);
+  analytics_ = std::make_unique<BeaconAnalytics>(log_, settings_.getString("analytics_beacon_url"),
+                                                 *services.analytics);
   services.share = share_.get();
   services.network = network_.get();
   services.analytics = analytics_.get();
@@ -283,8 +288,8 @@ void Page::frame() {
     if (!start()) return finish(2);
   }
   if (runner_) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration<double>(kBotSliceSeconds);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kBotSliceSeconds);
     while (world_->running() && std::chrono::steady_clock::now() < until) runner_->frame();
     if (world_->running()) return;
     if (bot_->exitCode() < 0) {
@@ -316,12 +321,15 @@ namespace {
 // The page lives as long as the tab: main returns and the browser keeps calling the frame.
 kaiwa::web::Page* page = nullptr;
 
+// clang-format off
 EM_JS(void, kaiwa_watch_visibility, (), {
   document.addEventListener("visibilitychange", function() {
     Module._kaiwa_page_visibility(document.visibilityState === "hidden" ? 1 : 0);
   });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, kaiwa_expose_preferences, (), {
   window.kaiwaPreferenceInt = function(key) {
     var text = allocateUTF8(key);
@@ -330,6 +338,7 @@ EM_JS(void, kaiwa_expose_preferences, (), {
     return value;
   };
 });
+// clang-format on
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kaiwa_page_visibility(int hidden) {

@@ -7,6 +7,8 @@
 namespace {
 
 // 0 without navigator.share, 1 text only, 2 with the picture.
+// The EM_JS bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(int, kaiwa_share, (const char* text_utf8, const char* path_utf8), {
   if (!navigator.share) return 0;
   var data = {text : UTF8ToString(text_utf8)};
@@ -23,8 +25,10 @@ EM_JS(int, kaiwa_share, (const char* text_utf8, const char* path_utf8), {
   navigator.share(data).catch(function(e) { console.log("kaiwa: share ended: " + e); });
   return data.files ? 2 : 1;
 });
+// clang-format on
 
 // Reminders are kept in localStorage as [{due, title, message}], due in milliseconds.
+// clang-format off
 EM_JS(int, kaiwa_reminders_start, (), {
   var list = [];
   try {
@@ -49,13 +53,17 @@ EM_JS(int, kaiwa_reminders_start, (), {
   });
   return late.length;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, kaiwa_reminders_cancel, (), {
   (window.kaiwaReminderTimers || []).forEach(clearTimeout);
   window.kaiwaReminderTimers = [];
   localStorage.setItem("kaiwa-reminders", "[]");
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, kaiwa_reminder_add, (double delay, const char* title, const char* message), {
   // A reminder without a title carries the page's, as a phone shows the app's name.
   var r = {due : Date.now() + delay * 1000, title : UTF8ToString(title) || document.title,
@@ -72,14 +80,19 @@ EM_JS(void, kaiwa_reminder_add, (double delay, const char* title, const char* me
   if (window.Notification && Notification.permission === "default")
     Notification.requestPermission().catch(function() {});
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, kaiwa_online, (), { return navigator.onLine ? 1 : 0; });
+// clang-format on
 
+// clang-format off
 EM_JS(int, kaiwa_beacon, (const char* url, const char* body), {
   if (!navigator.sendBeacon) return 0;
   var blob = new Blob([UTF8ToString(body)], {type : "application/json"});
   return navigator.sendBeacon(UTF8ToString(url), blob) ? 1 : 0;
 });
+// clang-format on
 
 // JSON text of a string, for handing structured values to the page.
 std::string quoted(const std::string& text) {
@@ -119,7 +132,9 @@ WebNotifications::WebNotifications(Log& log) : log_(log) {
     log_.write("notifications: " + std::to_string(due) + " fell due while away; shown now");
 }
 
-void WebNotifications::cancelAll() { kaiwa_reminders_cancel(); }
+void WebNotifications::cancelAll() {
+  kaiwa_reminders_cancel();
+}
 
 void WebNotifications::schedule(double delay_seconds, const std::string& title,
                                 const std::string& message, const std::string&) {
