@@ -45,16 +45,29 @@ list(FILTER WEB_PACKAGED EXCLUDE REGEX "/content/Resources/Demo/")
 file(WRITE "${CMAKE_BINARY_DIR}/library_functions.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 file(WRITE "${CMAKE_BINARY_DIR}/exported_functions.json" "[\"_main\", \"_free\", \"_kaiwa_preference_int\", \"_kaiwa_page_visibility\", \"_htons\", \"_ntohs\"]\n")
 set(WEB_FONT_FILE "${KAIWA_WEB_FONT}/kaiwa-jp.otf")
+# The music in IMA ADPCM, a quarter of its PCM size (tools/web_sounds.py).
+set(WEB_SOUNDS "${CMAKE_BINARY_DIR}/sounds")
+file(GLOB WEB_SOUND_SOURCES CONFIGURE_DEPENDS content/Resources/Sounds/*.wav)
+add_custom_command(OUTPUT "${WEB_SOUNDS}/.made"
+  COMMAND python3 "${PROJECT_SOURCE_DIR}/tools/web_sounds.py"
+          "${PROJECT_SOURCE_DIR}/content/Resources/Sounds" "${WEB_SOUNDS}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${WEB_SOUNDS}/.made"
+  DEPENDS ${WEB_SOUND_SOURCES} "${PROJECT_SOURCE_DIR}/tools/web_sounds.py"
+  COMMENT "Encoding the music for the browser")
+add_custom_target(kaiwa_web_sounds DEPENDS "${WEB_SOUNDS}/.made")
 target_link_options(kaiwa PRIVATE ${KAIWA_WEB_OPT} -mtail-call -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_functions.json"
   "-sEXPORTED_FUNCTIONS=@${CMAKE_BINARY_DIR}/exported_functions.json"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content/Resources@/content/Resources"
+  "SHELL:--preload-file ${WEB_SOUNDS}@/content/Resources/Sounds"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content/StreamingAssets@/content/StreamingAssets"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content/settings.json@/content/settings.json"
   "SHELL:--preload-file ${WEB_FONT_FILE}@/content/font/kaiwa-jp.otf"
-  "SHELL:--exclude-file */Demo/*")
-set_property(TARGET kaiwa APPEND PROPERTY LINK_DEPENDS ${WEB_PACKAGED}
+  "SHELL:--exclude-file */Demo/*" "SHELL:--exclude-file */Resources/Sounds/*"
+  "SHELL:--exclude-file */.made")
+add_dependencies(kaiwa kaiwa_web_sounds)
+set_property(TARGET kaiwa APPEND PROPERTY LINK_DEPENDS "${WEB_SOUNDS}/.made" ${WEB_PACKAGED}
              "${PROJECT_SOURCE_DIR}/content/settings.json" "${WEB_FONT_FILE}")
 
 # The page around the program, and the site's own copy of the server files the game fetches.

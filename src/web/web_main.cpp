@@ -351,6 +351,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kaiwa_preference_int(const char* key) {
 
 int main() {
   using kaiwa::web::Page;
+  // The music comes as IMA ADPCM, whose last block is padded; the fact chunk has its length.
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
   kaiwa::web::BrowserStorage::mountAndLoad();
   page = new Page(kaiwa::web::pageQuery());
   kaiwa_expose_preferences();
