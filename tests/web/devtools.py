@@ -211,7 +211,13 @@ class Browser:
         """Polls `expression` until it is truthy; its value, or DevToolsError on time-out."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except DevToolsError as e:
+                # A document on its way out answers nothing; its successor will.
+                if "navigated or closed" not in str(e) and "context" not in str(e):
+                    raise
+                value = None
             if value:
                 return value
             self.pump(step)
@@ -222,13 +228,21 @@ class Browser:
         """Runs `script` in every document of the page before its own scripts."""
         self.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
 
-    def load(self, url):
+    def _navigate(self, method, params):
+        """Runs a navigation and returns once the new document is the one evaluated."""
         self.console.clear()
-        self.send("Page.navigate", {"url": url})
+        try:
+            self.evaluate("window.kaiwaDriverMark = 1")
+        except DevToolsError:
+            pass
+        self.send(method, params)
+        self.wait_for("window.kaiwaDriverMark === undefined", 60)
+
+    def load(self, url):
+        self._navigate("Page.navigate", {"url": url})
 
     def reload(self):
-        self.console.clear()
-        self.send("Page.reload", {"ignoreCache": False})
+        self._navigate("Page.reload", {"ignoreCache": False})
 
     def tap(self, x, y):
         """One finger down and up at (x, y) in CSS pixels, as a phone's touch screen sends."""

@@ -168,6 +168,10 @@ class GameInBrowserTest(PageTest):
         # The start button's white face is where the tap test presses.
         x, y = START_BUTTON
         self.assertEqual(rows[y][x * bpp:x * bpp + 3], b"\xff\xff\xff")
+        # The sound device opened and the title's music (re-encoded for the page) loaded.
+        console = self.browser.console
+        self.assertTrue(any(l.startswith("audio: SDL2_mixer ") for l in console), console)
+        self.assertFalse([l for l in console if l.startswith("audio: cannot load")])
 
     def test_a_high_dpi_screen_is_drawn_in_its_own_pixels_and_taps_land(self):
         self.browser.close()
