@@ -20,16 +20,16 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
-# apt-get source needs deb-src lines for the suites already configured.
+# apt-get source needs deb-src lines for Debian's own suites (other repositories may publish
+# no sources, and apt-get update would fail on them).
 if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   echo "web.sh: adding deb-src entries for apt-get source"
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed 's/^Types: deb$/Types: deb-src/' "$f" | $sudo tee "${f%.sources}-src.sources.tmp" >/dev/null
-    $sudo mv "${f%.sources}-src.sources.tmp" "/etc/apt/sources.list.d/kaiwa-$(basename "${f%.sources}")-src.sources"
-  done
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $sudo tee /etc/apt/sources.list.d/kaiwa-debian-src.sources >/dev/null
+  fi
   if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+    grep -E '^deb .*(debian|ubuntu)' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
       $sudo tee /etc/apt/sources.list.d/kaiwa-src.list >/dev/null
   fi
   $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
