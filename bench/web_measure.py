@@ -51,12 +51,13 @@ def main():
     ready.wait(10)
     base = f"http://127.0.0.1:{port[0]}/"
 
-    cold, warm, speed, fetched = [], [], [], set()
+    cold, warm, speed, fetched, steps = [], [], [], set(), []
     for _ in range(args.runs):
         b = Browser()
         try:
             b.load(base + "index.html")
             cold.append(b.wait_for("window.kaiwaFirstFrame", 60))
+            steps.append(b.evaluate("[window.kaiwaMainStarted, window.kaiwaStoreLoaded]"))
             b.pump(1.0)
             for event in b.events:
                 if event.get("method") == "Network.responseReceived":
@@ -86,6 +87,8 @@ def main():
         print(f"  {name}: {os.path.getsize(path)} bytes, gzip {g}, brotli {br}")
     print(f"cold start download: gzip {total_gzip / 1e6:.2f} MB, brotli {total_brotli / 1e6:.2f} MB")
     summary("first frame, cold", [v / 1000 for v in cold], "s")
+    summary("  of which: program started (main)", [m / 1000 for m, _ in steps], "s")
+    summary("  of which: store read back from IndexedDB", [s / 1000 for _, s in steps], "s")
     summary("first frame, after a reload", [v / 1000 for v in warm], "s")
     summary("bot speed", speed, "x real time")
     print("load average:", open("/proc/loadavg").read().split()[:3])

@@ -38,10 +38,22 @@ EM_JS(void, kaiwa_storage_mount, (const char* folder_text), {
   } catch (e) {
   }
   FS.mount(IDBFS, {}, folder);
-  FS.syncfs(true, function(err) {
-    if (err) console.warn("kaiwa: the store could not be read from IndexedDB: " + err);
-    state.loaded = true;
-  });
+  var load = function(early) {
+    // The page's early connection serves only if it is the one IDBFS itself would open.
+    if (early && early.name === folder && early.version === IDBFS.DB_VERSION &&
+        early.objectStoreNames.contains(IDBFS.DB_STORE_NAME))
+      IDBFS.dbs[folder] = early;
+    else if (early)
+      early.close();
+    FS.syncfs(true, function(err) {
+      if (err) console.warn("kaiwa: the store could not be read from IndexedDB: " + err);
+      state.loaded = true;
+    });
+  };
+  if (window.kaiwaEarlyDb)
+    window.kaiwaEarlyDb.then(load);
+  else
+    load(null);
 });
 // clang-format on
 

@@ -93,6 +93,8 @@ EM_JS(void, kaiwa_report_exit, (int code), { window.kaiwaExit = code; });
 // clang-format on
 // clang-format off
 EM_JS(void, kaiwa_report_first_frame, (), { window.kaiwaFirstFrame = performance.now(); });
+EM_JS(void, kaiwa_report_started, (), { window.kaiwaMainStarted = performance.now(); });
+EM_JS(void, kaiwa_report_store_loaded, (), { window.kaiwaStoreLoaded = performance.now(); });
 // clang-format on
 
 // Everything a running game needs around its world, for the one world a page holds.
@@ -284,6 +286,7 @@ void Page::frame() {
   if (finished_) return;
   if (!started_) {
     if (!BrowserStorage::loaded()) return;
+    kaiwa_report_store_loaded();
     started_ = true;
     if (!start()) return finish(2);
   }
@@ -353,6 +356,7 @@ int main() {
   using kaiwa::web::Page;
   // The music comes as IMA ADPCM, whose last block is padded; the fact chunk has its length.
   SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+  kaiwa::web::kaiwa_report_started();
   kaiwa::web::BrowserStorage::mountAndLoad();
   page = new Page(kaiwa::web::pageQuery());
   kaiwa_expose_preferences();
