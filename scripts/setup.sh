@@ -11,7 +11,7 @@ packages=(
   libcpp-httplib-dev libcli11-dev libnotify4
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 # Tools only scripts/reliability.sh needs come in when it asks: setup.sh --with PACKAGE...

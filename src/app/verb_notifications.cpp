@@ -31,10 +31,10 @@ std::string localTime(long long t) {
 bool show(DesktopNotifier& notifier, const Reminder& r) {
   const std::string summary = r.title.empty() ? "Kaiwa" : r.title;
   const std::string icon = r.icon == "bell" ? "appointment-soon" : r.icon;
-  std::string error;
-  const bool ok = notifier.show(summary, r.message, icon, error);
-  if (!ok) std::cerr << "kaiwa notifications: cannot show a reminder: " << error << "\n";
-  return ok;
+  const Result<> shown = notifier.show(summary, r.message, icon);
+  if (!shown)
+    std::cerr << "kaiwa notifications: cannot show a reminder: " << shown.reason() << "\n";
+  return shown.ok();
 }
 
 }  // namespace
@@ -56,12 +56,12 @@ int runNotifications(const CommonOptions& common, const NotificationsOptions& op
     return 0;
   }
 
-  std::string error;
-  std::unique_ptr<DesktopNotifier> notifier = DesktopNotifier::start("Kaiwa", error);
-  if (!notifier) {
-    std::cerr << "kaiwa notifications: " << error << "\n";
+  Result<std::unique_ptr<DesktopNotifier>> started = DesktopNotifier::start("Kaiwa");
+  if (!started) {
+    std::cerr << "kaiwa notifications: " << started.reason() << "\n";
     return 1;
   }
+  std::unique_ptr<DesktopNotifier> notifier = std::move(started).value();
   std::optional<Delivery> d =
       deliverDue(schedule, now, [&](const Reminder& r) { return show(*notifier, r); });
   notifier.reset();

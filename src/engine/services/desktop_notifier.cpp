@@ -31,27 +31,21 @@ struct DesktopNotifier::Functions {
   void (*g_error_free)(GError* error) = nullptr;
 };
 
-std::unique_ptr<DesktopNotifier> DesktopNotifier::start(const std::string& app_name,
-                                                        std::string& error,
-                                                        const std::string& library) {
+Result<std::unique_ptr<DesktopNotifier>> DesktopNotifier::start(const std::string& app_name,
+                                                                const std::string& library) {
   // Kept loaded once opened: GLib's type system cannot be unloaded.
   SharedLibrary so;
-  std::string why;
   auto f = std::make_unique<Functions>();
-  const bool complete = so.open(library, why) && so.resolve(f->notify_init, "notify_init", why) &&
-                        so.resolve(f->notify_uninit, "notify_uninit", why) &&
-                        so.resolve(f->notify_notification_new, "notify_notification_new", why) &&
-                        so.resolve(f->notify_notification_show, "notify_notification_show", why) &&
-                        so.resolve(f->g_object_unref, "g_object_unref", why) &&
-                        so.resolve(f->g_error_free, "g_error_free", why);
-  if (!complete) {
-    error = "no libnotify (" + why + ")";
-    return nullptr;
+  for (const Result<>& step : {so.open(library), so.resolve(f->notify_init, "notify_init"),
+                               so.resolve(f->notify_uninit, "notify_uninit"),
+                               so.resolve(f->notify_notification_new, "notify_notification_new"),
+                               so.resolve(f->notify_notification_show, "notify_notification_show"),
+                               so.resolve(f->g_object_unref, "g_object_unref"),
+                               so.resolve(f->g_error_free, "g_error_free")}) {
+    if (!step) return fail("no libnotify (" + step.reason() + ")");
   }
-  if (!f->notify_init(app_name.c_str())) {
-    error = "the desktop's notification service cannot start";
-    return nullptr;
-  }
+  if (!f->notify_init(app_name.c_str()))
+    return fail("the desktop's notification service cannot start");
   return std::unique_ptr<DesktopNotifier>(new DesktopNotifier(std::move(f)));
 }
 
@@ -61,21 +55,18 @@ DesktopNotifier::~DesktopNotifier() {
   f_->notify_uninit();
 }
 
-bool DesktopNotifier::show(const std::string& summary, const std::string& body,
-                           const std::string& icon, std::string& error) {
+Result<> DesktopNotifier::show(const std::string& summary, const std::string& body,
+                               const std::string& icon) {
   NotifyNotification* n = f_->notify_notification_new(summary.c_str(), body.c_str(), icon.c_str());
-  if (!n) {
-    error = "no notification could be made";
-    return false;
-  }
+  if (!n) return fail("no notification could be made");
   GError* failure = nullptr;
-  const bool ok = f_->notify_notification_show(n, &failure) != 0;
-  if (!ok) {
-    error = failure && failure->message ? failure->message : "unknown error";
+  Result<> shown;
+  if (f_->notify_notification_show(n, &failure) == 0) {
+    shown = fail(failure && failure->message ? failure->message : "unknown error");
     if (failure) f_->g_error_free(failure);
   }
   f_->g_object_unref(n);
-  return ok;
+  return shown;
 }
 
 }  // namespace kaiwa
