@@ -5,7 +5,7 @@
 
 namespace kaiwa::sdl {
 
-const MixerLibrary* MixerLibrary::open(const std::string&, std::string&) {
+Result<const MixerLibrary*> MixerLibrary::open(const std::string&) {
   static const MixerLibrary linked = [] {
     MixerLibrary table;
 #define KAIWA_MIXER_LINK(name) table.name = &::name;

@@ -6,10 +6,9 @@
 
 namespace kaiwa {
 
-bool SharedLibrary::open(const std::string& file, std::string& error) {
+Result<> SharedLibrary::open(const std::string& file) {
   close();
-  error = file + ": the browser loads no libraries at run time";
-  return false;
+  return fail(file + ": the browser loads no libraries at run time");
 }
 
 void* SharedLibrary::symbol(const char*) const {

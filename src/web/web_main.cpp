@@ -25,6 +25,7 @@
 #include "bots/autoplay_bot.h"
 #include "bots/stage_list.h"
 #include "engine/core/registry.h"
+#include "engine/core/result.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_platform.h"
@@ -148,8 +149,8 @@ class Page {
 
 bool Page::start() {
   const std::string content = kContent;
-  if (auto e = settings_.loadFile(content + "/settings.json")) {
-    std::cerr << "kaiwa: " << *e << "\n";
+  if (Result<> loaded = settings_.loadFile(content + "/settings.json"); !loaded) {
+    std::cerr << "kaiwa: " << loaded.reason() << "\n";
     return false;
   }
   log_.setEcho(query("log", autoplay() ? "0" : "1") != "0");
@@ -178,11 +179,13 @@ bool Page::startPlay() {
   window.paced_by_caller = true;
   // SDL's software renderer draws the first frame sooner than WebGL can start; "gpu" asks for
   // WebGL.
-  std::string error;
-  if (!sdl::parseRendererSetting(query("renderer", "software"), window.renderer, &error)) {
-    std::cerr << "kaiwa: " << error << "\n";
+  const Result<sdl::SdlOptions::Renderer> renderer =
+      sdl::parseRendererSetting(query("renderer", "software"));
+  if (!renderer) {
+    std::cerr << "kaiwa: " << renderer.reason() << "\n";
     return false;
   }
+  window.renderer = *renderer;
   // The page's canvas fills the screen; the window is as many pixels as the screen has there,
   // so a high-DPI screen is drawn sharp (SDL's own high-DPI scaling leaves the software
   // renderer at the CSS size).
@@ -192,6 +195,7 @@ bool Page::startPlay() {
     window.width = pixels.w;
     window.height = pixels.h;
   }
+  std::string error;
   platform_ = sdl::SdlPlatform::create(window, std::string(kContent) + "/Resources", log_, &error);
   if (!platform_) {
     std::cerr << "kaiwa: " << error << "\n";
@@ -210,10 +214,9 @@ bool Page::startPlay() {
 
 bool Page::startAutoplay() {
   bots::AutoplayOptions bot;
-  std::string error;
-  auto stages = bots::parseStageList(query("stages", "1-8"), error);
+  auto stages = bots::parseStageList(query("stages", "1-8"));
   if (!stages) {
-    std::cout << "kaiwa autoplay: stages: " << error << "\n";
+    std::cout << "kaiwa autoplay: stages: " << stages.reason() << "\n";
     return false;
   }
   bot.stages = *stages;
@@ -276,7 +279,8 @@ void Page::makeWorld(Vec2 screen, bool window) {
 
 void Page::finish(int code) {
   finished_ = true;
-  if (world_ && !autoplay()) store_->save();
+  // A failed save has said why in the log; the page has nothing more it could do.
+  if (world_ && !autoplay()) store_->save().ignore();
   BrowserStorage::persist();
   kaiwa_report_exit(code);
   emscripten_cancel_main_loop();
