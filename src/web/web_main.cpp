@@ -121,7 +121,10 @@ class Page {
     auto it = query_.find(key);
     return it == query_.end() ? fallback : it->second;
   }
-  // The host's part: settings, store, fetch, services, the world. False when it cannot go on.
+  // The host's part, in two steps, false when the page cannot go on: settings, fetch, the
+  // components and the window, which need no store; then the store and the world.
+  bool prepare();
+  bool openWindow();
   bool start();
   bool startPlay();
   bool startAutoplay();
@@ -129,7 +132,7 @@ class Page {
   void finish(int code);
 
   std::map<std::string, std::string> query_;
-  bool started_ = false, finished_ = false, first_frame_reported_ = false;
+  bool prepared_ = false, started_ = false, finished_ = false, first_frame_reported_ = false;
   Log log_;
   Settings settings_;
   ComponentRegistry registry_;
@@ -147,7 +150,7 @@ class Page {
   std::string prefs_path_, paths_reminders_;
 };
 
-bool Page::start() {
+bool Page::prepare() {
   const std::string content = kContent;
   if (Result<> loaded = settings_.loadFile(content + "/settings.json"); !loaded) {
     std::cerr << "kaiwa: " << loaded.reason() << "\n";
@@ -161,19 +164,23 @@ bool Page::start() {
                                          "})()"));
   if (autoplay()) settings_.set("seed", query("seed", "1"));
 
+  fetch_ = std::make_unique<WebFetcher>(log_, WebFetcher::maxBodyBytesFrom(settings_));
+  registerEngineComponents(registry_);
+  game::registerGameComponents(registry_);
+  return autoplay() || openWindow();
+}
+
+bool Page::start() {
   // A bot's run keeps its progress in memory unless asked, so it never touches the player's.
   prefs_path_ = autoplay() && query("store", "0") == "0"
                     ? ":memory:"
                     : std::string(BrowserStorage::kFolder) + "/prefs.sqlite";
   store_ = std::make_unique<PreferenceStore>(log_);
   store_->open(prefs_path_);
-  fetch_ = std::make_unique<WebFetcher>(log_, WebFetcher::maxBodyBytesFrom(settings_));
-  registerEngineComponents(registry_);
-  game::registerGameComponents(registry_);
   return autoplay() ? startAutoplay() : startPlay();
 }
 
-bool Page::startPlay() {
+bool Page::openWindow() {
   sdl::SdlOptions window;
   window.font_family = settings_.getString("font_family", window.font_family);
   window.paced_by_caller = true;
@@ -201,6 +208,10 @@ bool Page::startPlay() {
     std::cerr << "kaiwa: " << error << "\n";
     return false;
   }
+  return true;
+}
+
+bool Page::startPlay() {
   makeWorld(platform_->outputSize(), true);
   if (!world_->loadScene("Scenes/Main")) return false;
   if (auto* main = world_->findComponent<game::MainProcessCode>(game::MainProcessCode::kPath);
@@ -288,6 +299,11 @@ void Page::finish(int code) {
 
 void Page::frame() {
   if (finished_) return;
+  // The window, the font and the sound device are made while IndexedDB is still being read.
+  if (!prepared_) {
+    prepared_ = true;
+    if (!prepare()) return finish(2);
+  }
   if (!started_) {
     if (!BrowserStorage::loaded()) return;
     kaiwa_report_store_loaded();
