@@ -45,6 +45,11 @@ def trace_states(console):
     return out
 
 
+def near_white(rgb):
+    # A screenshot may catch the last steps of a fade: white give or take a few levels.
+    return all(c >= 0xF0 for c in rgb)
+
+
 def png_pixels(path):
     """(width, height, rows of RGB(A) bytes) of an 8-bit PNG as Chromium writes it."""
     with open(path, "rb") as f:
@@ -167,7 +172,7 @@ class GameInBrowserTest(PageTest):
         self.assertGreater(len(colours), 50)
         # The start button's white face is where the tap test presses.
         x, y = START_BUTTON
-        self.assertEqual(rows[y][x * bpp:x * bpp + 3], b"\xff\xff\xff")
+        self.assertTrue(near_white(rows[y][x * bpp:x * bpp + 3]), rows[y][x * bpp:x * bpp + 3])
         # The sound device opened and the title's music (re-encoded for the page) loaded.
         console = self.browser.console
         self.assertTrue(any(l.startswith("audio: SDL2_mixer ") for l in console), console)
@@ -183,7 +188,7 @@ class GameInBrowserTest(PageTest):
         self.assertEqual((width, height), (900, 1600))
         # Drawn at the CSS size, the picture would fill only the top left quarter.
         x, y = START_BUTTON
-        self.assertEqual(rows[2 * y][2 * x * bpp:2 * x * bpp + 3], b"\xff\xff\xff")
+        self.assertTrue(near_white(rows[2 * y][2 * x * bpp:2 * x * bpp + 3]))
         lower_right = {rows[yy][xx * bpp:xx * bpp + 3] for yy in range(900, 1600, 16)
                        for xx in range(500, 900, 16)}
         self.assertGreater(len(lower_right), 5)
