@@ -2,32 +2,22 @@
 // starts, with a message naming the option or setting and what it takes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/run_command.h"
+
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;  // standard output and standard error together
-};
+using Outcome = kaiwa::testing::CommandOutcome;
 
 Outcome runKaiwa(const std::string& arguments) {
   const std::string prefs = (std::filesystem::temp_directory_path() /
                              ("kaiwa-cli-" + std::to_string(::getpid())) / "prefs.sqlite")
                                 .string();
-  const std::string command =
-      std::string(KAIWA_BINARY) + " " + arguments + " --prefs " + prefs + " 2>&1 </dev/null";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
-  const int status = pclose(pipe);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const Outcome outcome = kaiwa::testing::runCommand(std::string(KAIWA_BINARY) + " " + arguments +
+                                                     " --prefs " + prefs + " 2>&1");
   std::filesystem::remove_all(std::filesystem::path(prefs).parent_path());
   return outcome;
 }
@@ -56,6 +46,9 @@ TEST(CommandLine, RefusesNumbersAndSettingsThatDoNotFit) {
       {"serve . --port 70000", "--port: takes a port number from 0 to 65535, not '70000'"},
       {"serve . --port -1", "--port: takes a port number from 0 to 65535"},
       {"serve . --port 0x50", "--port: takes a port number from 0 to 65535"},
+      {"serve . --bind ''", "--bind: takes a numeric IPv4 or IPv6 address"},
+      {"serve . --bind localhost", "--bind: takes a numeric IPv4 or IPv6 address"},
+      {"serve . --bind 127.0.0.1:80", "--bind: takes a numeric IPv4 or IPv6 address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

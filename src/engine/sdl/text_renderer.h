@@ -9,9 +9,8 @@
 // The cache lives within a byte budget: entries not used in the current frame are dropped,
 // least recently used first, once the budget is passed. The font file is opened once, as one
 // face that is set to each size as it is needed, and kept for the renderer's life: a scene
-// change drops texts, never the face. A label with a box is shrunk to fit it
-// (engine/text/text_fit.h): the size is chosen by scaling the style's size, then checked with
-// the font at the size chosen. Needs TTF_Init, and the SDL_Renderer must outlive this object.
+// change drops texts, never the face. The size and the lines come from the layout that the
+// content check uses too (engine/text/text_layout.h): a boxed label shrinks to fit its box. Needs TTF_Init, and the SDL_Renderer must outlive this object.
 
 #include <SDL.h>
 
@@ -96,11 +95,22 @@ class TextRenderer {
   };
   using Entries = std::list<Entry>;
 
+  // What the n-th look-up of the last frame found: a frame that asks for the same styles in
+  // the same order (a still or scrolling scene) finds each by one comparison, without making
+  // its key.
+  struct Recent {
+    TextStyle style;
+    Entries::iterator entry;
+  };
+
   static std::string keyOf(const TextStyle& style);
+  // True when two styles draw the same text for certain (they would also have one key).
+  static bool sameText(const TextStyle& a, const TextStyle& b);
   Font* fontAt(int pixels);
-  // The largest size from the style's down to its smallest at which the text fits its box.
-  int fitPixels(const TextStyle& style, const std::string& text);
-  RenderedText render(const TextStyle& style, Font& font, size_t& bytes);
+  // The size and lines a style draws (engine/text/text_layout.h), at most `max_lines` of them.
+  TextLayout layoutOf(const TextStyle& style, size_t max_lines);
+  RenderedText render(const TextStyle& style, Font& font, std::vector<std::string> lines,
+                      size_t& bytes);
   void drop(Entries::iterator it);
 
   SDL_Renderer* renderer_;
@@ -109,6 +119,8 @@ class TextRenderer {
   size_t budget_;
   Entries entries_;  // most recently used first
   std::unordered_map<std::string, Entries::iterator> index_;
+  std::vector<Recent> recent_;  // by look-up order within a frame; cleared when entries go
+  size_t lookups_ = 0;          // this frame's so far
   std::optional<Font> face_;
   bool face_failed_ = false;    // the file would not open: not tried again
   std::set<int> failed_sizes_;  // sizes the face refused, logged once each
