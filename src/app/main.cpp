@@ -11,12 +11,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/install_paths.h"
 #include "app/verbs.h"
 #include "engine/core/settings.h"
-
-#ifndef KAIWA_SOURCE_DIR
-#define KAIWA_SOURCE_DIR "."
-#endif
 
 namespace {
 
@@ -49,15 +46,21 @@ const CLI::Validator kChance(
     },
     "a chance from 0 to 1", "chance");
 
+const char* const kExitCodes =
+    "Exit status, for every verb: 0 done, 1 failure, 2 usage error (an unknown option, a value "
+    "that does not fit).";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kaiwa::app;
   CLI::App cli{"Kaiwa: a chat-story quiz game"};
   cli.require_subcommand(0, 1);
+  cli.set_version_flag("--version", std::string("kaiwa ") + KAIWA_VERSION);
+  cli.footer(kExitCodes);
 
   CommonOptions common;
-  common.content_dir = std::string(KAIWA_SOURCE_DIR) + "/content";
+  common.content_dir = findContentDir(programDir());
   auto add_common = [&](CLI::App* verb) {
     verb->add_option("--content", common.content_dir,
                      "content folder (settings, resources, server files)");
@@ -130,7 +133,18 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot-at", play.screenshots, "FRAME:FILE (repeatable)");
   cli.add_option("--data-url", play.data_url, "data file URL");
 
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return cli.exit(e);  // --help, --version
+  } catch (const CLI::ParseError& e) {
+    cli.exit(e);
+    return kExitUsage;
+  }
+  if (common.content_dir.empty() && !*serve_cmd && !*notifications_cmd) {
+    std::cerr << "kaiwa: no content folder beside the program; give one with --content\n";
+    return kExitFailure;
+  }
   // A peer closing a connection early must not end the program (the content server, libcurl).
   std::signal(SIGPIPE, SIG_IGN);
 

@@ -14,7 +14,7 @@ int runCheck(const CommonOptions& common, const CheckOptions& options) {
   Settings settings;
   if (auto e = settings.loadFile(common.content_dir + "/settings.json")) {
     std::cerr << "kaiwa check: " << *e << "\n";
-    return 2;
+    return kExitFailure;
   }
   for (const auto& o : common.overrides) {
     if (auto e = settings.applyOverride(o)) {

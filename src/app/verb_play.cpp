@@ -14,7 +14,11 @@ namespace kaiwa::app {
 
 int notYet(const char* verb) {
   std::cerr << "kaiwa " << verb << ": not available yet\n";
-  return 2;
+  return kExitUsage;
+}
+
+int hostFailureCode(const std::string& error) {
+  return error.rfind("--set: ", 0) == 0 ? kExitUsage : kExitFailure;
 }
 
 namespace {
@@ -42,12 +46,12 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   auto host = Host::create(host_options, error);
   if (!host) {
     std::cerr << "kaiwa: " << error << "\n";
-    return 1;
+    return hostFailureCode(error);
   }
   ContentServer server(host->log());
   if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty()) {
     std::cerr << "kaiwa: " << problem << "\n";
-    return 1;
+    return dataUrlFailureCode(problem);
   }
 
   if (options.headless) {
@@ -65,7 +69,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   window.max_frames = options.frames;
   if (!sdl::parseRendererSetting(host->settings().getString("renderer"), window.renderer, &error)) {
     std::cerr << "kaiwa: " << error << "\n";
-    return 1;
+    return kExitUsage;
   }
   // Any window shape can be tried: the camera keeps the design shape inside it.
   window.width = static_cast<int>(
@@ -76,7 +80,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     std::pair<long long, std::string> shot;
     if (!sdl::parseScreenshotRequest(request, shot, &error)) {
       std::cerr << "kaiwa: --screenshot-at " << request << ": " << error << "\n";
-      return 1;
+      return kExitUsage;
     }
     window.screenshots.push_back(shot);
   }

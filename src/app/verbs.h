@@ -1,10 +1,19 @@
 #pragma once
-// The verbs of the kaiwa program. Each returns the process exit code.
+// The verbs of the kaiwa program. Each returns the process exit code: 0 done, 1 failure,
+// 2 usage error.
 
 #include <string>
 #include <vector>
 
 namespace kaiwa::app {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The exit code for a host that could not be made: a --set the program refuses is a usage
+// error, anything else (settings file, store) a failure.
+int hostFailureCode(const std::string& error);
 
 struct CommonOptions {
   std::string content_dir;

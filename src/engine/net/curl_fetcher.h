@@ -28,7 +28,7 @@ struct FetchSettings {
   size_t max_body_bytes = 64u << 20;
   long max_redirects = 5;
   long connect_timeout_ms = 10000;
-  std::string user_agent = "kaiwa";
+  std::string user_agent = "kaiwa/" KAIWA_VERSION;
   // A PEM file of the certificate authorities to trust instead of the system's (a test
   // authority, a company's own); empty: the system's store.
   std::string ca_file;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/log/log.h"
 #include "engine/sdl/png_file.h"
@@ -103,6 +104,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   const bool software = options.renderer == SdlOptions::Renderer::Software;
   applyRendererHints(options.renderer);
+  // Read by the video drivers when the window is made; a value the user set stays.
+  if (!options.app_id.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return fail("SDL cannot start");
   p->sdl_ = true;
@@ -119,6 +125,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!p->window_) return fail("no window");
+  if (!options.icon.empty()) {
+    std::string icon_error;
+    if (SDL_Surface* icon = loadPng(resource_root + "/" + options.icon, &icon_error)) {
+      SDL_SetWindowIcon(p->window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      log.write("sdl: no window icon: " + icon_error);
+    }
+  }
   if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail("no renderer");

@@ -46,6 +46,11 @@ struct SdlOptions {
   int width = 450;  // window size in SDL's window coordinates
   int height = 800;
   std::string title = "Kaiwa";
+  // The window's class (X11) and app id (Wayland): the desktop entry's name, so the desktop
+  // matches the window to its entry and icon.
+  std::string app_id = "com.example.Kaiwa";
+  // The window's icon, a PNG below the resource folder; empty or unreadable: none.
+  std::string icon = "icon.png";
   std::string font_family = "Noto Sans CJK JP";
   // (frame, PNG path): written when that frame has been drawn.
   std::vector<std::pair<long long, std::string>> screenshots;
