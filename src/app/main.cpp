@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
   play_cmd->add_flag("--trace-state", play.trace_state,
                      "print scene and overlay changes to standard output");
   play_cmd->add_flag("--demo", play.demo, "show the engine demo instead of the game");
+  play_cmd->add_flag("--verbose", play.verbose,
+                     "every log line on standard error, not only warnings and errors");
   play_cmd->add_option("--screenshot-at", play.screenshots,
                        "FRAME:FILE, write a PNG of that frame (repeatable)");
   play_cmd->add_option("--data-url", play.data_url,
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", play.frames, "end after this many frames")->check(kFrames);
   cli.add_flag("--trace-state", play.trace_state, "print scene and overlay changes");
   cli.add_flag("--demo", play.demo, "show the engine demo");
+  cli.add_flag("--verbose", play.verbose, "every log line on standard error");
   cli.add_option("--screenshot-at", play.screenshots, "FRAME:FILE (repeatable)");
   cli.add_option("--data-url", play.data_url, "data file URL");
 

@@ -42,6 +42,7 @@ bool loadGame(World& world, const PlayOptions& options) {
 
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
   HostOptions host_options{common.content_dir, common.overrides, common.prefs_path};
+  host_options.verbose = options.verbose;
   std::string error;
   auto host = Host::create(host_options, error);
   if (!host) {

@@ -26,6 +26,7 @@ struct PlayOptions {
   long long frames = -1;
   bool trace_state = false;
   bool demo = false;
+  bool verbose = false;  // every log line on standard error, not only warnings and errors
   std::vector<std::string> screenshots;
   std::string data_url;
 };

@@ -20,8 +20,10 @@ namespace kaiwa {
 class Settings {
  public:
   // Loads a flat JSON object of strings, numbers and booleans; an error text when it fails
-  // or a value does not fit its setting.
-  std::optional<std::string> loadFile(const std::string& path);
+  // or a value does not fit its setting. With Keys::Known (a user's file over the game's
+  // own) every key must already name a setting, and takes what it takes there.
+  enum class Keys { Any, Known };
+  std::optional<std::string> loadFile(const std::string& path, Keys keys = Keys::Any);
   // "key=value"; an error text when there is no '=', the key names no setting, or the value
   // does not fit it.
   std::optional<std::string> applyOverride(std::string_view assignment);

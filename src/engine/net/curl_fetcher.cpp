@@ -82,11 +82,11 @@ CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
     : log_(log), settings_(std::move(settings)) {
   const CURLcode init = initialiseLibcurlOnce();
   if (init != CURLE_OK) {
-    log_.write(std::string("fetch: libcurl could not be initialised: ") + curl_easy_strerror(init));
+    log_.warn(std::string("fetch: libcurl could not be initialised: ") + curl_easy_strerror(init));
     return;
   }
   multi_ = curl_multi_init();
-  if (!multi_) log_.write("fetch: libcurl could not create a multi handle");
+  if (!multi_) log_.warn("fetch: libcurl could not create a multi handle");
 }
 
 CurlFetcher::~CurlFetcher() {
@@ -133,7 +133,7 @@ FetchHandle CurlFetcher::get(const std::string& url) {
 
 FetchHandle CurlFetcher::failAtOnce(std::shared_ptr<FetchState> state, const std::string& url,
                                     std::string error) {
-  log_.write("fetch failed: " + webUrlForLog(url) + ": " + error);
+  log_.warn("fetch failed: " + webUrlForLog(url) + ": " + error);
   state->error = std::move(error);
   state->progress = 1.0f;
   state->done = true;
@@ -176,7 +176,7 @@ void CurlFetcher::advance() {
   if (transfers_.empty()) return;
   int running = 0;
   if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
-    log_.write(std::string("fetch: libcurl could not advance: ") + curl_multi_strerror(code));
+    log_.warn(std::string("fetch: libcurl could not advance: ") + curl_multi_strerror(code));
   }
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
@@ -216,7 +216,7 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
   state.progress = 1.0f;
   state.done = true;
   if (!state.error.empty()) {
-    log_.write("fetch failed: " + transfer.url_for_log + ": " + state.error);
+    log_.warn("fetch failed: " + transfer.url_for_log + ": " + state.error);
   }
 
   discard(transfer);

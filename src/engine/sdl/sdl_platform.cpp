@@ -230,7 +230,7 @@ void SdlPlatform::present(World& world) {
       if (saveScreenshot(renderer_, path, &error))
         log_.write("sdl: frame " + std::to_string(frames_) + " saved to " + path);
       else
-        log_.write("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
+        log_.warn("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
                    error);
     }
     SDL_RenderPresent(renderer_);

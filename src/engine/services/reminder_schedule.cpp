@@ -48,7 +48,7 @@ bool ReminderSchedule::open(const std::string& path) {
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
-    log_.write("reminders: cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "no memory"));
+    log_.warn("reminders: cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "no memory"));
     sqlite3_close(db_);
     db_ = nullptr;
     return false;
@@ -67,12 +67,12 @@ bool ReminderSchedule::open(const std::string& path) {
 
 bool ReminderSchedule::exec(const char* sql, const char* what) {
   if (!db_) {
-    log_.write(std::string("reminders: cannot ") + what + ": no schedule is open");
+    log_.warn(std::string("reminders: cannot ") + what + ": no schedule is open");
     return false;
   }
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    log_.write(std::string("reminders: cannot ") + what + ": " + (error ? error : "unknown error"));
+    log_.warn(std::string("reminders: cannot ") + what + ": " + (error ? error : "unknown error"));
     sqlite3_free(error);
     return false;
   }
@@ -93,7 +93,7 @@ bool ReminderSchedule::add(long long due, const std::string& title, const std::s
             sqlite3_bind_text(st.s, 4, icon.data(), static_cast<int>(icon.size()),
                               SQLITE_TRANSIENT) == SQLITE_OK &&
             sqlite3_step(st.s) == SQLITE_DONE;
-  if (!ok) log_.write(std::string("reminders: cannot schedule: ") + sqlite3_errmsg(db_));
+  if (!ok) log_.warn(std::string("reminders: cannot schedule: ") + sqlite3_errmsg(db_));
   return ok;
 }
 
@@ -107,7 +107,7 @@ bool ReminderSchedule::remove(long long id) {
   bool ok = sqlite3_prepare_v2(db_, "DELETE FROM reminders WHERE id = ?", -1, &st.s, nullptr) ==
                 SQLITE_OK &&
             sqlite3_bind_int64(st.s, 1, id) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_DONE;
-  if (!ok) log_.write(std::string("reminders: cannot remove a reminder: ") + sqlite3_errmsg(db_));
+  if (!ok) log_.warn(std::string("reminders: cannot remove a reminder: ") + sqlite3_errmsg(db_));
   return ok;
 }
 
@@ -120,7 +120,7 @@ std::optional<std::vector<Reminder>> ReminderSchedule::list() {
   if (sqlite3_prepare_v2(db_,
                          "SELECT id, due, title, message, icon FROM reminders ORDER BY due, id", -1,
                          &st.s, nullptr) != SQLITE_OK) {
-    log_.write(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
+    log_.warn(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
     return std::nullopt;
   }
   std::vector<Reminder> out;
@@ -130,7 +130,7 @@ std::optional<std::vector<Reminder>> ReminderSchedule::list() {
                    columnText(st.s, 2), columnText(st.s, 3), columnText(st.s, 4)});
   }
   if (rc != SQLITE_DONE) {
-    log_.write(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
+    log_.warn(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
     return std::nullopt;
   }
   return out;

@@ -259,7 +259,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
           carried += " (not saved yet: " + save_error + ")";
         }
       }
-      log_.write("store: " + path + " is corrupt (" + damage + "); moved " + moved + " to " +
+      log_.warn("store: " + path + " is corrupt (" + damage + "); moved " + moved + " to " +
                  aside + "; " + carried);
     }
   }
@@ -281,7 +281,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
 }
 
 PreferenceStore::OpenResult PreferenceStore::detach(OpenResult result, std::string reason) {
-  log_.write("store: " + reason + "; running without saving");
+  log_.warn("store: " + reason + "; running without saving");
   detached_reason_ = std::move(reason);
   return result;
 }
@@ -409,13 +409,13 @@ void PreferenceStore::set(std::string_view key, Value value) {
 
 bool PreferenceStore::save() {
   if (!db_) {
-    log_.write("store: save refused: " + detached_reason_);
+    log_.warn("store: save refused: " + detached_reason_);
     return false;
   }
   std::string error;
   if (const int rc = commitBuffer(error); rc != SQLITE_OK) {
     if (isCorrupt(rc)) return replaceCorruptWhileSaving(error);
-    log_.write("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
+    log_.warn("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
                " writes stay buffered for the next save");
     return false;
   }

@@ -1,0 +1,45 @@
+#include "engine/core/append_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kaiwa {
+
+std::FILE* openAppendRegular(const std::string& path, size_t& size, std::string* error) {
+  // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a reader.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  size = static_cast<size_t>(st.st_size);
+  // Writes to a regular file never block on O_NONBLOCK anyway; cleared to be plain.
+  ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+  std::FILE* out = ::fdopen(fd, "a");
+  if (!out) {
+    if (error) *error = std::strerror(errno);
+    ::close(fd);
+  }
+  return out;
+}
+
+bool rotateWhenFull(const std::string& path, size_t size, size_t adding, size_t bound) {
+  if (size == 0 || (size + adding <= bound && size < bound)) return false;
+  if (std::rename(path.c_str(), (path + ".1").c_str()) == 0) return true;
+  // The copy's place is taken (a directory, no permission): the bound still holds, at the
+  // cost of the older lines.
+  return ::truncate(path.c_str(), 0) == 0;
+}
+
+}  // namespace kaiwa
