@@ -46,6 +46,8 @@ class Host {
   // The services of the latest world.
   DesktopServices* services() { return services_.empty() ? nullptr : services_.back().get(); }
   const std::string& prefsPath() const { return prefs_path_; }
+  // The folder of the log, the event file and the window's placement; empty: none on disk.
+  const std::string& stateDir() const { return state_dir_; }
   ComponentRegistry& registry() { return registry_; }
 
  private:

@@ -6,7 +6,9 @@
 #include "app/verbs.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/net/content_server.h"
+#include "bots/key_presses.h"
 #include "engine/sdl/sdl_platform.h"
+#include "engine/sdl/window_memory.h"
 #include "game/core/main_process_code.h"
 #include "game/core/state_trace.h"
 
@@ -72,7 +74,20 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     std::cerr << "kaiwa: " << error << "\n";
     return kExitUsage;
   }
-  // Any window shape can be tried: the camera keeps the design shape inside it.
+  // The window as it was left, unless the settings ask for a size; any shape can be tried:
+  // the camera keeps the design shape inside it.
+  const std::string placement_file =
+      host->stateDir().empty() ? std::string() : host->stateDir() + "/" + sdl::kWindowFile;
+  const bool sized = host->settings().has("window_width") || host->settings().has("window_height");
+  if (!placement_file.empty() && !sized) {
+    if (auto remembered = sdl::readWindowPlacement(placement_file)) {
+      window.width = remembered->width;
+      window.height = remembered->height;
+      window.x = remembered->x;
+      window.y = remembered->y;
+      window.fullscreen = remembered->fullscreen;
+    }
+  }
   window.width = static_cast<int>(
       std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));
   window.height = static_cast<int>(
@@ -93,7 +108,11 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   host->logStartup(platform->font());
   auto world = host->makeWorld(platform->outputSize(), Host::Desktop::Window);
   if (!loadGame(*world, options)) return 1;
-  return sdl::runWindowed(*world, *platform);
+  platform->setKeyHandler([](World& w, KeyCommand command) { bots::pressKey(w, command); });
+  const int status = sdl::runWindowed(*world, *platform);
+  if (!placement_file.empty() && !sdl::writeWindowPlacement(placement_file, platform->placement()))
+    host->log().warn("window: cannot remember the window in " + placement_file);
+  return status;
 }
 
 }  // namespace kaiwa::app

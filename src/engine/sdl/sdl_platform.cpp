@@ -90,6 +90,23 @@ void applyRendererHints(SdlOptions::Renderer renderer) {
   }
 }
 
+namespace {
+
+// True when the window's title bar would be on a display; a centred position always is.
+bool onSomeDisplay(int x, int y, int w) {
+  if (SDL_WINDOWPOS_ISCENTERED(x) || SDL_WINDOWPOS_ISCENTERED(y) || SDL_WINDOWPOS_ISUNDEFINED(x) ||
+      SDL_WINDOWPOS_ISUNDEFINED(y))
+    return true;
+  const SDL_Rect top{x, y, w, 32};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&top, &bounds)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
                                                  const std::string& resource_root, Log& log,
                                                  std::string* error) {
@@ -122,9 +139,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
                  (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   const int w = options.width > 0 ? options.width : 450;
   const int h = options.height > 0 ? options.height : 800;
-  p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, w, h, flags);
+  int x = options.x, y = options.y;
+  if (!onSomeDisplay(x, y, w)) x = y = SDL_WINDOWPOS_CENTERED;
+  p->window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
   if (!p->window_) return fail("no window");
+  p->rememberWindowed();
+  if (options.fullscreen) p->setFullscreen(true);
   if (!options.icon.empty()) {
     std::string icon_error;
     if (SDL_Surface* icon = loadPng(resource_root + "/" + options.icon, &icon_error)) {
@@ -146,6 +166,31 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
             std::to_string(static_cast<int>(out.x)) + "x" +
             std::to_string(static_cast<int>(out.y)) + " pixels, renderer " + p->rendererName());
   return p;
+}
+
+WindowPlacement SdlPlatform::placement() const {
+  WindowPlacement p = windowed_;
+  p.fullscreen = fullscreen();
+  return p;
+}
+
+bool SdlPlatform::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+  if (!window_ || on == fullscreen()) return;
+  if (on) rememberWindowed();
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    log_.warn(std::string("sdl: cannot change fullscreen: ") + SDL_GetError());
+  redraw_ = true;
+}
+
+void SdlPlatform::rememberWindowed() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -180,6 +225,9 @@ void SdlPlatform::pollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateSizes();
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                      e.window.event == SDL_WINDOWEVENT_MOVED))
+      rememberWindowed();
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // Every texture is lost with the device: everything is made again on the next draw.
       scene_->reclaim({});
@@ -191,6 +239,7 @@ void SdlPlatform::pollEvents(World& world) {
     }
     events_.handle(e, world);
   }
+  if (events_.takeFullscreenRequest()) setFullscreen(!fullscreen());
   world.setScreenSize(outputSize());
   if (events_.takeRedrawRequest()) redraw_ = true;
 }
