@@ -11,8 +11,7 @@
 #include "game/core/main_process_code.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
-#include "game/scenes/play_code.h"
-#include "game/scenes/scene_controller.h"
+#include "game/core/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
@@ -234,11 +233,9 @@ void MainProcessCode::serveHint() {
 }
 
 void MainProcessCode::serveAnswerSelect() {
-  // The panel has four cells; any other cell number cannot index the answers and is ignored.
-  int32_t cell = checkCellInput();
-  if (cell >= 0 && cell < kAnswerSlots) {
+  // The panel has four cells; any other cell number is no choice and is ignored.
+  if (question().choose(checkCellInput())) {
     playClickSound();
-    selected_answer_str = answer_strs[static_cast<size_t>(cell)];
     hideAnswerSelect();
     showAnswerCheck();
   }
@@ -257,7 +254,7 @@ void MainProcessCode::serveAnswerCheck() {
   if (checkInput(INPUT_BUTTON_OK)) {
     playClickSound();
     hideAnswerCheck();
-    if (success_answer_str == selected_answer_str)
+    if (question().judge())
       showSuccess();
     else
       showMiss();
@@ -274,7 +271,7 @@ void MainProcessCode::serveSuccess() {
 void MainProcessCode::serveMiss() {
   if (!checkInput(INPUT_BUTTON_OK)) return;
   playClickSound();
-  if (PlayCode* play = controller<PlayCode>()) play->missCount();
+  question().miss();
   hideMiss();
   showNext();
 }
@@ -283,12 +280,7 @@ void MainProcessCode::serveNext() {
   if (!checkInput(INPUT_BUTTON_CLOSE)) return;
   playClickSound();
   hideNext();
-  PlayCode* play = controller<PlayCode>();
-  if (success_answer_str == selected_answer_str) {
-    if (play) play->successTo();
-  } else if (play && play->gameover) {
-    play->gameoverTo();
-  }
+  if (SceneController* owner = questionOwner()) owner->answered(owner->question()->outcome());
 }
 
 void MainProcessCode::serveNetwork() {

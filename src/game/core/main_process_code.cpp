@@ -11,7 +11,7 @@
 #include "game/data/connection_code.h"
 #include "game/data/data_code_component.h"
 #include "game/input/input_code.h"
-#include "game/scenes/scene_controller.h"
+#include "game/core/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
@@ -225,6 +225,17 @@ SceneController* MainProcessCode::sceneFor(int32_t state) const {
   for (size_t i = 0; i < sceneTable().size(); ++i)
     if (sceneTable()[i].state == state) return scenes_[i].get();
   return nullptr;
+}
+
+SceneController* MainProcessCode::questionOwner() const {
+  for (const auto& scene : scenes_)
+    if (SceneController* s = scene.get(); s && s->question()) return s;
+  return nullptr;
+}
+
+Question& MainProcessCode::question() {
+  SceneController* owner = questionOwner();
+  return owner ? *owner->question() : fallback_question_;
 }
 
 const MainProcessCode::SceneRow* MainProcessCode::sceneRowOf(

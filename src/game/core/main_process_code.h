@@ -34,6 +34,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "game/bridges/adg_rectangle_code.h"
+#include "game/core/question.h"
 #include "game/data/data_tables.h"
 
 namespace kaiwa {
@@ -68,7 +69,7 @@ class MainProcessCode : public kaiwa::Component {
   static constexpr int32_t kSuspendResumeReady = 123456;
   static constexpr int32_t kStageCount = 8;
   static constexpr int32_t kSubParamCount = 8;
-  static constexpr int32_t kAnswerSlots = 4;
+  static constexpr int32_t kAnswerSlots = Question::kSlots;
 
   // The seventeen overlay panels, in the order the creation hook clones them. Each has one row
   // in `overlayTable()` (overlay_table.cpp) and its state in `overlays_`.
@@ -272,6 +273,11 @@ class MainProcessCode : public kaiwa::Component {
   DataCode& data();
   // The controller that runs in `state`, or null.
   SceneController* sceneFor(int32_t state) const;
+  // The scene that owns a question record (the play scene), or null.
+  SceneController* questionOwner() const;
+  // The question the answer overlays serve: the play scene's record, or an empty stand-in
+  // when the main scene has no play scene.
+  Question& question();
   // The row of a registered controller, or null.
   const SceneRow* sceneRowOf(const SceneController& controller) const;
   // The registered controller of type T, or null.
@@ -361,10 +367,6 @@ class MainProcessCode : public kaiwa::Component {
   int32_t change_state_type = 0;
   int32_t selected_page = 0;
   int32_t selected_stage = 0;
-  std::array<std::string, kAnswerSlots> answer_strs;
-  int32_t answer_strs_len = 0;
-  std::string selected_answer_str;
-  std::string success_answer_str;
   bool trap_flag = false;
   bool trap_center_flag = false;
   int32_t trap_count = 0;
@@ -424,6 +426,7 @@ class MainProcessCode : public kaiwa::Component {
 
   std::array<kaiwa::Handle<SceneController>, kSceneCount> scenes_;
   std::unique_ptr<DataCode> fallback_data_;
+  Question fallback_question_;
 };
 
 }  // namespace kaiwa::game

@@ -4,7 +4,7 @@
 
 #include "engine/core/world.h"
 #include "game/core/main_process_code.h"
-#include "game/scenes/scene_controller.h"
+#include "game/core/scene_controller.h"
 
 namespace kaiwa::game {
 

@@ -1,6 +1,7 @@
 // The answer flow's five panels: answer select, answer check, success, miss and next. Each show
 // sets its flag, prepares and activates its panel and (but for success and miss, whose popup
-// comes with their second step) opens a trap popup; each hide undoes that.
+// comes with their second step) opens a trap popup; each hide undoes that. What they show comes
+// from the question record: the candidates, the choice, the judgement and the misses.
 
 #include <string>
 
@@ -9,7 +10,7 @@
 #include "engine/log/log.h"
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
-#include "game/scenes/play_code.h"
+#include "game/core/question.h"
 
 namespace kaiwa::game {
 
@@ -25,11 +26,12 @@ constexpr CellLayout kCellLayouts[] = {{2, -0.5f}, {3, -0.3f}, {4, 0.0f}};
 
 void MainProcessCode::showAnswerSelect() {
   kaiwa::GameObject* panel = objectAnswerSelectBase.get();
-  for (size_t i = 0; i < answer_strs.size(); ++i)
-    setChildText(panel, "anim/base/cells/text" + std::to_string(i), answer_strs[i]);
+  const Question& q = question();
+  for (size_t i = 0; i < q.answer_strs().size(); ++i)
+    setChildText(panel, "anim/base/cells/text" + std::to_string(i), q.answer_strs()[i]);
   // An unknown count keeps the previous question's layout.
   for (const CellLayout& layout : kCellLayouts) {
-    if (layout.count != answer_strs_len) continue;
+    if (layout.count != q.answer_strs_len()) continue;
     if (kaiwa::GameObject* cells = childAt(panel, "anim/base/cells")) {
       kaiwa::Vec2 p = cells->localPosition();
       cells->setLocalPosition({p.x, layout.y});
@@ -46,7 +48,8 @@ void MainProcessCode::hideAnswerSelect() {
 }
 
 void MainProcessCode::showAnswerCheck() {
-  setChildText(objectAnswerCheckBase.get(), "anim/base/answer_text", selected_answer_str);
+  setChildText(objectAnswerCheckBase.get(), "anim/base/answer_text",
+               question().selected_answer_str());
   openOverlay(Overlay::AnswerCheck);
 }
 
@@ -68,15 +71,15 @@ void MainProcessCode::hideMiss() {
 
 void MainProcessCode::showNext() {
   kaiwa::GameObject* panel = objectNextBase.get();
-  if (success_answer_str == selected_answer_str) {
+  const Question& q = question();
+  if (q.judge()) {
     setChildActive(panel, "anim/base/text_success", true);
     setChildActive(panel, "anim/base/text_miss", false);
     setChildActive(panel, "anim/base/text_miss_gameover", false);
     setChildActive(panel, "anim/base/miss_set", false);
   } else {
-    const PlayCode* play = controller<PlayCode>();
-    int32_t misses = play ? play->miss_count : 0;
-    bool gameover = play && play->gameover;
+    const int32_t misses = q.miss_count();
+    const bool gameover = q.gameover();
     setChildActive(panel, "anim/base/text_success", false);
     setChildActive(panel, "anim/base/text_miss", !gameover);
     setChildActive(panel, "anim/base/text_miss_gameover", gameover);

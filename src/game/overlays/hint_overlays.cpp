@@ -4,7 +4,6 @@
 
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
-#include "game/scenes/play_code.h"
 
 namespace kaiwa::game {
 
@@ -60,11 +59,10 @@ void MainProcessCode::showHint() {
   data_hint_look_count += 1;
   saveData();
   // The hint names one wrong candidate of the open question; the stage's counter picks it.
-  const PlayCode* play = controller<PlayCode>();
   const int32_t count = selected_stage >= 0 && selected_stage < kStageCount
                             ? data_hint_count[static_cast<size_t>(selected_stage)]
                             : 0;
-  setChildText(objectHintBase.get(), "anim/base/hint_text", play ? play->hintText(count) : "");
+  setChildText(objectHintBase.get(), "anim/base/hint_text", question().hintText(count));
   openOverlay(Overlay::Hint);
 }
 

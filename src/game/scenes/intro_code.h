@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/handle.h"
-#include "game/scenes/scene_controller.h"
+#include "game/core/scene_controller.h"
 
 namespace kaiwa::game {
 

@@ -17,8 +17,7 @@ namespace kaiwa::game {
 
 void PlayCode::init() {
   enterScene(objectPlayBase);
-  miss_count = 0;
-  gameover = false;
+  question_.reset();
   mode = 0;
   content_max = 0;
   content_height = CONTENT_DEFAULT_HEIGHT;
@@ -28,7 +27,6 @@ void PlayCode::init() {
   content_step = 0;
   content_stop.fill(false);
   content_stop_str.fill("");
-  wrong_candidates_.clear();
   setStatus();
   setMode(0);
   applyMusicRule();
@@ -102,51 +100,27 @@ void PlayCode::step() {
 }
 
 void PlayCode::openQuestion(int32_t q) {
-  MainProcessCode* m = main();
   std::vector<std::string> pieces = splitCandidates(content_stop_str[static_cast<size_t>(q)]);
   // Rows the answer state cannot hold were logged when the timeline was built.
   if (pieces.size() < static_cast<size_t>(kMinCandidates)) return;
   if (pieces.size() > static_cast<size_t>(kMaxCandidates)) pieces.resize(kMaxCandidates);
-  const int32_t len = static_cast<int32_t>(pieces.size());
-  m->answer_strs_len = len;
-  for (size_t i = 0; i < m->answer_strs.size(); ++i)
-    m->answer_strs[i] = i < pieces.size() ? pieces[i] : std::string();
-  m->selected_answer_str.clear();
-  m->success_answer_str = pieces[0];
-  wrong_candidates_.clear();
-  for (size_t i = 1; i < pieces.size(); ++i)
-    if (pieces[i] != pieces[0]) wrong_candidates_.push_back(pieces[i]);
-  for (int32_t swap = 0; swap < kShuffleSwaps; ++swap) {
-    const auto e = static_cast<size_t>(world().randomRange(0, len - 1));
-    const auto f = static_cast<size_t>(world().randomRange(0, len - 1));
-    std::swap(m->answer_strs[e], m->answer_strs[f]);
-  }
+  question_.ask(pieces, [this](int32_t lo, int32_t hi) { return world().randomRange(lo, hi); });
   setMode(1);
 }
 
-std::string PlayCode::hintText(int32_t hint_count) const {
-  if (mode != 1 || wrong_candidates_.empty()) return {};
-  const auto n = static_cast<int32_t>(wrong_candidates_.size());
-  const int32_t pick = ((hint_count % n) + n) % n;
-  // A candidate's line breaks fit its cell; in the hint's sentence it reads as one line.
-  std::string name;
-  for (char ch : wrong_candidates_[static_cast<size_t>(pick)])
-    if (ch != '\n') name += ch;
-  return "「" + name + "」ではありません";
-}
-
-void PlayCode::missCount() {
-  ++miss_count;
-  if (miss_count > 2) gameover = true;
-}
-
-void PlayCode::successTo() {
-  step();
-  setMode(0);
-}
-
-void PlayCode::gameoverTo() {
-  if (MainProcessCode* m = main()) m->setChangeState(MainProcessCode::STATE_GAMEOVER, 0);
+void PlayCode::answered(Question::Outcome outcome) {
+  switch (outcome) {
+    case Question::Outcome::Right:
+      question_.close();
+      step();
+      setMode(0);
+      break;
+    case Question::Outcome::GameOver:
+      if (MainProcessCode* m = main()) m->setChangeState(MainProcessCode::STATE_GAMEOVER, 0);
+      break;
+    case Question::Outcome::Miss:
+      break;
+  }
 }
 
 }  // namespace kaiwa::game

@@ -3,9 +3,10 @@
 // becomes an entry (a face picture and a message, left or right), built when the stage is
 // entered and revealed one per press of the next button, the timeline growing and scrolling
 // up by one row with an accelerating motion. Before a question row the conversation stops: the
-// candidates are shuffled into the answer state and the answer button (and the hint button)
-// take the next button's place; the answer overlays call back through missCount, successTo and
-// gameoverTo. Every step also counts toward the advertising placement.
+// candidates are asked through the scene's question record and the answer button (and the hint
+// button) take the next button's place; the answer overlays judge the record and, once their
+// panels close, hand its outcome back through `answered`. Every step also counts toward the
+// advertising placement.
 //
 // The player may drag or wheel the timeline back to older rows; the scroll view's range is set
 // here from the code's own scroll, and the next press after such a drag only brings the newest
@@ -21,7 +22,8 @@
 #include <vector>
 
 #include "engine/core/handle.h"
-#include "game/scenes/scene_controller.h"
+#include "game/core/question.h"
+#include "game/core/scene_controller.h"
 
 namespace kaiwa {
 class ScrollView;
@@ -40,9 +42,8 @@ class PlayCode : public SceneController {
   static constexpr float STEP_TEXT_SIFT = 60.0f;
   // Speed of a scroll's first frame, in units per second.
   static constexpr float kScrollSpeed = 750.0f;
-  static constexpr int32_t kShuffleSwaps = 256;
   static constexpr int32_t kMinCandidates = 2;
-  static constexpr int32_t kMaxCandidates = 4;
+  static constexpr int32_t kMaxCandidates = Question::kSlots;
 
   void init() override;
   void destroy() override;
@@ -54,23 +55,15 @@ class PlayCode : public SceneController {
   void setContentPosY(float add);
   void updateContentPosY();
 
-  void missCount();
-  void successTo();
-  void gameoverTo();
-  // The wrong candidates of the open question, in the order the data file gives them.
-  const std::vector<std::string>& wrongCandidates() const { return wrong_candidates_; }
-  // The hint for the open question: the wrong candidate that `hint_count` picks, as
-  // "「…」ではありません" (its line breaks dropped), so successive counts name different ones
-  // while there are; empty when no question is open or every candidate is right.
-  std::string hintText(int32_t hint_count) const;
+  Question* question() override { return &question_; }
+  // A right answer goes on with the conversation; the third miss ends the game.
+  void answered(Question::Outcome outcome) override;
   // The timeline's scroll view, or null when the template has none.
   kaiwa::ScrollView* scrollView() const;
 
   kaiwa::Handle<kaiwa::GameObject> objectPlayBase;
   float STEP_TOP_POS = -180.0f;
   float CONTENT_DEFAULT_HEIGHT = 370.0f;
-  int32_t miss_count = 0;
-  bool gameover = false;
   int32_t mode = 0;
   int32_t content_max = 0;
   float content_height = 0.0f;
@@ -96,7 +89,8 @@ class PlayCode : public SceneController {
   // Lets the player drag within what the code's scroll has shown; no drag while it scrolls.
   void updateDragRange();
 
-  std::vector<std::string> wrong_candidates_;
+  // The stage's questions: reset by `init`, asked by `openQuestion`.
+  Question question_;
 };
 
 }  // namespace kaiwa::game

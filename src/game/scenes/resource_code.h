@@ -3,7 +3,7 @@
 // title, or shows the error popup whose close button quits.
 
 #include "engine/core/handle.h"
-#include "game/scenes/scene_controller.h"
+#include "game/core/scene_controller.h"
 
 namespace kaiwa::game {
 

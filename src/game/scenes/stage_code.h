@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/handle.h"
-#include "game/scenes/scene_controller.h"
+#include "game/core/scene_controller.h"
 
 namespace kaiwa::game {
 

@@ -247,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dispatcher, TheAnswerCheckJudgesByExactText) {
   g.start();
-  main().success_answer_str = "A";
-  main().selected_answer_str = "a";
+  main().question().ask({"A", "a"});
+  main().question().choose(1);
   main().showAnswerCheck();
   EXPECT_EQ(text("prefabAnswerCheckBase/anim/base/answer_text"), "a");
   g.putCode(INPUT_BUTTON_OK);
@@ -324,7 +324,8 @@ TEST_F(Dispatcher, ReopeningAHintWaitRestartsItsBarAndHidesItsOk) {
 
 TEST_F(Dispatcher, AResultPanelShowsItsOkAfterOneSecondAndThenLeadsToTheNextPanel) {
   g.start();
-  main().success_answer_str = main().selected_answer_str = "yes";
+  main().question().ask({"yes", "no"});
+  main().question().choose(0);
   main().showSuccess();
   EXPECT_FALSE(main().trap_flag) << "no popup in the first step";
   g.putCode(INPUT_BUTTON_OK);
@@ -343,15 +344,15 @@ TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses
   g.start();
   g.data().TRAP_CENTER_COUNT = 1000;  // ordinary popups only: no centre popup to close
   auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
-  main().success_answer_str = "right";
-  main().selected_answer_str = "wrong";
+  main().question().ask({"right", "wrong"});
+  main().question().choose(1);
   for (int miss = 1; miss <= 3; ++miss) {
     main().showMiss();
     g.run().until([&] { return main().miss_step == 1; }, 120);
     g.putCode(INPUT_BUTTON_OK);
     g.run().frame();
     ASSERT_TRUE(main().next_flag);
-    EXPECT_EQ(play->miss_count, miss);
+    EXPECT_EQ(play->question()->miss_count(), miss);
     for (int mark = 0; mark < 3; ++mark)
       EXPECT_EQ(
           active("prefabNextBase/anim/base/miss_set/mark" + std::to_string(mark) + "/miss_face_on"),
@@ -366,8 +367,7 @@ TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses
 
 TEST_F(Dispatcher, TheAnswerSelectIgnoresCellsBeyondItsFourAnswers) {
   g.start();
-  main().answer_strs = {"one", "two", "three", ""};
-  main().answer_strs_len = 3;
+  main().question().ask({"one", "two", "three"});
   main().showAnswerSelect();
   EXPECT_FALSE(active("prefabAnswerSelectBase/anim/base/cells/INPUT_BUTTON_CELL_3"));
   kaiwa::GameObject* cells = find("prefabAnswerSelectBase/anim/base/cells");
@@ -377,12 +377,12 @@ TEST_F(Dispatcher, TheAnswerSelectIgnoresCellsBeyondItsFourAnswers) {
   g.run().frame();
   EXPECT_TRUE(main().answer_select_flag);
   EXPECT_FALSE(main().answer_check_flag);
-  EXPECT_EQ(main().selected_answer_str, "");
+  EXPECT_EQ(main().question().selected_answer_str(), "");
   g.putCode(INPUT_BUTTON_CELL_ + 1);
   g.run().frame();
   EXPECT_FALSE(main().answer_select_flag);
   EXPECT_TRUE(main().answer_check_flag);
-  EXPECT_EQ(main().selected_answer_str, "two");
+  EXPECT_EQ(main().question().selected_answer_str(), "two");
   EXPECT_EQ(text("prefabAnswerCheckBase/anim/base/answer_text"), "two");
 }
 

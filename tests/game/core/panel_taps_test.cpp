@@ -134,14 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
             "hint_close", [](M& m) { m.showHint(); }, O::Hint, "anim/base/INPUT_BUTTON_CLOSE", {}},
         PanelTap{"answer_select_cell",
                  [](M& m) {
-                   m.answer_strs = {"one", "two", "", ""};
-                   m.answer_strs_len = 2;
+                   m.question().ask({"one", "two"});
                    m.showAnswerSelect();
                  },
                  O::AnswerSelect,
                  "anim/base/cells/INPUT_BUTTON_CELL_1",
                  {O::AnswerCheck},
-                 [](GameWorld& g) { return g.main().selected_answer_str == "two"; }},
+                 [](GameWorld& g) { return g.main().question().selected_answer_str() == "two"; }},
         PanelTap{"answer_select_close",
                  [](M& m) { m.showAnswerSelect(); },
                  O::AnswerSelect,
@@ -154,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {O::AnswerSelect}},
         PanelTap{"answer_check_ok_right",
                  [](M& m) {
-                   m.success_answer_str = m.selected_answer_str = "yes";
+                   m.question().ask({"yes", "no"});
+                   m.question().choose(0);
                    m.showAnswerCheck();
                  },
                  O::AnswerCheck,
@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {O::Success}},
         PanelTap{"answer_check_ok_wrong",
                  [](M& m) {
-                   m.success_answer_str = "yes";
-                   m.selected_answer_str = "no";
+                   m.question().ask({"yes", "no"});
+                   m.question().choose(1);
                    m.showAnswerCheck();
                  },
                  O::AnswerCheck,

@@ -197,8 +197,8 @@ TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
   keep(canvas, name("answer_select"));
   expectButtonsWhole(g, "answer select");
   auto isCandidate = [&](const std::string& text) {
-    for (int i = 0; i < g.main().answer_strs_len; ++i)
-      if (g.main().answer_strs[static_cast<size_t>(i)] == text) return true;
+    for (int i = 0; i < g.main().question().answer_strs_len(); ++i)
+      if (g.main().question().answer_strs()[static_cast<size_t>(i)] == text) return true;
     return false;
   };
   int candidates = 0;
@@ -210,7 +210,7 @@ TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
     ++candidates;
     EXPECT_LE(bounds->h, c.text.max_h_px + 1.0f) << c.text.text;
   }
-  EXPECT_EQ(candidates, g.main().answer_strs_len);
+  EXPECT_EQ(candidates, g.main().question().answer_strs_len());
 
   g.putCode(INPUT_BUTTON_CELL_ + 0);
   g.run().frames(30);

@@ -99,8 +99,8 @@ TEST_F(EndingAndGameover, TheGameOverRestartsTheSameStageFreshAndSavesNothing) {
   EXPECT_EQ(w.main().change_state, M::STATE_PLAY);
   w.settle();
   EXPECT_EQ(w.main().selected_stage, 3);
-  EXPECT_EQ(w.play().miss_count, 0);
-  EXPECT_FALSE(w.play().gameover);
+  EXPECT_EQ(w.play().question()->miss_count(), 0);
+  EXPECT_FALSE(w.play().question()->gameover());
   EXPECT_EQ(w.play().content_step, 0);
   EXPECT_EQ(w.main().data_clear[3], 0);
 }

@@ -48,8 +48,8 @@ TEST_F(PlayQuestion, AQuestionOpensWhenTheRowBeforeItIsShown) {
   EXPECT_TRUE(w.active("prefabPlayBase/anim/base/INPUT_BUTTON_ANSWER"));
   EXPECT_TRUE(w.active("prefabPlayBase/anim/base/INPUT_BUTTON_HINT"));
   EXPECT_FALSE(w.active("prefabPlayBase/anim/base/INPUT_BUTTON_NEXT"));
-  EXPECT_EQ(w.main().success_answer_str, "right");
-  EXPECT_EQ(w.main().selected_answer_str, "");
+  EXPECT_EQ(w.main().question().success_answer_str(), "right");
+  EXPECT_EQ(w.main().question().selected_answer_str(), "");
   w.answer("right");
   EXPECT_EQ(w.play().mode, 0);
   EXPECT_EQ(w.play().content_step, 3) << "the answered row is revealed";
@@ -84,13 +84,13 @@ TEST_F(PlayQuestion, TheCandidateTableHoldsTwoThreeOrFourAndEmptySlotsStayPut) {
     fresh.enterStage(0);
     fresh.next();
     ASSERT_EQ(fresh.play().mode, 1);
-    EXPECT_EQ(fresh.main().answer_strs_len, len);
-    std::vector<std::string> shown(fresh.main().answer_strs.begin(),
-                                   fresh.main().answer_strs.begin() + len);
+    EXPECT_EQ(fresh.main().question().answer_strs_len(), len);
+    std::vector<std::string> shown(fresh.main().question().answer_strs().begin(),
+                                   fresh.main().question().answer_strs().begin() + len);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, splitCandidates(sel));
     for (size_t i = static_cast<size_t>(len); i < 4; ++i)
-      EXPECT_EQ(fresh.main().answer_strs[i], "");
+      EXPECT_EQ(fresh.main().question().answer_strs()[i], "");
   }
 }
 
@@ -104,7 +104,7 @@ TEST_F(PlayQuestion, TheShuffleShowsEveryOrderOverManySeeds) {
     fresh.setStory(0, rows);
     fresh.enterStage(0);
     fresh.next();
-    const auto& s = fresh.main().answer_strs;
+    const auto& s = fresh.main().question().answer_strs();
     orders.insert(s[0] + s[1] + s[2]);
   }
   EXPECT_EQ(orders.size(), 6u);
@@ -113,11 +113,11 @@ TEST_F(PlayQuestion, TheShuffleShowsEveryOrderOverManySeeds) {
 TEST_F(PlayQuestion, AMissShowsTheSameOrderAgain) {
   story(6, {{3, "right,w1,w2,w3"}});
   nextUntilQuestion();
-  const auto order = w.main().answer_strs;
+  const auto order = w.main().question().answer_strs();
   w.answer("w2");
   EXPECT_EQ(w.play().mode, 1);
-  EXPECT_EQ(w.play().miss_count, 1);
-  EXPECT_EQ(w.main().answer_strs, order);
+  EXPECT_EQ(w.play().question()->miss_count(), 1);
+  EXPECT_EQ(w.main().question().answer_strs(), order);
   w.tap("prefabPlayBase/anim/base/INPUT_BUTTON_ANSWER");
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(w.text("prefabAnswerSelectBase/anim/base/cells/text" + std::to_string(i)),
@@ -129,13 +129,13 @@ TEST_F(PlayQuestion, MissesAddUpAcrossQuestionsToTheGameOver) {
   for (int q = 0; q < 3; ++q) {
     nextUntilQuestion();
     w.answer("w");
-    EXPECT_EQ(w.play().miss_count, q + 1);
+    EXPECT_EQ(w.play().question()->miss_count(), q + 1);
     if (q < 2) {
       EXPECT_EQ(w.main().change_state, 0);
       w.answer("r");
     }
   }
-  EXPECT_TRUE(w.play().gameover);
+  EXPECT_TRUE(w.play().question()->gameover());
   EXPECT_EQ(w.main().change_state, M::STATE_GAMEOVER);
   w.settle();
   EXPECT_EQ(w.main().main_state, M::STATE_GAMEOVER);
@@ -164,8 +164,8 @@ TEST_F(PlayQuestion, RowsTheAnswerStateCannotHoldAreMendedWithOneLogLineEach) {
       1);
   EXPECT_FALSE(w.play().content_stop[2]);
   EXPECT_EQ(nextUntilQuestion(), 4) << "row 2 was read as an ordinary row";
-  EXPECT_EQ(w.main().answer_strs_len, 4);
-  std::vector<std::string> shown(w.main().answer_strs.begin(), w.main().answer_strs.end());
+  EXPECT_EQ(w.main().question().answer_strs_len(), 4);
+  std::vector<std::string> shown(w.main().question().answer_strs().begin(), w.main().question().answer_strs().end());
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<std::string>{"r", "w1", "w2", "w3"}));
   w.answer("r");

@@ -21,7 +21,7 @@ TEST(PlayShippedStages, EveryStageReadsToItsEnding) {
     int questions = 0;
     for (int press = 0; press < 600 && w.main().change_state == 0; ++press) {
       if (w.play().mode == 1) {
-        w.answer(w.main().success_answer_str);
+        w.answer(w.main().question().success_answer_str());
         ++questions;
       } else {
         w.tap("prefabPlayBase/anim/base/INPUT_BUTTON_NEXT");
@@ -32,7 +32,7 @@ TEST(PlayShippedStages, EveryStageReadsToItsEnding) {
     EXPECT_EQ(w.main().change_state, M::STATE_ENDING);
     EXPECT_EQ(w.play().content_step, w.play().content_max - 1);
     EXPECT_GE(questions, 1);
-    EXPECT_EQ(w.play().miss_count, 0);
+    EXPECT_EQ(w.play().question()->miss_count(), 0);
     w.settle();
     EXPECT_EQ(w.main().data_clear[static_cast<size_t>(stage)], 1);
   }

@@ -95,14 +95,14 @@ void PlayWorld::closeCentrePopup() {
 void PlayWorld::answer(const std::string& text) {
   tap("prefabPlayBase/anim/base/INPUT_BUTTON_ANSWER");
   ASSERT_TRUE(main().answer_select_flag);
-  const auto& strs = main().answer_strs;
+  const auto& strs = main().question().answer_strs();
   auto it = std::find(strs.begin(), strs.end(), text);
   ASSERT_NE(it, strs.end()) << text;
   tap("prefabAnswerSelectBase/anim/base/cells/INPUT_BUTTON_CELL_" +
       std::to_string(it - strs.begin()));
   ASSERT_TRUE(main().answer_check_flag);
   tap("prefabAnswerCheckBase/anim/base/INPUT_BUTTON_OK");
-  const bool right = text == main().success_answer_str;
+  const bool right = text == main().question().success_answer_str();
   const std::string panel = right ? "prefabSuccessBase" : "prefabMissBase";
   ASSERT_TRUE(g.run().until([&] { return active(panel + "/anim/base/INPUT_BUTTON_OK"); }, 600));
   tap(panel + "/anim/base/INPUT_BUTTON_OK");

@@ -2,13 +2,16 @@
 // What the six scene controllers share. MainProcessCode reaches each one through this
 // interface: `init` when a change to its state completes, `process` once per free late tick
 // while its state runs, `destroy` from `destroyAll`. Each controller owns the clone of its
-// screen from its `init` to the next scene's `init`.
+// screen from its `init` to the next scene's `init`. A scene that asks questions (the play
+// scene) hands its question record out through `question` and hears the outcome through
+// `answered`, so the answer overlays need no scene type.
 
 #include <cstdint>
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "game/core/question.h"
 
 namespace kaiwa {
 class GameObject;
@@ -26,6 +29,10 @@ class SceneController : public kaiwa::Component {
   virtual void init() = 0;
   virtual void destroy() = 0;
   virtual void process() = 0;
+  // The question record this scene owns, or null for a scene that asks none.
+  virtual Question* question() { return nullptr; }
+  // The answer overlays have closed with `outcome` of this scene's question.
+  virtual void answered(Question::Outcome /*outcome*/) {}
 
   kaiwa::Handle<MainProcessCode> mainProcessCode;
 

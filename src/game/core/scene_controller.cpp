@@ -1,4 +1,4 @@
-#include "game/scenes/scene_controller.h"
+#include "game/core/scene_controller.h"
 
 #include <string>
 

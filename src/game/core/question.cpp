@@ -1,0 +1,62 @@
+#include "game/core/question.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kaiwa::game {
+
+void Question::reset() {
+  slots_.fill({});
+  count_ = 0;
+  right_.clear();
+  selected_.clear();
+  wrong_.clear();
+  misses_ = 0;
+  open_ = false;
+}
+
+void Question::ask(const std::vector<std::string>& candidates, const RandomRange& random) {
+  count_ = static_cast<int32_t>(std::min(candidates.size(), slots_.size()));
+  for (size_t i = 0; i < slots_.size(); ++i)
+    slots_[i] = i < static_cast<size_t>(count_) ? candidates[i] : std::string();
+  selected_.clear();
+  open_ = true;
+  right_ = candidates.empty() ? std::string() : candidates[0];
+  wrong_.clear();
+  for (size_t i = 1; i < static_cast<size_t>(count_); ++i)
+    if (slots_[i] != right_) wrong_.push_back(slots_[i]);
+  if (!random || count_ == 0) return;
+  for (int32_t swap = 0; swap < kShuffleSwaps; ++swap) {
+    const auto e = static_cast<size_t>(random(0, count_ - 1));
+    const auto f = static_cast<size_t>(random(0, count_ - 1));
+    std::swap(slots_[e], slots_[f]);
+  }
+}
+
+bool Question::choose(int32_t cell) {
+  if (cell < 0 || cell >= kSlots) return false;
+  selected_ = slots_[static_cast<size_t>(cell)];
+  return true;
+}
+
+void Question::miss() {
+  ++misses_;
+}
+
+Question::Outcome Question::outcome() const {
+  if (judge()) return Outcome::Right;
+  return gameover() ? Outcome::GameOver : Outcome::Miss;
+}
+
+std::string Question::hintText(int32_t hint_count) const {
+  if (!open_ || wrong_.empty()) return {};
+  const auto n = static_cast<int32_t>(wrong_.size());
+  const int32_t pick = ((hint_count % n) + n) % n;
+  // A candidate's line breaks fit its cell; in the hint's sentence it reads as one line.
+  std::string name;
+  for (char ch : wrong_[static_cast<size_t>(pick)])
+    if (ch != '\n') name += ch;
+  return "「" + name + "」ではありません";
+}
+
+}  // namespace kaiwa::game
