@@ -41,6 +41,16 @@ std::string logDirFor(const std::string& prefs_option) {
   return dir.empty() ? std::string(".") : dir.string();
 }
 
+std::string fetchCacheDirFor(const std::string& prefs_option) {
+  if (prefs_option == ":memory:") return {};
+  if (prefs_option.empty()) {
+    const std::string cache = userFolders().cache;
+    return cache.empty() ? std::string() : cache + "/data";
+  }
+  const std::filesystem::path dir = std::filesystem::path(prefs_option).parent_path();
+  return ((dir.empty() ? std::filesystem::path(".") : dir) / "cache").string();
+}
+
 std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& error) {
   std::unique_ptr<Host> host(new Host());
   host->content_dir_ = options.content_dir;
@@ -86,7 +96,9 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
   host->store_ = std::make_unique<PreferenceStore>(host->log_);
   host->store_->open(prefs);  // a broken store still lets the game start; the store logs why
 
-  host->fetch_ = std::make_unique<CurlFetcher>(host->log_, fetchSettingsFrom(host->settings_));
+  FetchSettings fetch = fetchSettingsFrom(host->settings_);
+  fetch.cache_dir = fetchCacheDirFor(options.prefs_path);
+  host->fetch_ = std::make_unique<CurlFetcher>(host->log_, std::move(fetch));
 
   registerEngineComponents(host->registry_);
   game::registerGameComponents(host->registry_);

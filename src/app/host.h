@@ -74,5 +74,8 @@ std::string prefsPathFor(const std::string& option);
 // The folder of the log and the event file: the user's state folder for the default store,
 // beside the store given by --prefs, none for a store in memory.
 std::string logDirFor(const std::string& prefs_option);
+// The folder of the fetched files' last good copies, by the same rule: the user's cache folder
+// for the default store, "cache" beside a store given by --prefs, none for one in memory.
+std::string fetchCacheDirFor(const std::string& prefs_option);
 
 }  // namespace kaiwa::app

@@ -1,7 +1,10 @@
 #include "engine/net/curl_fetcher.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -26,13 +29,33 @@ const float kProgressBeforeDone = std::nextafter(1.0f, 0.0f);
 
 constexpr const char* kAllowedProtocols = "http,https";
 
+// The value of header `name` in one header line ("ETag: \"x\"\r\n"), or none.
+std::optional<std::string> headerValue(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return std::nullopt;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(name[i])))
+      return std::nullopt;
+  std::string_view value = line.substr(name.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+    value.remove_suffix(1);
+  return std::string(value);
+}
+
 }  // namespace
 
 struct CurlFetcher::Transfer {
   CURL* easy = nullptr;
   std::shared_ptr<FetchState> state;
+  std::string url;
   std::string url_for_log;
   std::string body;
+  // The copy the request asked about, and the validators of the latest response's headers
+  // (a redirect's headers come first; each status line starts a response afresh).
+  std::optional<CachedCopy> cached;
+  std::string etag, last_modified;
+  curl_slist* headers = nullptr;
   size_t max_body_bytes = 0;
   bool over_cap = false;
   bool out_of_memory = false;
@@ -54,6 +77,25 @@ struct CurlFetcher::Transfer {
       return 0;
     }
     return bytes;
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    try {
+      if (line.starts_with("HTTP/")) {
+        transfer.etag.clear();
+        transfer.last_modified.clear();
+      } else if (auto etag = headerValue(line, "ETag")) {
+        transfer.etag = std::move(*etag);
+      } else if (auto modified = headerValue(line, "Last-Modified")) {
+        transfer.last_modified = std::move(*modified);
+      }
+    } catch (const std::bad_alloc&) {
+      transfer.out_of_memory = true;
+      return 0;
+    }
+    return size * count;
   }
 
   std::string transportError(CURLcode code) const {
@@ -79,7 +121,7 @@ FetchSettings fetchSettingsFrom(const Settings& settings) {
 }
 
 CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
-    : log_(log), settings_(std::move(settings)) {
+    : log_(log), settings_(std::move(settings)), cache_(log_, settings_.cache_dir) {
   const CURLcode init = initialiseLibcurlOnce();
   if (init != CURLE_OK) {
     log_.warn(std::string("fetch: libcurl could not be initialised: ") + curl_easy_strerror(init));
@@ -111,7 +153,9 @@ FetchHandle CurlFetcher::get(const std::string& url) {
 
   auto transfer = std::make_unique<Transfer>();
   transfer->state = state;
+  transfer->url = url;
   transfer->url_for_log = webUrlForLog(url);
+  transfer->cached = cache_.lookup(url);
   transfer->max_body_bytes = settings_.max_body_bytes;
   transfer->easy = curl_easy_init();
   if (!transfer->easy) {
@@ -119,11 +163,13 @@ FetchHandle CurlFetcher::get(const std::string& url) {
   }
   if (const CURLcode code = configure(*transfer, url); code != CURLE_OK) {
     curl_easy_cleanup(transfer->easy);
+    curl_slist_free_all(transfer->headers);
     return failAtOnce(std::move(state), url,
                       std::string("cannot set up the transfer: ") + curl_easy_strerror(code));
   }
   if (const CURLMcode code = curl_multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
     curl_easy_cleanup(transfer->easy);
+    curl_slist_free_all(transfer->headers);
     return failAtOnce(std::move(state), url,
                       std::string("cannot start the transfer: ") + curl_multi_strerror(code));
   }
@@ -167,6 +213,20 @@ CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) cons
   set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody));
   set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&transfer)));
   set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_detail));
+  // "": every encoding this libcurl decodes (gzip, deflate, and more when built with them).
+  set(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""));
+  set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader));
+  set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(&transfer)));
+  if (transfer.cached) {
+    auto add = [&transfer](const std::string& header) {
+      if (curl_slist* grown = curl_slist_append(transfer.headers, header.c_str()))
+        transfer.headers = grown;
+    };
+    if (!transfer.cached->etag.empty()) add("If-None-Match: " + transfer.cached->etag);
+    if (!transfer.cached->last_modified.empty())
+      add("If-Modified-Since: " + transfer.cached->last_modified);
+    set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers));
+  }
   return code;
 }
 
@@ -209,7 +269,16 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
   state.status = status;
   if (result != CURLE_OK) {
     state.error = transfer.transportError(result);
+  } else if (status == 304) {
+    if (transfer.cached) {
+      state.body = std::move(transfer.cached->body);
+      log_.write("fetch: " + transfer.url_for_log + " unchanged (304); the kept copy is used");
+    } else {
+      state.error = "HTTP 304 to a request that asked nothing";
+    }
   } else {
+    if (status == 200)
+      cache_.store(transfer.url, {transfer.body, transfer.etag, transfer.last_modified});
     state.body = std::move(transfer.body);
     if (status >= 400) state.error = "HTTP " + std::to_string(status);
   }
@@ -241,6 +310,8 @@ void CurlFetcher::discard(Transfer& transfer) {
   curl_multi_remove_handle(multi_, transfer.easy);
   curl_easy_cleanup(transfer.easy);
   transfer.easy = nullptr;
+  curl_slist_free_all(transfer.headers);
+  transfer.headers = nullptr;
 }
 
 size_t CurlFetcher::inFlight() const {

@@ -10,6 +10,11 @@
 // HTTP status of 400 or more is done with the error "HTTP <status>" and keeps its body. A
 // stalled server is not timed out here: the owner decides how long to wait and releases the
 // handle. Not thread-safe: one fetcher belongs to one world's thread.
+//
+// Bodies are asked for compressed (gzip and whatever else libcurl decodes) and handed out
+// decoded; the cap counts decoded bytes. With a cache folder set, a response that carries an
+// ETag or Last-Modified is kept there, and the next GET of that URL sends them back as
+// If-None-Match / If-Modified-Since: a 304 is done with the kept body and status 304.
 
 #include <curl/curl.h>
 
@@ -19,6 +24,7 @@
 
 #include "engine/log/log.h"
 #include "engine/net/fetch.h"
+#include "engine/net/fetch_cache.h"
 
 namespace kaiwa {
 
@@ -32,6 +38,8 @@ struct FetchSettings {
   // A PEM file of the certificate authorities to trust instead of the system's (a test
   // authority, a company's own); empty: the system's store.
   std::string ca_file;
+  // Where the last good copies are kept (FetchCache); empty: no cache, every GET in full.
+  std::string cache_dir;
 };
 
 // The fetch settings the implementer's settings give: "fetch_max_body_bytes" and "ca_file".
@@ -64,6 +72,7 @@ class CurlFetcher final : public FetchService {
 
   Log& log_;
   FetchSettings settings_;
+  FetchCache cache_;
   CURLM* multi_ = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };
