@@ -125,6 +125,16 @@ int main(int argc, char** argv) {
   notifications_cmd->add_option("--prefs", common.prefs_path, "preference store file");
   notifications_cmd->add_flag("--deliver", notifications.deliver,
                               "show the due reminders on the desktop and remove them");
+  notifications_cmd->add_flag("--install", notifications.install,
+                              "write and enable a systemd user timer that delivers them");
+  notifications_cmd->add_flag("--uninstall", notifications.uninstall,
+                              "disable and remove that timer");
+  notifications_cmd->add_flag("--test", notifications.test,
+                              "show the three test notifications now");
+  notifications_cmd
+      ->add_option("--wait", notifications.wait_seconds,
+                   "seconds --deliver listens for a click that opens the game (default 600)")
+      ->check(CLI::Range(0u, 86400u));
 
   // Play options also work without the verb: `kaiwa --headless --frames 10`.
   add_common(&cli);
