@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh --play
 build=${KAIWA_BUILD_DIR:-build/package}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAIWA_TESTS=OFF -DKAIWA_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kaiwa
+cmake --build "$build" -j "${KAIWA_JOBS:-$(nproc)}" --target kaiwa
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$build"/kaiwa_*.deb

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --play
 cmake -S . -B build/play -DCMAKE_BUILD_TYPE=Release -DKAIWA_TESTS=OFF -DKAIWA_BENCH=OFF >/dev/null
-cmake --build build/play -j "$(nproc)" --target kaiwa
+cmake --build build/play -j "${KAIWA_JOBS:-$(nproc)}" --target kaiwa
 exec build/play/kaiwa play "$@"

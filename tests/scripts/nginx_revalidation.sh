@@ -21,7 +21,11 @@ mkdir -p "$work/root" "$work/tmp" "$work/run"
 cp -r content/server/. "$work/root/"
 chmod -R a+rX "$work"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# Started as root, nginx's workers would drop to a user who may not reach a private TMPDIR.
+user_line=""
+[ "$(id -u)" -eq 0 ] && user_line="user root;"
 cat >"$work/nginx.conf" <<CONF
+$user_line
 worker_processes 1;
 daemon off;
 pid $work/nginx.pid;
