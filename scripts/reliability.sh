@@ -109,7 +109,7 @@ play_against() {
   local start end code=0
   start=$(date +%s.%N)
   timeout 90 "$build/kaiwa" play --headless --frames 1800 --trace-state --data-url "$url" \
-    --prefs "$dir/prefs.sqlite" "$@" >"$dir/out" 2>"$dir/err" || code=$?
+    --prefs "$dir/prefs.sqlite" --verbose "$@" >"$dir/out" 2>"$dir/err" || code=$?
   end=$(date +%s.%N)
   local outcome="stuck"
   if grep -q 'main_state=2000' "$dir/out"; then
@@ -118,7 +118,7 @@ play_against() {
     outcome="error popup"
   fi
   local reason=""
-  [ "$outcome" = "title" ] || reason=$({ grep -m1 -E '^data file not loaded' "$dir/err" || grep -m1 -E '^fetch failed|load' "$dir/err"; } | sed -E 's#https?://127\.0\.0\.1:[0-9]+##; s/\|/\\|/g' | cut -c1-110 || true)
+  [ "$outcome" = "title" ] || reason=$({ grep -m1 -E '^(WARNING: )?data file not loaded' "$dir/err" || grep -m1 -E '^(WARNING: )?fetch failed|load' "$dir/err"; } | sed -E 's#^WARNING: ##; s#https?://127\.0\.0\.1:[0-9]+##; s/\|/\\|/g' | cut -c1-110 || true)
   printf '%s\t%s\t%s\t%s\n' "$outcome" "$(awk "BEGIN { printf \"%.1f\", $end - $start }")" "$code" "${reason:--}"
 }
 
@@ -147,7 +147,9 @@ part_faults() {
     "redirect-ftp|error popup|redirects to ftp://"
     "oversize|error popup|streams 80 MiB, chunked (cap 64 MiB)"
     "oversize-announced|error popup|announces 80 MiB"
-    "gzip-unasked|error popup|gzip body with Content-Encoding: gzip, not asked for"
+    "gzip|title|gzip body with Content-Encoding: gzip (asked for)"
+    "gzip-broken|error popup|Content-Encoding: gzip over bytes that are not gzip"
+    "gzip-bomb|error popup|80 MiB of spaces gzipped (cap 64 MiB, decoded)"
     "http-404|error popup|404"
     "http-500|error popup|500"
     "http-503|error popup|503"

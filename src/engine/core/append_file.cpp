@@ -1,7 +1,8 @@
 #include "engine/core/append_file.h"
 
+#include "engine/core/file_io.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,19 +12,8 @@
 namespace kaiwa {
 
 std::FILE* openAppendRegular(const std::string& path, size_t& size, std::string* error) {
-  // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a reader.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = "not a regular file";
-    ::close(fd);
-    return nullptr;
-  }
-  size = static_cast<size_t>(st.st_size);
+  const int fd = openRegularDescriptor(path, O_WRONLY | O_APPEND | O_CREAT, error, &size);
+  if (fd < 0) return nullptr;
   // Writes to a regular file never block on O_NONBLOCK anyway; cleared to be plain.
   ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
   std::FILE* out = ::fdopen(fd, "a");

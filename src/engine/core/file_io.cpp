@@ -11,19 +11,26 @@
 
 namespace kaiwa {
 
-std::FILE* openRegularFile(const std::string& path, std::string* error) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int openRegularDescriptor(const std::string& path, int flags, std::string* error, size_t* size) {
+  // Without O_NONBLOCK the open of a FIFO waits for the other end.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
-    return nullptr;
+    return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (error) *error = "not a regular file";
     ::close(fd);
-    return nullptr;
+    return -1;
   }
+  if (size) *size = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+std::FILE* openRegularFile(const std::string& path, std::string* error) {
+  const int fd = openRegularDescriptor(path, O_RDONLY, error);
+  if (fd < 0) return nullptr;
   std::FILE* in = ::fdopen(fd, "rb");
   if (!in) {
     if (error) *error = std::strerror(errno);
