@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=${KAIWA_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAIWA_WERROR=ON -DKAIWA_TESTS=ON "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
+cmake --build "$build" -j "${KAIWA_JOBS:-$(nproc)}"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${KAIWA_JOBS:-$(nproc)}"

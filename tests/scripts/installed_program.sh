@@ -24,8 +24,9 @@ for f in bin/kaiwa share/kaiwa/settings.json share/kaiwa/Resources/Scenes/Main.j
          share/icons/hicolor/48x48/apps/com.example.Kaiwa.png share/icons/hicolor/512x512/apps/com.example.Kaiwa.png; do
   check "installs $f" test -f "$prefix/$f"
 done
-# The source folder is nowhere in the program: it must find its content beside itself.
-check "no source path compiled in" bash -c "! strings '$prefix/bin/kaiwa' | grep -qF '$source'"
+# The content is found beside the program, never through the source folder compiled in
+# (a Debug build still names its source files, in its assertions).
+check "no content path compiled in" bash -c "! strings '$prefix/bin/kaiwa' | grep -qF '$source/content'"
 export HOME="$prefix/home"
 check "--version from /" bash -c "cd / && '$prefix/bin/kaiwa' --version | grep -qx 'kaiwa [0-9.]*'"
 check "plays headless from /" bash -c "cd / && '$prefix/bin/kaiwa' play --headless --frames 30"
