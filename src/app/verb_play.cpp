@@ -64,6 +64,11 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     HeadlessRunner runner(*world);
     for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f)
       runner.frame();
+    // The program ends as the window's would: the quit hooks run (reminders are scheduled).
+    if (world->running()) {
+      world->quit();
+      runner.frame();
+    }
     return 0;
   }
 
