@@ -55,6 +55,9 @@ TEST(Monkey, TurnsWithTheAutoplayBotReachEveryScene) {
   AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
   ASSERT_NE(bot, nullptr);
   Monkey monkey(g.world(), seed);
+  // A review taken by a random press on a review button closes the review prompt for good, so
+  // the prompt is owed only while no review came first.
+  bool reviewed_before_prompt = false;
   for (long long f = 0; f < frames && g.world().running(); ++f) {
     // 1500 frames for the bot, then 300 for the monkey.
     const bool monkeys_turn = f % 1800 >= 1500;
@@ -66,6 +69,8 @@ TEST(Monkey, TurnsWithTheAutoplayBotReachEveryScene) {
     if (monkeys_turn) monkey.act();
     g.run().frame();
     monkey.check();
+    if (g.main().data_is_review != 0 && !monkey.report().overlays.count("review_check_flag"))
+      reviewed_before_prompt = true;
   }
   std::cout << monkey.summary();
   EXPECT_TRUE(g.world().running()) << "the game quit";
@@ -75,6 +80,7 @@ TEST(Monkey, TurnsWithTheAutoplayBotReachEveryScene) {
   // Every overlay but the network notice, which nothing in the game opens.
   for (const OverlayRow* row : overlaySlots()) {
     if (row->flag_name == "network_flag") continue;
+    if (row->flag_name == "review_check_flag" && reviewed_before_prompt) continue;
     EXPECT_TRUE(monkey.report().overlays.count(std::string(row->flag_name))) << row->flag_name;
   }
 }

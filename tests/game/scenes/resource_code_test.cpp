@@ -61,11 +61,13 @@ TEST(LoadingScene, DrawsThePopupCountFromZeroToTheTunableAndNeverBelowZero) {
   };
   for (const Case& c : {Case{"-3", 0}, Case{"0", 0}, Case{"2", 2}}) {
     std::string body = testing::shippedDataFile();
-    const std::string key = "\"android_trap_center_count_rand\": \"1\"";
+    // Whatever the shipped file holds, the value between the quotes is replaced.
+    const std::string key = "\"android_trap_center_count_rand\": \"";
     const size_t at = body.find(key);
     ASSERT_NE(at, std::string::npos);
-    body.replace(at, key.size(),
-                 "\"android_trap_center_count_rand\": \"" + std::string(c.written) + "\"");
+    const size_t end = body.find('"', at + key.size());
+    ASSERT_NE(end, std::string::npos);
+    body.replace(at + key.size(), end - at - key.size(), c.written);
     GameWorld g;
     g.fetch().scriptNext(Result::ok(body));
     g.start();
