@@ -19,7 +19,7 @@ developer=(
   git libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool python3
   clang libclang-rt-14-dev
-  desktop-file-utils appstream nginx-light dbus python3-dbus python3-gi
+  desktop-file-utils appstream nginx-light dbus-daemon python3-dbus python3-gi
 )
 
 case "${1:-}" in
