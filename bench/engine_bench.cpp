@@ -121,10 +121,10 @@ struct TitleWorld : bench::ShippedGame {
   TitleWorld() {
     runner = std::make_unique<HeadlessRunner>(*world);
     auto* main = world->findComponent<game::MainProcessCode>(game::MainProcessCode::kPath);
-    runner->until([main] { return main && main->main_state == game::MainProcessCode::STATE_INTRO; },
-                  600);
+    const bool reached = runner->until(
+        [main] { return main && main->main_state == game::MainProcessCode::STATE_INTRO; }, 600);
     runner->frames(60);  // past the fade into the title
-    on_title = main && main->main_state == game::MainProcessCode::STATE_INTRO;
+    on_title = reached && main->main_state == game::MainProcessCode::STATE_INTRO;
   }
   std::unique_ptr<HeadlessRunner> runner;
   bool on_title = false;

@@ -23,13 +23,12 @@ int runWindowDemo(int argc, char** argv) {
     if (a == "--frames" && has_value) {
       options.max_frames = std::atoll(argv[++i]);
     } else if (a == "--screenshot-at" && has_value) {
-      std::pair<long long, std::string> shot;
-      std::string error;
-      if (!sdl::parseScreenshotRequest(argv[++i], shot, &error)) {
-        std::fprintf(stderr, "window-demo: %s\n", error.c_str());
+      const Result<sdl::ScreenshotRequest> shot = sdl::parseScreenshotRequest(argv[++i]);
+      if (!shot) {
+        std::fprintf(stderr, "window-demo: %s\n", shot.reason().c_str());
         return 2;
       }
-      options.screenshots.push_back(shot);
+      options.screenshots.push_back(*shot);
     } else if (a == "--size" && has_value) {
       if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return 2;
     } else if (a == "--no-audio") {

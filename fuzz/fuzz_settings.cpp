@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
   }
   kaiwa::Settings settings;
-  if (settings.loadFile(path)) return 0;
+  if (!settings.loadFile(path)) return 0;
   for (size_t start = 0; start < overrides.size();) {
     const size_t end = std::min(overrides.find('\n', start), overrides.size());
-    (void)settings.applyOverride(overrides.substr(start, end - start));
+    settings.applyOverride(overrides.substr(start, end - start)).ignore();  // refusals are fine
     start = end + 1;
   }
   const kaiwa::FetchSettings fetch = kaiwa::fetchSettingsFrom(settings);

@@ -18,7 +18,7 @@ packages=(
 developer=(
   git libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   desktop-file-utils appstream nginx-light dbus-daemon python3-dbus python3-gi
 )
 

@@ -14,9 +14,9 @@ std::string chooseDataUrl(Host& host, const std::string& data_url_option, Conten
     std::string problem = webUrlProblem(url);
     return problem.empty() ? std::string() : "data URL " + webUrlForLog(url) + ": " + problem;
   }
-  std::string error;
-  if (!server.start(host.contentDir() + "/server", "127.0.0.1", 0, error))
-    return "content server: " + error;
+  if (const Result<> started = server.start(host.contentDir() + "/server", "127.0.0.1", 0);
+      !started)
+    return "content server: " + started.reason();
   host.settings().set("data_url", server.baseUrl() + "/Velmar/php/dataJson.txt");
   return {};
 }

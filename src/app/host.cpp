@@ -4,6 +4,7 @@
 #include <simdjson.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -51,13 +52,11 @@ std::string fetchCacheDirFor(const std::string& prefs_option) {
   return ((dir.empty() ? std::filesystem::path(".") : dir) / "cache").string();
 }
 
-std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& error) {
+Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
   std::unique_ptr<Host> host(new Host());
   host->content_dir_ = options.content_dir;
-  if (auto e = host->settings_.loadFile(options.content_dir + "/settings.json")) {
-    error = *e;
-    return nullptr;
-  }
+  if (Result<> read = host->settings_.loadFile(options.content_dir + "/settings.json"); !read)
+    return fail(read.reason());
   host->log_.setEcho(options.verbose ? Log::Echo::All : Log::Echo::Problems);
   // The user's own settings over the game's; one that does not fit is left out whole, so a
   // typo there never keeps the game from starting.
@@ -65,16 +64,14 @@ std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& erro
   std::string user_problem;
   if (std::error_code ec; std::filesystem::exists(user_settings, ec)) {
     Settings layered = host->settings_;
-    if (auto e = layered.loadFile(user_settings, Settings::Keys::Known))
-      user_problem = "settings: " + *e + "; the file is ignored";
+    if (Result<> read = layered.loadFile(user_settings, Settings::Keys::Known); !read)
+      user_problem = "settings: " + read.reason() + "; the file is ignored";
     else
       host->settings_ = std::move(layered);
   }
   for (const auto& o : options.overrides) {
-    if (auto e = host->settings_.applyOverride(o)) {
-      error = "--set: " + *e;
-      return nullptr;
-    }
+    if (Result<> set = host->settings_.applyOverride(o); !set)
+      return fail("--set: " + set.reason());
   }
 
   const std::string prefs = prefsPathFor(options.prefs_path);
@@ -117,7 +114,13 @@ std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
   setup.registry = &registry_;
   setup.resource_root = resourceRoot();
   long long seed = settings_.getInt("seed", 0);
-  setup.seed = seed != 0 ? static_cast<uint64_t>(seed) : std::random_device{}();
+  if (seed != 0) {
+    setup.seed = static_cast<uint64_t>(seed);
+  } else {
+    // Written down so that a run that went wrong can be played again; 0 would mean "draw one".
+    setup.seed = std::max<uint64_t>(std::random_device{}(), 1);
+    log_.write("host: no seed set; drew seed " + std::to_string(setup.seed));
+  }
 
   // Built now rather than at start-up: the remote settings sit beside the data URL, which the
   // play verb settles only after the host exists.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/core/result.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -28,8 +29,8 @@ struct HostOptions {
 
 class Host {
  public:
-  // Reads settings and opens the store; an error text when the program cannot go on.
-  static std::unique_ptr<Host> create(const HostOptions& options, std::string& error);
+  // Reads settings and opens the store; fails, saying why, when the program cannot go on.
+  static Result<std::unique_ptr<Host>> create(const HostOptions& options);
 
   Log& log() { return log_; }
   Settings& settings() { return settings_; }

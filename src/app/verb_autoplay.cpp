@@ -25,10 +25,9 @@ int fail(const std::string& message, int code = kExitUsage) {
 }  // namespace
 
 int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
-  std::string error;
   bots::AutoplayOptions bot;
-  auto stages = bots::parseStageList(options.stages, error);
-  if (!stages) return fail("--stages: " + error);
+  const Result<std::vector<int32_t>> stages = bots::parseStageList(options.stages);
+  if (!stages) return fail("--stages: " + stages.reason());
   bot.stages = *stages;
   bot.seed = options.seed;
   bot.miss_rate = options.miss_rate;
@@ -42,8 +41,9 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   HostOptions host_options{common.content_dir, common.overrides,
                            common.prefs_path.empty() ? ":memory:" : common.prefs_path,
                            !common.prefs_path.empty()};
-  auto host = Host::create(host_options, error);
-  if (!host) return fail(error, hostFailureCode(error));
+  Result<std::unique_ptr<Host>> created = Host::create(host_options);
+  if (!created) return fail(created.reason(), hostFailureCode(created.reason()));
+  std::unique_ptr<Host> host = std::move(created).value();
   host->log().setEcho(options.verbose);
   host->settings().set("seed", std::to_string(options.seed));
   ContentServer server(host->log());
@@ -63,11 +63,11 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     sdl::SdlOptions window;
     window.font_family = host->settings().getString("font_family", window.font_family);
     for (const std::string& request : options.screenshots) {
-      std::pair<long long, std::string> shot;
-      if (!sdl::parseScreenshotRequest(request, shot, &error))
-        return fail("--screenshot-at " + request + ": " + error);
-      window.screenshots.push_back(shot);
+      const Result<sdl::ScreenshotRequest> shot = sdl::parseScreenshotRequest(request);
+      if (!shot) return fail("--screenshot-at " + request + ": " + shot.reason());
+      window.screenshots.push_back(*shot);
     }
+    std::string error;
     platform = sdl::SdlPlatform::create(window, host->resourceRoot(), host->log(), &error);
     if (!platform) return fail(error, kExitFailure);
   }

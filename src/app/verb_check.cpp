@@ -12,13 +12,13 @@ namespace kaiwa::app {
 int runCheck(const CommonOptions& common, const CheckOptions& options) {
   // The file is read no further than the game would fetch it: the same setting caps both.
   Settings settings;
-  if (auto e = settings.loadFile(common.content_dir + "/settings.json")) {
-    std::cerr << "kaiwa check: " << *e << "\n";
+  if (const Result<> read = settings.loadFile(common.content_dir + "/settings.json"); !read) {
+    std::cerr << "kaiwa check: " << read.reason() << "\n";
     return kExitFailure;
   }
   for (const auto& o : common.overrides) {
-    if (auto e = settings.applyOverride(o)) {
-      std::cerr << "kaiwa check: --set: " << *e << "\n";
+    if (const Result<> set = settings.applyOverride(o); !set) {
+      std::cerr << "kaiwa check: --set: " << set.reason() << "\n";
       return 2;
     }
   }

@@ -40,10 +40,10 @@ std::string localTime(long long t) {
 bool show(DesktopNotifier& notifier, const Reminder& r) {
   const std::string summary = r.title.empty() ? "Kaiwa" : r.title;
   const std::string icon = r.icon == "bell" ? "appointment-soon" : r.icon;
-  std::string error;
-  const bool ok = notifier.show(summary, r.message, icon, error);
-  if (!ok) std::cerr << "kaiwa notifications: cannot show a reminder: " << error << "\n";
-  return ok;
+  const Result<> shown = notifier.show(summary, r.message, icon);
+  if (!shown)
+    std::cerr << "kaiwa notifications: cannot show a reminder: " << shown.reason() << "\n";
+  return shown.ok();
 }
 
 constexpr const char* kDesktopEntry = "com.example.Kaiwa";
@@ -135,12 +135,12 @@ int uninstallTimer() {
 }
 
 std::unique_ptr<DesktopNotifier> startNotifier() {
-  std::string error;
-  std::unique_ptr<DesktopNotifier> notifier = DesktopNotifier::start("Kaiwa", error);
-  if (!notifier) {
-    std::cerr << "kaiwa notifications: " << error << "\n";
+  Result<std::unique_ptr<DesktopNotifier>> started = DesktopNotifier::start("Kaiwa");
+  if (!started) {
+    std::cerr << "kaiwa notifications: " << started.reason() << "\n";
     return nullptr;
   }
+  std::unique_ptr<DesktopNotifier> notifier = std::move(started).value();
   notifier->setDesktopEntry(kDesktopEntry);
   return notifier;
 }

@@ -45,12 +45,13 @@ bool loadGame(World& world, const PlayOptions& options) {
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
   HostOptions host_options{common.content_dir, common.overrides, common.prefs_path};
   host_options.verbose = options.verbose;
-  std::string error;
-  auto host = Host::create(host_options, error);
-  if (!host) {
-    std::cerr << "kaiwa: " << error << "\n";
-    return hostFailureCode(error);
+  Result<std::unique_ptr<Host>> created = Host::create(host_options);
+  if (!created) {
+    std::cerr << "kaiwa: " << created.reason() << "\n";
+    return hostFailureCode(created.reason());
   }
+  std::unique_ptr<Host> host = std::move(created).value();
+  std::string error;
   ContentServer server(host->log());
   if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty()) {
     std::cerr << "kaiwa: " << problem << "\n";
@@ -75,10 +76,13 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sdl::SdlOptions window;
   window.font_family = host->settings().getString("font_family", window.font_family);
   window.max_frames = options.frames;
-  if (!sdl::parseRendererSetting(host->settings().getString("renderer"), window.renderer, &error)) {
-    std::cerr << "kaiwa: " << error << "\n";
+  const Result<sdl::SdlOptions::Renderer> renderer =
+      sdl::parseRendererSetting(host->settings().getString("renderer"));
+  if (!renderer) {
+    std::cerr << "kaiwa: " << renderer.reason() << "\n";
     return kExitUsage;
   }
+  window.renderer = *renderer;
   // The window as it was left, unless the settings ask for a size; any shape can be tried:
   // the camera keeps the design shape inside it.
   const std::string placement_file =
@@ -98,12 +102,12 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   window.height = static_cast<int>(
       std::clamp<long long>(host->settings().getInt("window_height", window.height), 64, 8192));
   for (const std::string& request : options.screenshots) {
-    std::pair<long long, std::string> shot;
-    if (!sdl::parseScreenshotRequest(request, shot, &error)) {
-      std::cerr << "kaiwa: --screenshot-at " << request << ": " << error << "\n";
+    const Result<sdl::ScreenshotRequest> shot = sdl::parseScreenshotRequest(request);
+    if (!shot) {
+      std::cerr << "kaiwa: --screenshot-at " << request << ": " << shot.reason() << "\n";
       return kExitUsage;
     }
-    window.screenshots.push_back(shot);
+    window.screenshots.push_back(*shot);
   }
   auto platform = sdl::SdlPlatform::create(window, host->resourceRoot(), host->log(), &error);
   if (!platform) {

@@ -16,9 +16,8 @@ extern "C" void onStopSignal(int) { g_stop = 1; }
 int runServe(const ServeOptions& options) {
   Log log;
   ContentServer server(log);
-  std::string error;
-  if (!server.start(options.dir, options.bind, options.port, error)) {
-    std::cerr << "kaiwa serve: " << error << "\n";
+  if (const Result<> started = server.start(options.dir, options.bind, options.port); !started) {
+    std::cerr << "kaiwa serve: " << started.reason() << "\n";
     return 1;
   }
   std::cout << server.baseUrl() << std::endl;

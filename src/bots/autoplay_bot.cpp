@@ -131,9 +131,9 @@ void AutoplayBot::observe(MainProcessCode& m) {
   const auto& slots = overlaySlots();
   for (size_t i = 0; i < slots.size(); ++i) last_flags_[i] = isOpen(m, *slots[i]);
   last_centre_ = m.trap_center_flag;
-  last_trap_ = m.trap_flag;
-  last_interstitial_count_ = m.interstitial_count;
-  last_tapjoy_count_ = m.interstitial_count_from_tapjoy;
+  last_traps_shown_ = m.traps_shown;
+  last_interstitials_shown_ = m.interstitials_shown;
+  last_placements_shown_ = m.placements_shown;
 }
 
 void AutoplayBot::observeAttempt(MainProcessCode& m) {
@@ -143,19 +143,12 @@ void AutoplayBot::observeAttempt(MainProcessCode& m) {
       if (slots[i]->flag_name == name) return isOpen(m, *slots[i]) && !last_flags_[i];
     return false;
   };
-  // An ordinary popup moves the interstitial count on by one, or wraps it to 0 when it asks
-  // for an interstitial; a centre popup sets its flag instead.
-  // With an interstitial count of 1 or less the count never moves: then a rising trap flag is
-  // all there is to see (a popup closed and the next opened in one tick stays unseen).
-  if (m.interstitial_count != last_interstitial_count_) {
-    ++current_.traps;
-    if (m.interstitial_count == 0) ++current_.interstitials;
-  } else if (m.trap_flag && !last_trap_ && !m.trap_center_flag) {
-    ++current_.traps;
-  }
-  if (m.trap_center_flag && !last_centre_) ++current_.traps;
+  // The game counts its showings; its pacing counters wrap, and a popup closed and the next
+  // opened in one tick would not show in a flag.
+  current_.traps += m.traps_shown - last_traps_shown_;
+  current_.interstitials += m.interstitials_shown - last_interstitials_shown_;
+  current_.placements += m.placements_shown - last_placements_shown_;
   if (!m.trap_center_flag && last_centre_) ++current_.centre;
-  if (m.interstitial_count_from_tapjoy == 0 && last_tapjoy_count_ != 0) ++current_.placements;
   // A press during the timeline's scroll is dropped: the hint counts as asked for once its
   // chain opens.
   if (rose("hint_check_flag") || rose("review_check_flag")) hint_taken_ = true;

@@ -129,9 +129,9 @@ class AutoplayBot : public kaiwa::Component {
   int32_t last_state_ = 0;
   bool last_flags_[game::MainProcessCode::kServedOverlayCount] = {};
   bool last_centre_ = false;
-  bool last_trap_ = false;
-  int32_t last_interstitial_count_ = 0;
-  int32_t last_tapjoy_count_ = 0;
+  int32_t last_traps_shown_ = 0;
+  int32_t last_interstitials_shown_ = 0;
+  int32_t last_placements_shown_ = 0;
   std::vector<int64_t> last_signature_;
   double last_progress_ = 0.0;
 

@@ -2,12 +2,6 @@
 
 #include "engine/core/world.h"
 #include "game/core/main_process_code.h"
-#include "game/scenes/ending_code.h"
-#include "game/scenes/gameover_code.h"
-#include "game/scenes/intro_code.h"
-#include "game/scenes/play_code.h"
-#include "game/scenes/resource_code.h"
-#include "game/scenes/stage_code.h"
 
 namespace kaiwa::bots {
 
@@ -26,39 +20,13 @@ kaiwa::GameObject* panelOf(const MainProcessCode& m, const OverlayRow& row) {
 }
 
 bool isGameState(int32_t s) {
-  switch (s) {
-    case MainProcessCode::STATE_NULL:
-    case MainProcessCode::STATE_RESOURCE:
-    case MainProcessCode::STATE_INTRO:
-    case MainProcessCode::STATE_STAGE:
-    case MainProcessCode::STATE_PLAY:
-    case MainProcessCode::STATE_ENDING:
-    case MainProcessCode::STATE_GAMEOVER:
-      return true;
-    default:
-      return false;
-  }
+  return s == MainProcessCode::STATE_NULL || MainProcessCode::sceneRowFor(s) != nullptr;
 }
 
 std::string sceneName(int32_t s) {
-  switch (s) {
-    case MainProcessCode::STATE_NULL:
-      return "null";
-    case MainProcessCode::STATE_RESOURCE:
-      return "resource";
-    case MainProcessCode::STATE_INTRO:
-      return "intro";
-    case MainProcessCode::STATE_STAGE:
-      return "stage";
-    case MainProcessCode::STATE_PLAY:
-      return "play";
-    case MainProcessCode::STATE_ENDING:
-      return "ending";
-    case MainProcessCode::STATE_GAMEOVER:
-      return "gameover";
-    default:
-      return "state=" + std::to_string(s);
-  }
+  if (s == MainProcessCode::STATE_NULL) return "null";
+  const MainProcessCode::SceneRow* row = MainProcessCode::sceneRowFor(s);
+  return row ? std::string(row->name) : "state=" + std::to_string(s);
 }
 
 GameView::GameView(kaiwa::World& world) : world_(world) {}
@@ -91,32 +59,7 @@ std::string GameView::openPanels() const {
 
 kaiwa::GameObject* GameView::sceneRoot() const {
   MainProcessCode* m = main();
-  if (!m) return nullptr;
-  auto clone = [&](auto* controller, auto member) -> kaiwa::GameObject* {
-    return controller ? (controller->*member).get() : nullptr;
-  };
-  switch (m->main_state) {
-    case MainProcessCode::STATE_RESOURCE:
-      return clone(world_.findComponent<game::ResourceCode>(game::ResourceCode::kPath),
-                   &game::ResourceCode::objectResourceBase);
-    case MainProcessCode::STATE_INTRO:
-      return clone(world_.findComponent<game::IntroCode>(game::IntroCode::kPath),
-                   &game::IntroCode::objectIntroBase);
-    case MainProcessCode::STATE_STAGE:
-      return clone(world_.findComponent<game::StageCode>(game::StageCode::kPath),
-                   &game::StageCode::objectStageBase);
-    case MainProcessCode::STATE_PLAY:
-      return clone(world_.findComponent<game::PlayCode>(game::PlayCode::kPath),
-                   &game::PlayCode::objectPlayBase);
-    case MainProcessCode::STATE_ENDING:
-      return clone(world_.findComponent<game::EndingCode>(game::EndingCode::kPath),
-                   &game::EndingCode::objectEndingBase);
-    case MainProcessCode::STATE_GAMEOVER:
-      return clone(world_.findComponent<game::GameoverCode>(game::GameoverCode::kPath),
-                   &game::GameoverCode::objectGameoverBase);
-    default:
-      return nullptr;
-  }
+  return m ? m->sceneScreen(m->main_state) : nullptr;
 }
 
 bool GameView::changing() const {

@@ -29,8 +29,8 @@ bool isOpen(const game::MainProcessCode& m, const OverlayRow& row);
 // The panel instance of the overlay, or null.
 kaiwa::GameObject* panelOf(const game::MainProcessCode& m, const OverlayRow& row);
 
-// "resource", "intro", "stage", "play", "ending", "gameover", "null"; "state=N" for a value
-// that is none of the seven.
+// The scene table's name of the state ("play"), "null" before the first scene; "state=N" for
+// a value that is none of the seven.
 std::string sceneName(int32_t main_state);
 // True for the seven game state codes.
 bool isGameState(int32_t main_state);

@@ -16,7 +16,7 @@ bool stageNumber(std::string_view s, int32_t& out) {
 
 }  // namespace
 
-std::optional<std::vector<int32_t>> parseStageList(std::string_view text, std::string& error) {
+kaiwa::Result<std::vector<int32_t>> parseStageList(std::string_view text) {
   std::vector<int32_t> stages;
   size_t start = 0;
   for (;;) {
@@ -28,12 +28,9 @@ std::optional<std::vector<int32_t>> parseStageList(std::string_view text, std::s
     bool ok = dash == std::string_view::npos ? stageNumber(item, first) && (last = first, true)
                                              : stageNumber(item.substr(0, dash), first) &&
                                                    stageNumber(item.substr(dash + 1), last);
-    if (!ok || last < first) {
-      error.assign(1, '\'');
-      error.append(item);
-      error.append("' is not a stage from 1 to 8 or a range such as 2-5");
-      return std::nullopt;
-    }
+    if (!ok || last < first)
+      return kaiwa::fail("'" + std::string(item) +
+                         "' is not a stage from 1 to 8 or a range such as 2-5");
     for (int32_t s = first; s <= last; ++s) stages.push_back(s);
     if (comma == std::string_view::npos) break;
     start = comma + 1;

@@ -3,15 +3,16 @@
 // commas, played in the order written ("1-8", "3,1", "2-4,8").
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace kaiwa::bots {
 
-// The stages in order; none, with `error` set, for anything else (an empty list, a number
+// The stages in order; a failure, saying why, for anything else (an empty list, a number
 // outside 1..8, a range that runs backwards, stray characters).
-std::optional<std::vector<int32_t>> parseStageList(std::string_view text, std::string& error);
+kaiwa::Result<std::vector<int32_t>> parseStageList(std::string_view text);
 
 }  // namespace kaiwa::bots

@@ -40,13 +40,14 @@ TEST_F(AnswerKeyOnTables, RowsOutsideTwoToFourCandidatesAreReadAsTheGamePlaysThe
 }
 
 TEST(StageList, ListsAndRangesInTheOrderWritten) {
-  std::string error;
-  EXPECT_EQ(parseStageList("1-8", error), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(parseStageList("3,1", error), (std::vector<int32_t>{3, 1}));
-  EXPECT_EQ(parseStageList("2-4,8", error), (std::vector<int32_t>{2, 3, 4, 8}));
+  EXPECT_EQ(parseStageList("1-8").valueOr({}), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(parseStageList("3,1").valueOr({}), (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(parseStageList("2-4,8").valueOr({}), (std::vector<int32_t>{2, 3, 4, 8}));
   for (const char* bad : {"", "0", "9", "4-2", "1,", "a", "1-", "-3", "1 2", "01-9"}) {
-    EXPECT_EQ(parseStageList(bad, error), std::nullopt) << bad;
-    EXPECT_FALSE(error.empty());
+    const Result<std::vector<int32_t>> stages = parseStageList(bad);
+    EXPECT_FALSE(stages) << bad;
+    EXPECT_NE(stages.reason().find("is not a stage from 1 to 8"), std::string::npos)
+        << stages.reason();
   }
 }
 

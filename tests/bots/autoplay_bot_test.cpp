@@ -19,18 +19,32 @@ namespace {
 
 using game::MainProcessCode;
 
+// The bot attached for `options` and the game run to the title; null (and a failure) if either
+// does not happen.
+AutoplayBot* botAtTitle(game::testing::GameWorld& g, const AutoplayOptions& options,
+                        std::ostream& out) {
+  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+  if (!bot) {
+    ADD_FAILURE() << "no bot";
+    return nullptr;
+  }
+  if (!g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600)) {
+    ADD_FAILURE() << "the title never came";
+    return nullptr;
+  }
+  return bot;
+}
+
 TEST(AutoplayBot, NeverPressesACoveredButtonAndSaysWhatCoversIt) {
   game::testing::GameWorld g;
   AutoplayOptions options;
   options.stuck_seconds = 20.0;
   std::ostringstream out;
-  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+  AutoplayBot* bot = botAtTitle(g, options, out);
   ASSERT_NE(bot, nullptr);
-  ASSERT_TRUE(
-      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
   // A panel over the title that the game does not serve: its full-size collider covers start.
   g.main().objectTrapCenterBase->setActive(true);
-  g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 60);
+  ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 60));
   EXPECT_EQ(g.main().main_state, MainProcessCode::STATE_INTRO);
   EXPECT_EQ(g.main().change_state, 0);
   EXPECT_EQ(bot->exitCode(), 1);
@@ -78,9 +92,8 @@ TEST(AutoplayBot, ClosesACardThatCoversTheGameByItsCloseButton) {
   std::ostringstream out;
   AutoplayOptions options;
   options.stages = {1};
-  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
-  ASSERT_TRUE(
-      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
+  AutoplayBot* bot = botAtTitle(g, options, out);
+  ASSERT_NE(bot, nullptr);
   kaiwa::GameObject& card = g.world().createRoot("Card");
   card.setLayer(kaiwa::Layer::Advert);
   addBox(card, "blocker", {20.0f, 20.0f});
@@ -98,10 +111,8 @@ TEST(AutoplayBot, ClosesTheCentrePopupAndGoesOn) {
   std::ostringstream out;
   AutoplayOptions options;
   options.stages = {1};
-  AutoplayBot* bot = attachAutoplay(g.world(), options, out, nullptr);
+  AutoplayBot* bot = botAtTitle(g, options, out);
   ASSERT_NE(bot, nullptr);
-  ASSERT_TRUE(
-      g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 600));
   g.main().trap_center_flag = true;
   g.main().objectTrapCenterBase->setActive(true);
   ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 600));
@@ -117,6 +128,37 @@ TEST(AutoplayBot, ClosesTheCentrePopupAndGoesOn) {
     ++rows;
   }
   EXPECT_EQ(bot->summary().attempts[0].entries, rows);
+}
+
+// With a tunable of 1 every chance is a showing, though the game's counters then never move:
+// the figures count what was shown, not how often a counter came round.
+TEST(AutoplayBot, CountsEveryInterstitialAndPlacementShownWhateverTheTunables) {
+  for (const int32_t every : {1, 3}) {
+    SCOPED_TRACE(every);
+    game::testing::GameWorld g;
+    g.services().placements.connected = true;
+    g.services().placements.content_ready = true;
+    std::ostringstream out;
+    AutoplayOptions options;
+    options.stages = {1};
+    AutoplayBot* bot = botAtTitle(g, options, out);
+    ASSERT_NE(bot, nullptr);
+    g.data().INTERSTITIAL_COUNT = every;
+    g.data().INTERSTITIAL_COUNT_FROM_TAPJOY = every;
+    g.log().clear();
+    ASSERT_TRUE(g.run().until([&] { return bot->exitCode() >= 0; }, 60 * 600));
+    ASSERT_EQ(bot->exitCode(), 0) << out.str();
+    ASSERT_EQ(bot->summary().attempts.size(), 1u);
+    const AttemptStats& a = bot->summary().attempts[0];
+    EXPECT_GT(a.interstitials, 0);
+    EXPECT_GT(a.placements, 0);
+    // Every ordinary popup of the attempt asks for the interstitial when the tunable is 1.
+    if (every == 1) {
+      EXPECT_EQ(a.interstitials, a.traps - a.centre) << attemptLine(a);
+    }
+    EXPECT_LE(static_cast<size_t>(a.interstitials), g.log().count("### interstitial show"));
+    EXPECT_EQ(static_cast<size_t>(a.placements), g.services().placements.count("show "));
+  }
 }
 
 }  // namespace

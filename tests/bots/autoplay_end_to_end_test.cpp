@@ -91,6 +91,45 @@ TEST(AutoplayEndToEnd, ABotThatMissesStillReachesEveryEnding) {
   std::filesystem::remove(transcript);
 }
 
+// Everything the game and the bot draw comes from the seed: the candidates' order, the popup
+// counts, the bot's misses. A run that goes wrong can then be played again exactly.
+TEST(AutoplayEndToEnd, TwoRunsWithTheSameSeedWriteTheSameTranscript) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  std::vector<std::string> transcripts, summaries;
+  for (int run_number = 0; run_number < 2; ++run_number) {
+    const std::string transcript =
+        (dir / ("kaiwa_same_seed_" + std::to_string(run_number) + ".txt")).string();
+    ProgramRun run = runAutoplay(
+        "--seed 3 --miss-rate 0.3 --hint-rate 0.3 --stages 1-3 --transcript " + transcript);
+    ASSERT_EQ(run.status, 0);
+    std::string summary;
+    for (const std::string& line : run.lines)
+      summary += std::regex_replace(line, std::regex(" wall_seconds=[0-9.]+"), "") + "\n";
+    summaries.push_back(summary);
+    std::ifstream in(transcript);
+    std::stringstream text;
+    text << in.rdbuf();
+    transcripts.push_back(text.str());
+    std::filesystem::remove(transcript);
+  }
+  EXPECT_FALSE(transcripts[0].empty());
+  EXPECT_EQ(transcripts[0], transcripts[1]);
+  EXPECT_EQ(summaries[0], summaries[1]);
+}
+
+// A seed the run drew for itself is written to the log, where a bad run's can be read back.
+TEST(AutoplayEndToEnd, ADrawnSeedIsLoggedAndASetOneIsNot) {
+  const auto logged = [](const std::string& seed) {
+    const ProgramRun run = runAutoplay("--seed " + seed + " --stages 1 --verbose", true);
+    EXPECT_EQ(run.status, 0) << seed;
+    for (const std::string& line : run.lines)
+      if (line.find("no seed set; drew seed ") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("0"));
+  EXPECT_FALSE(logged("5"));
+}
+
 TEST(AutoplayEndToEnd, ABotThatAlwaysMissesEndsOnGameOver) {
   ProgramRun run = runAutoplay("--miss-rate 1 --stages 2 --retries 1 --seed 3");
   ASSERT_EQ(run.status, 0);

@@ -110,7 +110,9 @@ TEST(Monkey, ReportsEachBrokenInvariant) {
   for (const Case& c : cases) {
     game::testing::GameWorld g;
     Monkey monkey(g.world(), 1);
-    g.run().until([&] { return g.main().main_state == game::MainProcessCode::STATE_INTRO; }, 600);
+    ASSERT_TRUE(g.run().until(
+        [&] { return g.main().main_state == game::MainProcessCode::STATE_INTRO; }, 600))
+        << c.name;
     monkey.check();
     ASSERT_EQ(monkey.report().finding_count, 0) << c.name << "\n" << monkey.summary();
     c.breakIt(g);

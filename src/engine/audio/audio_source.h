@@ -25,6 +25,7 @@ class AudioSource : public Component {
   void play() {
     playing_ = true;
     ++play_count_;
+    played_volume_ = volume_;
   }
   void stop() {
     playing_ = false;
@@ -37,6 +38,9 @@ class AudioSource : public Component {
   // Every play() and stop() bumps these, so the back end notices a restart of the same clip.
   unsigned playCount() const { return play_count_; }
   unsigned stopCount() const { return stop_count_; }
+  // The volume the last play() started at: what a clip shorter than a frame is heard at,
+  // whatever the volume is set to after it.
+  float playedVolume() const { return played_volume_; }
 
  private:
   std::string clip_;
@@ -46,6 +50,7 @@ class AudioSource : public Component {
   bool playing_ = false;
   unsigned play_count_ = 0;
   unsigned stop_count_ = 0;
+  float played_volume_ = 0.0f;
 };
 
 }  // namespace kaiwa

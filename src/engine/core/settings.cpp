@@ -95,11 +95,11 @@ std::optional<std::string> Settings::check(std::string_view key, std::string_vie
   return std::nullopt;
 }
 
-std::optional<std::string> Settings::loadFile(const std::string& path, Keys keys) {
+Result<> Settings::loadFile(const std::string& path, Keys keys) {
   const bool any_key = keys == Keys::Any;
   JsonResult r = parseJsonFile(path);
-  if (!r.ok()) return r.error;
-  if (!r.value.isObject()) return path + ": the settings must be one JSON object";
+  if (!r.ok()) return fail(r.error);
+  if (!r.value.isObject()) return fail(path + ": the settings must be one JSON object");
   for (size_t i = 0; i < r.value.size(); ++i) {
     const std::string& key = r.value.keys()[i];
     const Json& v = r.value[i];
@@ -123,23 +123,23 @@ std::optional<std::string> Settings::loadFile(const std::string& path, Keys keys
       case Json::Kind::Null:
         continue;
       default:
-        return path + ": setting '" + key + "' must be a string, number or boolean";
+        return fail(path + ": setting '" + key + "' must be a string, number or boolean");
     }
-    if (auto problem = check(key, text)) return path + ": " + *problem;
+    if (auto problem = check(key, text)) return fail(path + ": " + *problem);
     values_[key] = std::move(text);
   }
-  return std::nullopt;
+  return success();
 }
 
-std::optional<std::string> Settings::applyOverride(std::string_view assignment) {
+Result<> Settings::applyOverride(std::string_view assignment) {
   size_t eq = assignment.find('=');
   if (eq == std::string_view::npos || eq == 0)
-    return "expected key=value, got " + shown(assignment);
+    return fail("expected key=value, got " + shown(assignment));
   const std::string_view key = assignment.substr(0, eq);
   const std::string_view value = assignment.substr(eq + 1);
-  if (auto problem = check(key, value)) return problem;
+  if (auto problem = check(key, value)) return fail(*problem);
   values_[std::string(key)] = std::string(value);
-  return std::nullopt;
+  return success();
 }
 
 std::string Settings::getString(std::string_view key, std::string_view fallback) const {

@@ -15,18 +15,20 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 class Settings {
  public:
-  // Loads a flat JSON object of strings, numbers and booleans; an error text when it fails
-  // or a value does not fit its setting. With Keys::Known (a user's file over the game's
-  // own) every key must already name a setting, and takes what it takes there.
+  // Loads a flat JSON object of strings, numbers and booleans; fails, saying why, when it
+  // cannot or a value does not fit its setting. With Keys::Known (a user's file over the
+  // game's own) every key must already name a setting, and takes what it takes there.
   enum class Keys { Any, Known };
-  std::optional<std::string> loadFile(const std::string& path, Keys keys = Keys::Any);
-  // "key=value"; an error text when there is no '=', the key names no setting, or the value
-  // does not fit it.
-  std::optional<std::string> applyOverride(std::string_view assignment);
+  Result<> loadFile(const std::string& path, Keys keys = Keys::Any);
+  // "key=value"; fails, saying why, when there is no '=', the key names no setting, or the
+  // value does not fit it.
+  Result<> applyOverride(std::string_view assignment);
   // Unchecked: for values the program itself decides.
   void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
 

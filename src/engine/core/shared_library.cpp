@@ -4,16 +4,15 @@
 
 namespace kaiwa {
 
-bool SharedLibrary::open(const std::string& file, std::string& error) {
+Result<> SharedLibrary::open(const std::string& file) {
   close();
   handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();
-    error = why ? why : file + ": cannot be loaded";
-    return false;
+    return fail(why ? why : file + ": cannot be loaded");
   }
   file_ = file;
-  return true;
+  return success();
 }
 
 void* SharedLibrary::symbol(const char* name) const {

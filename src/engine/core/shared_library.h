@@ -8,19 +8,21 @@
 
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 class SharedLibrary {
  public:
-  // Opens `file` (a name the dynamic loader finds, or a path); false with the loader's reason
+  // Opens `file` (a name the dynamic loader finds, or a path); fails with the loader's reason
   // ("libX.so.1: cannot open shared object file: ...").
-  bool open(const std::string& file, std::string& error);
-  // Points `function` at the library's function `name`; false with "libX.so.1 has no name".
+  Result<> open(const std::string& file);
+  // Points `function` at the library's function `name`; fails with "libX.so.1 has no name".
   template <class F>
-  bool resolve(F*& function, const char* name, std::string& error) const {
+  Result<> resolve(F*& function, const char* name) const {
     function = reinterpret_cast<F*>(symbol(name));
-    if (!function) error = file_ + " has no " + name;
-    return function != nullptr;
+    if (!function) return fail(file_ + " has no " + name);
+    return success();
   }
   // Unloads the library; only when nothing taken from it is in use any more.
   void close();

@@ -363,9 +363,9 @@ void World::runFrame(Platform& platform) {
     first_frame_ = resumed_ = false;
     // 3. to 7.
     runStartHooks();
-    runTicks(false);
+    runTicks(TickPass::Frame);
     runRoutinesAndCalls();
-    runTicks(true);
+    runTicks(TickPass::Late);
     advanceAnimations();
   }
   // 8. Free what was destroyed this frame.
@@ -406,7 +406,9 @@ void World::runStartHooks() {
   }
 }
 
-void World::runTicks(bool late) {
+void World::runTicks(TickPass pass) {
+  const bool late = pass == TickPass::Late;
+  // A copy: a tick may create or destroy components, which changes the lists.
   const std::vector<Component*> snapshot = late ? late_ticks_ : ticks_;
   for (Component* c : snapshot) {
     if (!c->started_ || !c->activeAndAlive()) continue;

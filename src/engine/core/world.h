@@ -167,7 +167,9 @@ class World {
   void runCreationHooks(GameObject& object);
   std::unique_ptr<GameObject> build(const Json& description);
   void runStartHooks();
-  void runTicks(bool late);
+  // The two tick passes of a frame: before the routines and deferred calls, and after them.
+  enum class TickPass : uint8_t { Frame, Late };
+  void runTicks(TickPass pass);
   void runRoutinesAndCalls();
   void resume(RoutineRecord& record);
   void advanceAnimations();

@@ -45,7 +45,7 @@ class HeadlessRunner {
     for (int i = 0; i < n && world_.running(); ++i) frame();
   }
   // Runs frames until `done` holds or `max_frames` ran; returns whether it held.
-  bool until(const std::function<bool()>& done, int max_frames);
+  [[nodiscard]] bool until(const std::function<bool()>& done, int max_frames);
   void seconds(double game_seconds);
 
   // Pointer injection in screen pixels; each reaches the game at the next frame.
@@ -58,7 +58,8 @@ class HeadlessRunner {
   // camera at `camera_path`.
   std::optional<Vec2> screenPointOf(std::string_view path, std::string_view camera_path = "System/Main Camera");
   // Taps the object at `path`; false when it or the camera is missing.
-  bool tapObject(std::string_view path, std::string_view camera_path = "System/Main Camera");
+  [[nodiscard]] bool tapObject(std::string_view path,
+                               std::string_view camera_path = "System/Main Camera");
 
   World& world() { return world_; }
   HeadlessPlatform& platform() { return platform_; }

@@ -146,21 +146,21 @@ ContentServer::~ContentServer() {
   stop();
 }
 
-bool ContentServer::start(const std::string& dir, const std::string& address, int port,
-                          std::string& error) {
+Result<> ContentServer::start(const std::string& dir, const std::string& address, int port) {
+  std::string error;
   if (port < 0 || port > 65535) {
     error = "port " + std::to_string(port) + " is out of range (0 to 65535)";
-    return false;
+    return fail(error);
   }
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     error = "not a folder: " + dir;
-    return false;
+    return fail(error);
   }
   root_ = fs::canonical(dir, ec).native();
   if (ec) {
     error = "cannot serve " + dir + ": " + ec.message();
-    return false;
+    return fail(error);
   }
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new ConnectionPool(kMaxConnections); };
@@ -218,7 +218,7 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
     error = "cannot listen on " + address + ":" + std::to_string(port);
     server_.reset();
     port_ = 0;
-    return false;
+    return fail(error);
   }
   // httplib listens with a backlog of 5: a burst of connections overflows it and every later
   // one, a real request among them, waits a second for the SYN to be sent again. Listening
@@ -235,7 +235,7 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
     error = std::string("cannot start the server thread: ") + e.what();
     server_.reset();
     port_ = 0;
-    return false;
+    return fail(error);
   }
   // httplib's stop() does nothing until the loop runs, so a stop() right after start() would
   // leave the thread listening for ever; return only once it runs, and report a loop that
@@ -248,10 +248,10 @@ bool ContentServer::start(const std::string& dir, const std::string& address, in
     error = "the listener on " + baseUrl() + " did not come up";
     stop();
     port_ = 0;
-    return false;
+    return fail(error);
   }
   log_.write("serve: " + dir + " at " + baseUrl());
-  return true;
+  return success();
 }
 
 void ContentServer::wait() {

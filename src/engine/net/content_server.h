@@ -21,6 +21,8 @@ namespace httplib {
 class Server;
 }
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 class Log;
@@ -38,9 +40,9 @@ class ContentServer {
   ContentServer& operator=(const ContentServer&) = delete;
 
   // Starts serving `dir` on `address`:`port` (port 0: any free port) on a thread of its own.
-  // False with an error text when the folder, the port or the address cannot be used, or the
-  // listener did not come up.
-  bool start(const std::string& dir, const std::string& address, int port, std::string& error);
+  // Fails, saying why, when the folder, the port or the address cannot be used, or the listener
+  // did not come up.
+  Result<> start(const std::string& dir, const std::string& address, int port);
   // Blocks until stop() is called from elsewhere (a signal handler's thread, say).
   void wait();
   void stop();

@@ -38,10 +38,8 @@ void sayNothing(const char*, int, const char*, int, const char*, ...) {}
 void quietenAlsa() {
   static const bool done = [] {
     SharedLibrary alsa;  // kept loaded on purpose: the handler must stay installed
-    std::string error;
     int (*set)(decltype(&sayNothing)) = nullptr;
-    if (!alsa.open("libasound.so.2", error) ||
-        !alsa.resolve(set, "snd_lib_error_set_handler", error))
+    if (!alsa.open("libasound.so.2") || !alsa.resolve(set, "snd_lib_error_set_handler"))
       return false;
     set(&sayNothing);
     return true;
@@ -126,9 +124,9 @@ void AudioMixer::openDevice() {
     opening_ = Opening::Failed;
   };
   if (!deviceOpens()) return fail(noDevice());
-  std::string error;
-  const MixerLibrary* mix = MixerLibrary::open(library_file_, error);
-  if (!mix) return fail("no SDL2_mixer (" + error + ")");
+  const Result<const MixerLibrary*> loaded = MixerLibrary::open(library_file_);
+  if (!loaded) return fail("no SDL2_mixer (" + loaded.reason() + ")");
+  const MixerLibrary* mix = *loaded;
   if (mix->Mix_OpenAudioDevice(kFrequency, kFormat, kChannels, kSamples, nullptr,
                                kAllowedChanges) != 0)
     return fail(noDevice());

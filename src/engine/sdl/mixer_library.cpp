@@ -8,7 +8,7 @@
 
 namespace kaiwa::sdl {
 
-const MixerLibrary* MixerLibrary::open(const std::string& file, std::string& error) {
+Result<const MixerLibrary*> MixerLibrary::open(const std::string& file) {
   static std::mutex lock;
   // Never destroyed: a mixer may still be closing while static destructors run.
   static auto* loaded = new std::map<std::string, std::unique_ptr<MixerLibrary>>();
@@ -16,12 +16,12 @@ const MixerLibrary* MixerLibrary::open(const std::string& file, std::string& err
   if (auto it = loaded->find(file); it != loaded->end()) return it->second.get();
 
   SharedLibrary so;
-  if (!so.open(file, error)) return nullptr;
+  if (Result<> opened = so.open(file); !opened) return fail(opened.reason());
   auto library = std::make_unique<MixerLibrary>();
-#define KAIWA_MIXER_RESOLVE(name)                 \
-  if (!so.resolve(library->name, #name, error)) { \
-    so.close(); /* nothing of it was used */      \
-    return nullptr;                               \
+#define KAIWA_MIXER_RESOLVE(name)                                  \
+  if (Result<> found = so.resolve(library->name, #name); !found) { \
+    so.close(); /* nothing of it was used */                       \
+    return fail(found.reason());                                   \
   }
   KAIWA_MIXER_FUNCTIONS(KAIWA_MIXER_RESOLVE)
 #undef KAIWA_MIXER_RESOLVE

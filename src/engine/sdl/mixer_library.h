@@ -19,6 +19,8 @@
 
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace kaiwa::sdl {
 
 #define KAIWA_MIXER_FUNCTIONS(X) \
@@ -40,9 +42,9 @@ namespace kaiwa::sdl {
 struct MixerLibrary {
   static constexpr const char* kFile = "libSDL2_mixer-2.0.so.0";
 
-  // The loaded table, or nullptr with `error` set ("libX.so: cannot open shared object file:
+  // The loaded table, or the reason it cannot load ("libX.so: cannot open shared object file:
   // ..." or "libX.so has no Mix_Volume").
-  static const MixerLibrary* open(const std::string& file, std::string& error);
+  static Result<const MixerLibrary*> open(const std::string& file);
 
 #define KAIWA_MIXER_POINTER(name) decltype(&::name) name = nullptr;
   KAIWA_MIXER_FUNCTIONS(KAIWA_MIXER_POINTER)

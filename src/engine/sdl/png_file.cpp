@@ -19,21 +19,16 @@ std::string reason(const png_image& image) {
   return image.message[0] ? image.message : "not a readable PNG";
 }
 
-SDL_Surface* readPng(std::FILE* in, std::string* error) {
+Result<SDL_Surface*> readPng(std::FILE* in) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_stdio(&image, in)) {
-    if (error) *error = reason(image);
-    return nullptr;
-  }
+  if (!png_image_begin_read_from_stdio(&image, in)) return fail(reason(image));
   if (image.width > static_cast<png_uint_32>(kMaxPngSide) ||
       image.height > static_cast<png_uint_32>(kMaxPngSide)) {
-    if (error)
-      *error = std::to_string(image.width) + "x" + std::to_string(image.height) +
-               " is larger than " + std::to_string(kMaxPngSide) + " pixels on a side";
     png_image_free(&image);
-    return nullptr;
+    return fail(std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " is larger than " + std::to_string(kMaxPngSide) + " pixels on a side");
   }
   image.format = kPngFormat;
   // Without a gAMA or sRGB chunk libpng takes 16-bit samples for linear light and brightens
@@ -43,45 +38,41 @@ SDL_Surface* readPng(std::FILE* in, std::string* error) {
       SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
                                      static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
-    if (error) *error = SDL_GetError();
     png_image_free(&image);
-    return nullptr;
+    return fail(SDL_GetError());
   }
   if (!png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
-    if (error) *error = reason(image);
+    std::string why = reason(image);
     png_image_free(&image);
     SDL_FreeSurface(surface);
-    return nullptr;
+    return fail(std::move(why));
   }
   return surface;
 }
 
 }  // namespace
 
-SDL_Surface* loadPng(const std::string& file, std::string* error) {
-  std::FILE* in = openRegularFile(file, error);
-  if (!in) return nullptr;
-  SDL_Surface* surface = readPng(in, error);
+Result<SDL_Surface*> loadPng(const std::string& file) {
+  std::string why;
+  std::FILE* in = openRegularFile(file, &why);
+  if (!in) return fail(std::move(why));
+  Result<SDL_Surface*> surface = readPng(in);
   std::fclose(in);
   return surface;
 }
 
-bool savePng(SDL_Surface* surface, const std::string& file, std::string* error) {
-  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    if (error) *error = "only ARGB8888 surfaces are written";
-    return false;
-  }
+Result<> savePng(SDL_Surface* surface, const std::string& file) {
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888)
+    return fail("only ARGB8888 surfaces are written");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(surface->w);
   image.height = static_cast<png_uint_32>(surface->h);
   image.format = kPngFormat;
-  if (!png_image_write_to_file(&image, file.c_str(), 0, surface->pixels, surface->pitch, nullptr)) {
-    if (error) *error = reason(image);
-    return false;
-  }
-  return true;
+  if (!png_image_write_to_file(&image, file.c_str(), 0, surface->pixels, surface->pitch, nullptr))
+    return fail(reason(image));
+  return success();
 }
 
 std::string pngLibraryVersion() {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace kaiwa::sdl {
 
 // Pictures are refused beyond this many pixels on a side (64 MB decoded), well above the
@@ -15,11 +17,11 @@ namespace kaiwa::sdl {
 // its surface would be allocated and cleared before the missing data showed.
 constexpr int kMaxPngSide = 4096;
 
-// The picture as a new ARGB8888 surface (straight alpha), or null with the reason in `error`.
-// Only regular files are read: a FIFO in the folder would block for ever.
-SDL_Surface* loadPng(const std::string& file, std::string* error);
-// Writes an ARGB8888 surface as an 8-bit RGBA PNG; false with the reason in `error`.
-bool savePng(SDL_Surface* surface, const std::string& file, std::string* error);
+// The picture as a new ARGB8888 surface (straight alpha) the caller frees, or the reason it
+// cannot be read. Only regular files are read: a FIFO in the folder would block for ever.
+Result<SDL_Surface*> loadPng(const std::string& file);
+// Writes an ARGB8888 surface as an 8-bit RGBA PNG, or says why it cannot.
+Result<> savePng(SDL_Surface* surface, const std::string& file);
 // "libpng 1.6.39", for the start-up line.
 std::string pngLibraryVersion();
 

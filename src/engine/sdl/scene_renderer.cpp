@@ -61,11 +61,12 @@ SDL_Texture* TextureCache::get(const std::string& path) {
     log_.warn("texture: refused path '" + path + "'");
   } else {
     const std::string file = root_ + "/" + path;
-    std::string error;
-    if (SDL_Surface* picture = loadPng(file, &error)) {
-      texture = SDL_CreateTextureFromSurface(renderer_, picture);
+    Result<SDL_Surface*> picture = loadPng(file);
+    std::string error = picture.reason();
+    if (picture) {
+      texture = SDL_CreateTextureFromSurface(renderer_, *picture);
       if (!texture) error = SDL_GetError();
-      SDL_FreeSurface(picture);
+      SDL_FreeSurface(*picture);
     }
     if (!texture) {
       log_.warn("texture: cannot load " + path + ": " + error);

@@ -18,63 +18,48 @@ constexpr int kIdleFramesPerSecond = 10;
 
 }  // namespace
 
-bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
-                            std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "screenshot '" + request + "': " + why;
-    return false;
+Result<ScreenshotRequest> parseScreenshotRequest(const std::string& request) {
+  auto refuse = [&](const std::string& why) {
+    return kaiwa::fail("screenshot '" + request + "': " + why);
   };
   const size_t colon = request.find(':');
-  if (colon == std::string::npos) return fail("expected FRAME:FILE");
+  if (colon == std::string::npos) return refuse("expected FRAME:FILE");
   long long frame = 0;
   const char* begin = request.data();
   const char* end = begin + colon;
   auto [ptr, ec] = std::from_chars(begin, end, frame);
-  if (colon == 0 || ec != std::errc() || ptr != end) return fail("the frame is not a whole number");
-  if (frame < 1) return fail("frames count from 1");
-  if (colon + 1 >= request.size()) return fail("no file name");
-  out = {frame, request.substr(colon + 1)};
-  return true;
+  if (colon == 0 || ec != std::errc() || ptr != end)
+    return refuse("the frame is not a whole number");
+  if (frame < 1) return refuse("frames count from 1");
+  if (colon + 1 >= request.size()) return refuse("no file name");
+  return ScreenshotRequest{frame, request.substr(colon + 1)};
 }
 
-bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error) {
+Result<> saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
-    if (error) *error = std::string("no output size: ") + SDL_GetError();
-    return false;
-  }
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+    return fail(std::string("no output size: ") + SDL_GetError());
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) {
-    if (error) *error = SDL_GetError();
-    return false;
-  }
-  bool ok =
-      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
-  if (ok) {
+  if (!s) return fail(SDL_GetError());
+  Result<> saved;
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
     // A window's frame buffer may carry any alpha; the picture on screen is opaque.
     for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
     }
-    ok = savePng(s, path, error);
-  } else if (error) {
-    *error = SDL_GetError();
+    saved = savePng(s, path);
+  } else {
+    saved = fail(SDL_GetError());
   }
   SDL_FreeSurface(s);
-  return ok;
+  return saved;
 }
 
-bool parseRendererSetting(const std::string& value, SdlOptions::Renderer& out, std::string* error) {
-  if (value.empty() || value == "gpu") {
-    out = SdlOptions::Renderer::Accelerated;
-    return true;
-  }
-  if (value == "software") {
-    out = SdlOptions::Renderer::Software;
-    return true;
-  }
-  if (error) *error = "renderer '" + value + "': expected gpu or software";
-  return false;
+Result<SdlOptions::Renderer> parseRendererSetting(const std::string& value) {
+  if (value.empty() || value == "gpu") return SdlOptions::Renderer::Accelerated;
+  if (value == "software") return SdlOptions::Renderer::Software;
+  return fail("renderer '" + value + "': expected gpu or software");
 }
 
 void applyRendererHints(SdlOptions::Renderer renderer) {
@@ -146,12 +131,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   p->rememberWindowed();
   if (options.fullscreen) p->setFullscreen(true);
   if (!options.icon.empty()) {
-    std::string icon_error;
-    if (SDL_Surface* icon = loadPng(resource_root + "/" + options.icon, &icon_error)) {
-      SDL_SetWindowIcon(p->window_, icon);
-      SDL_FreeSurface(icon);
+    if (Result<SDL_Surface*> icon = loadPng(resource_root + "/" + options.icon)) {
+      SDL_SetWindowIcon(p->window_, *icon);
+      SDL_FreeSurface(*icon);
     } else {
-      log.write("sdl: no window icon: " + icon_error);
+      log.warn("sdl: no window icon: " + icon.reason());
     }
   }
   if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
@@ -275,12 +259,11 @@ void SdlPlatform::present(World& world) {
   if ((visible || !shots.empty()) && (redraw_ || !shots.empty() || list != last_)) {
     scene_->draw(list);
     for (const std::string& path : shots) {
-      std::string error;
-      if (saveScreenshot(renderer_, path, &error))
+      if (const Result<> saved = saveScreenshot(renderer_, path))
         log_.write("sdl: frame " + std::to_string(frames_) + " saved to " + path);
       else
         log_.warn("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
-                   error);
+                   saved.reason());
     }
     SDL_RenderPresent(renderer_);
     if (++frames_drawn_ == 1) log_.write("sdl: first frame presented");

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/result.h"
 #include "engine/core/world.h"
 #include "engine/render/draw_list.h"
 #include "engine/sdl/audio_mixer.h"
@@ -79,21 +80,22 @@ struct SdlOptions {
   enum class Renderer { Accelerated, Software } renderer = Renderer::Accelerated;
 };
 
-// The "renderer" setting: "gpu" (or empty) is Accelerated, "software" is Software; false,
+// The "renderer" setting: "gpu" (or empty) is Accelerated, "software" is Software; a failure,
 // with a reason, on anything else.
-bool parseRendererSetting(const std::string& value, SdlOptions::Renderer& out, std::string* error);
+Result<SdlOptions::Renderer> parseRendererSetting(const std::string& value);
 
 // The SDL hints a renderer needs before the window exists. Software asks for SDL's software
 // renderer AND a window surface without GL: the driver hint alone still loads the GL stack
 // for the window's frame buffer.
 void applyRendererHints(SdlOptions::Renderer renderer);
 
-// "120:shot.png" to (120, "shot.png"); false, with a reason, on anything else.
-bool parseScreenshotRequest(const std::string& request, std::pair<long long, std::string>& out,
-                            std::string* error);
+// A frame number (from 1) and the file its picture goes to.
+using ScreenshotRequest = std::pair<long long, std::string>;
+// "120:shot.png" to (120, "shot.png"); a failure, with a reason, on anything else.
+Result<ScreenshotRequest> parseScreenshotRequest(const std::string& request);
 
 // Reads what the renderer has drawn so far (call before presenting) and writes it as PNG.
-bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error);
+Result<> saveScreenshot(SDL_Renderer* renderer, const std::string& path);
 
 class SdlPlatform : public Platform {
  public:

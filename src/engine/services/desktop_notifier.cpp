@@ -67,38 +67,32 @@ namespace {
 DesktopNotifier::Listening* g_listening = nullptr;  // one wait at a time, on one thread
 }  // namespace
 
-std::unique_ptr<DesktopNotifier> DesktopNotifier::start(const std::string& app_name,
-                                                        std::string& error,
-                                                        const std::string& library) {
+Result<std::unique_ptr<DesktopNotifier>> DesktopNotifier::start(const std::string& app_name,
+                                                                const std::string& library) {
   // Kept loaded once opened: GLib's type system cannot be unloaded.
   SharedLibrary so;
-  std::string why;
   auto f = std::make_unique<Functions>();
-  const bool complete = so.open(library, why) && so.resolve(f->notify_init, "notify_init", why) &&
-                        so.resolve(f->notify_uninit, "notify_uninit", why) &&
-                        so.resolve(f->notify_notification_new, "notify_notification_new", why) &&
-                        so.resolve(f->notify_notification_show, "notify_notification_show", why) &&
-                        so.resolve(f->g_object_unref, "g_object_unref", why) &&
-                        so.resolve(f->g_error_free, "g_error_free", why);
-  if (!complete) {
-    error = "no libnotify (" + why + ")";
-    return nullptr;
+  for (const Result<>& step : {so.open(library), so.resolve(f->notify_init, "notify_init"),
+                               so.resolve(f->notify_uninit, "notify_uninit"),
+                               so.resolve(f->notify_notification_new, "notify_notification_new"),
+                               so.resolve(f->notify_notification_show, "notify_notification_show"),
+                               so.resolve(f->g_object_unref, "g_object_unref"),
+                               so.resolve(f->g_error_free, "g_error_free")}) {
+    if (!step) return fail("no libnotify (" + step.reason() + ")");
   }
-  std::string optional;
-  so.resolve(f->notify_notification_set_hint_string, "notify_notification_set_hint_string",
-             optional);
-  so.resolve(f->notify_notification_add_action, "notify_notification_add_action", optional);
-  so.resolve(f->g_signal_connect_data, "g_signal_connect_data", optional);
-  so.resolve(f->g_main_loop_new, "g_main_loop_new", optional);
-  so.resolve(f->g_main_loop_run, "g_main_loop_run", optional);
-  so.resolve(f->g_main_loop_quit, "g_main_loop_quit", optional);
-  so.resolve(f->g_main_loop_unref, "g_main_loop_unref", optional);
-  so.resolve(f->g_timeout_add_seconds, "g_timeout_add_seconds", optional);
-  so.resolve(f->g_source_remove, "g_source_remove", optional);
-  if (!f->notify_init(app_name.c_str())) {
-    error = "the desktop's notification service cannot start";
-    return nullptr;
-  }
+  // For the desktop entry and clicks; a library without them still shows notifications.
+  so.resolve(f->notify_notification_set_hint_string, "notify_notification_set_hint_string")
+      .ignore();
+  so.resolve(f->notify_notification_add_action, "notify_notification_add_action").ignore();
+  so.resolve(f->g_signal_connect_data, "g_signal_connect_data").ignore();
+  so.resolve(f->g_main_loop_new, "g_main_loop_new").ignore();
+  so.resolve(f->g_main_loop_run, "g_main_loop_run").ignore();
+  so.resolve(f->g_main_loop_quit, "g_main_loop_quit").ignore();
+  so.resolve(f->g_main_loop_unref, "g_main_loop_unref").ignore();
+  so.resolve(f->g_timeout_add_seconds, "g_timeout_add_seconds").ignore();
+  so.resolve(f->g_source_remove, "g_source_remove").ignore();
+  if (!f->notify_init(app_name.c_str()))
+    return fail("the desktop's notification service cannot start");
   return std::unique_ptr<DesktopNotifier>(new DesktopNotifier(std::move(f)));
 }
 
@@ -109,13 +103,10 @@ DesktopNotifier::~DesktopNotifier() {
   f_->notify_uninit();
 }
 
-bool DesktopNotifier::show(const std::string& summary, const std::string& body,
-                           const std::string& icon, std::string& error) {
+Result<> DesktopNotifier::show(const std::string& summary, const std::string& body,
+                               const std::string& icon) {
   NotifyNotification* n = f_->notify_notification_new(summary.c_str(), body.c_str(), icon.c_str());
-  if (!n) {
-    error = "no notification could be made";
-    return false;
-  }
+  if (!n) return fail("no notification could be made");
   if (!desktop_entry_.empty() && f_->notify_notification_set_hint_string)
     f_->notify_notification_set_hint_string(n, "desktop-entry", desktop_entry_.c_str());
   const bool listening = on_click_ && f_->listens();
@@ -139,18 +130,18 @@ bool DesktopNotifier::show(const std::string& summary, const std::string& body,
                               nullptr, nullptr, 0);
   }
   GError* failure = nullptr;
-  const bool ok = f_->notify_notification_show(n, &failure) != 0;
-  if (!ok) {
-    error = failure && failure->message ? failure->message : "unknown error";
+  Result<> shown;
+  if (f_->notify_notification_show(n, &failure) == 0) {
+    shown = fail(failure && failure->message ? failure->message : "unknown error");
     if (failure) f_->g_error_free(failure);
   }
-  if (ok && listening) {
+  if (shown && listening) {
     shown_.push_back(n);
     ++open_;
   } else {
     f_->g_object_unref(n);
   }
-  return ok;
+  return shown;
 }
 
 bool DesktopNotifier::waitForClicks(unsigned seconds) {

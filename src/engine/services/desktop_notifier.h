@@ -18,24 +18,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 class DesktopNotifier {
  public:
   static constexpr const char* kLibrary = "libnotify.so.4";
 
-  // Loads `library` and starts it for `app_name`; nullptr with `error` set when the library is
-  // missing or incomplete ("no libnotify (libnotify.so.4: cannot open shared object file: ...)"),
-  // or the service cannot start.
-  static std::unique_ptr<DesktopNotifier> start(const std::string& app_name, std::string& error,
-                                                const std::string& library = kLibrary);
+  // Loads `library` and starts it for `app_name`; fails when the library is missing or
+  // incomplete ("no libnotify (libnotify.so.4: cannot open shared object file: ...)"), or the
+  // service cannot start.
+  static Result<std::unique_ptr<DesktopNotifier>> start(const std::string& app_name,
+                                                        const std::string& library = kLibrary);
   ~DesktopNotifier();
   DesktopNotifier(const DesktopNotifier&) = delete;
   DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
-  // Shows one notification (`icon` a freedesktop icon name); false with `error` set.
-  bool show(const std::string& summary, const std::string& body, const std::string& icon,
-            std::string& error);
+  // Shows one notification (`icon` a freedesktop icon name), or says why it cannot.
+  Result<> show(const std::string& summary, const std::string& body, const std::string& icon);
 
   void setDesktopEntry(std::string id) { desktop_entry_ = std::move(id); }
   void setClickHandler(std::function<void()> handler) { on_click_ = std::move(handler); }

@@ -407,22 +407,25 @@ void PreferenceStore::set(std::string_view key, Value value) {
   ++pending_writes_;
 }
 
-bool PreferenceStore::save() {
+Result<> PreferenceStore::save() {
   if (!db_) {
     log_.warn("store: save refused: " + detached_reason_);
-    return false;
+    return fail("save refused: " + detached_reason_);
   }
   std::string error;
   if (const int rc = commitBuffer(error); rc != SQLITE_OK) {
-    if (isCorrupt(rc)) return replaceCorruptWhileSaving(error);
+    if (isCorrupt(rc)) {
+      if (replaceCorruptWhileSaving(error)) return success();
+      return fail("the store turned out corrupt while saving (" + error + ")");
+    }
     log_.warn("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
                " writes stay buffered for the next save");
-    return false;
+    return fail("save failed (" + error + ")");
   }
   last_save_write_count_ = pending_writes_;
   pending_writes_ = 0;
   dirty_.clear();
-  return true;
+  return success();
 }
 
 // The file was damaged after it was opened (by a failing disk, say). Every value this store

@@ -25,6 +25,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+#include "engine/core/result.h"
+
 namespace kaiwa {
 
 class Log;
@@ -62,9 +64,9 @@ class PreferenceStore {
   void setFloat(std::string_view key, float value);
 
   // Commits every buffered write in one transaction. On failure the buffer stays for the next
-  // save and one log line says why; a detached store refuses (false, one log line). A file
+  // save and one log line says why; a detached store refuses (with one log line). A file
   // found corrupt here is replaced as described above and the save made again in the new one.
-  bool save();
+  Result<> save();
   // Set calls since the last successful save (setting one key twice counts twice).
   size_t pendingWrites() const { return pending_writes_; }
   // Set calls that the last successful save committed.

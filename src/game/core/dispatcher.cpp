@@ -9,9 +9,9 @@
 #include "engine/render/drawables.h"
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
+#include "game/core/scene_controller.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
-#include "game/core/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {

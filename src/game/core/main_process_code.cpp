@@ -8,10 +8,10 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "game/core/scene_controller.h"
 #include "game/data/connection_code.h"
 #include "game/data/data_code_component.h"
 #include "game/input/input_code.h"
-#include "game/core/scene_controller.h"
 #include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
@@ -81,9 +81,9 @@ kaiwa::Handle<T> MainProcessCode::require(std::string_view path) {
 
 void MainProcessCode::fillRegistry() {
   connectionCode = require<ConnectionCode>(ConnectionCode::kPath);
-  for (size_t i = 0; i < sceneTable().size(); ++i) {
-    const SceneRow& row = sceneTable()[i];
-    scenes_[i] = require<SceneController>(row.path);
+  scenes_.clear();
+  for (const SceneRow& row : sceneTable()) {
+    scenes_.push_back(require<SceneController>(row.path));
     // Parsed now, so a screen that cannot load is found before anyone plays toward it.
     if (!world().templates().get(row.prefab))
       startup_problems_.push_back("no screen template '" + std::string(row.prefab) + "' for " +
@@ -222,7 +222,7 @@ DataCode& MainProcessCode::data() {
 }
 
 SceneController* MainProcessCode::sceneFor(int32_t state) const {
-  for (size_t i = 0; i < sceneTable().size(); ++i)
+  for (size_t i = 0; i < scenes_.size(); ++i)
     if (sceneTable()[i].state == state) return scenes_[i].get();
   return nullptr;
 }
@@ -238,9 +238,22 @@ Question& MainProcessCode::question() {
   return owner ? *owner->question() : fallback_question_;
 }
 
+kaiwa::GameObject* MainProcessCode::sceneScreen(int32_t state) const {
+  for (size_t i = 0; i < scenes_.size(); ++i)
+    if (sceneTable()[i].state == state)
+      return scenes_[i] ? sceneTable()[i].screen(*scenes_[i]) : nullptr;
+  return nullptr;
+}
+
+const MainProcessCode::SceneRow* MainProcessCode::sceneRowFor(int32_t state) {
+  for (const SceneRow& row : sceneTable())
+    if (row.state == state) return &row;
+  return nullptr;
+}
+
 const MainProcessCode::SceneRow* MainProcessCode::sceneRowOf(
     const SceneController& controller) const {
-  for (size_t i = 0; i < sceneTable().size(); ++i)
+  for (size_t i = 0; i < scenes_.size(); ++i)
     if (scenes_[i].get() == &controller) return &sceneTable()[i];
   return nullptr;
 }

@@ -6,7 +6,8 @@
 //
 // Overlays and scenes are rows of two tables: `overlayTable()` (overlay_table.cpp: template
 // field, open flag, dispatcher priority, kind, popup calls, checks) and `sceneTable()`
-// (scene_table.cpp: state, controller path, screen template). Everything that walks overlays or
+// (scenes/scene_table.cpp: state, name, controller path, screen template, where the running
+// screen is kept). Everything that walks overlays or
 // scenes reads the rows; an overlay's state sits in `overlays_`, and the names the rest of the
 // game uses (`config_flag`, `objectConfigBase`, `play_wait_timer`, ...) are views of it.
 //
@@ -139,14 +140,20 @@ class MainProcessCode : public kaiwa::Component {
     int32_t step = 0;    // result panels: 0 until the OK shows, then 1
   };
 
-  // The scene controllers: the state each runs in, where it sits and what it clones.
+  // The scene controllers: the state each runs in, its name in logs and bot reports, where the
+  // controller sits, what it clones, and where the controller keeps the clone.
   struct SceneRow {
     int32_t state;
+    std::string_view name;  // "play"
     std::string_view path;
     std::string_view prefab;
+    // The running clone of the controller's screen, or null; null as well for a controller of
+    // another type than the row's.
+    kaiwa::GameObject* (*screen)(const SceneController& controller);
   };
-  static constexpr size_t kSceneCount = 6;
-  static const std::array<SceneRow, kSceneCount>& sceneTable();
+  static std::span<const SceneRow> sceneTable();
+  // The row of `state`, or null for a state no scene runs in.
+  static const SceneRow* sceneRowFor(int32_t state);
 
   MainProcessCode();
   ~MainProcessCode() override;
@@ -273,6 +280,8 @@ class MainProcessCode : public kaiwa::Component {
   DataCode& data();
   // The controller that runs in `state`, or null.
   SceneController* sceneFor(int32_t state) const;
+  // The clone of the screen of the scene that runs in `state`, or null.
+  kaiwa::GameObject* sceneScreen(int32_t state) const;
   // The scene that owns a question record (the play scene), or null.
   SceneController* questionOwner() const;
   // The question the answer overlays serve: the play scene's record, or an empty stand-in
@@ -374,6 +383,12 @@ class MainProcessCode : public kaiwa::Component {
   bool interstitial_closed = false;
   int32_t interstitial_count = 0;
   int32_t interstitial_count_from_tapjoy = 0;
+  // How many popups opened (ordinary and centre), how often the game asked for the
+  // interstitial and how often it showed the placement's content since it started, for the
+  // bots: the counters above wrap, and with a tunable of 1 they never move.
+  int32_t traps_shown = 0;
+  int32_t interstitials_shown = 0;
+  int32_t placements_shown = 0;
   // The placement's name once created; none before.
   std::optional<std::string> tapjoy_placement;
   std::array<int32_t, kSubParamCount> sub_params{};
@@ -424,7 +439,8 @@ class MainProcessCode : public kaiwa::Component {
 
   std::vector<std::string> startup_problems_;
 
-  std::array<kaiwa::Handle<SceneController>, kSceneCount> scenes_;
+  // One per row of `sceneTable()`, in its order.
+  std::vector<kaiwa::Handle<SceneController>> scenes_;
   std::unique_ptr<DataCode> fallback_data_;
   Question fallback_question_;
 };

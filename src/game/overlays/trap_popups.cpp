@@ -50,6 +50,7 @@ void MainProcessCode::rectangle(std::string_view message, int slot) {
 void MainProcessCode::showTrap() {
   if (trap_flag) return;
   trap_flag = true;
+  ++traps_shown;
   const DataCode& d = data();
   if (lastCycle(trap_count, d.TRAP_CENTER_COUNT)) {
     trap_center_flag = true;
@@ -62,6 +63,7 @@ void MainProcessCode::showTrap() {
       interstitial_count += 1;
     } else {
       interstitial_count = 0;
+      ++interstitials_shown;
       world().send("AdMobInterstitialCode", "show");
     }
   }
@@ -90,13 +92,13 @@ void MainProcessCode::hideTrap() {
     }
     trap_count += 1;
   } else {
-    // A negative range would draw below 0.
-    trap_count = world().randomRange(0, std::max(0, d.TRAP_CENTER_COUNT_RAND));
+    drawTrapCount();
   }
   if (d.IGNORE_BANNER == 0) world().send("AdMobBannerCode", "show");
 }
 
 void MainProcessCode::drawTrapCount() {
+  // A negative range would draw below 0.
   trap_count = world().randomRange(0, std::max(0, data().TRAP_CENTER_COUNT_RAND));
 }
 
@@ -139,6 +141,7 @@ void MainProcessCode::showTapjoyPlacementRequestConnect() {
   kaiwa::Placements* p = world().services().placements;
   if (p && p->isContentReady(*tapjoy_placement)) {
     p->showContent(*tapjoy_placement);
+    ++placements_shown;
     world().log().write("+++++++ tapjoy is content ready ok!");
   } else {
     world().log().write("+++++++ tapjoy is content ready error...");

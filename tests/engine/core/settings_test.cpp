@@ -20,7 +20,7 @@ class SettingsTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(path_); }
 
-  std::optional<std::string> load(const std::string& text) {
+  Result<> load(const std::string& text) {
     std::ofstream(path_) << text;
     return settings_.loadFile(path_);
   }
@@ -30,7 +30,7 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST_F(SettingsTest, OverridesThatDoNotFitTheirSettingAreRefusedByName) {
-  ASSERT_FALSE(load(R"({"data_url": "", "fetch_max_body_bytes": 67108864, "seed": 0,
+  ASSERT_TRUE(load(R"({"data_url": "", "fetch_max_body_bytes": 67108864, "seed": 0,
                         "ca_file": "", "ad_latency": 0.5, "sound": true})"));
   struct Case {
     const char* assignment;
@@ -71,12 +71,12 @@ TEST_F(SettingsTest, OverridesThatDoNotFitTheirSettingAreRefusedByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.assignment);
     const std::string before = settings_.getString("fetch_max_body_bytes");
-    const std::optional<std::string> refusal = settings_.applyOverride(c.assignment);
+    const Result<> applied = settings_.applyOverride(c.assignment);
     if (*c.refusal == '\0') {
-      EXPECT_FALSE(refusal) << *refusal;
+      EXPECT_TRUE(applied) << applied.reason();
     } else {
-      ASSERT_TRUE(refusal);
-      EXPECT_NE(refusal->find(c.refusal), std::string::npos) << *refusal;
+      ASSERT_FALSE(applied);
+      EXPECT_NE(applied.reason().find(c.refusal), std::string::npos) << applied.reason();
       EXPECT_EQ(settings_.getString("fetch_max_body_bytes"), before);
     }
   }
@@ -95,9 +95,9 @@ TEST_F(SettingsTest, AFileValueThatDoesNotFitItsSettingIsRefusedWithThePath) {
     SCOPED_TRACE(text);
     Settings fresh;
     std::ofstream(path_) << text;
-    const std::optional<std::string> refusal = fresh.loadFile(path_);
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->rfind(path_ + ": setting '", 0), 0u) << *refusal;
+    const Result<> read = fresh.loadFile(path_);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.reason().rfind(path_ + ": setting '", 0), 0u) << read.reason();
   }
 }
 

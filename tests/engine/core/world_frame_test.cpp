@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/routine.h"
@@ -108,6 +110,34 @@ TEST_F(WorldFrame, AComponentCreatedDuringATickStartsNextFrameAndNeverTicksBefor
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "late-comer.tick@1"), 0);
   EXPECT_NE(std::search(trace.begin(), trace.end(), expected_tail.begin(), expected_tail.end()),
             trace.end());
+}
+
+// A tick that adds components grows the tick list while the pass runs. The pass walks a copy,
+// so the components after the one that adds still tick once, and the new ones not at all. The
+// freed storage of the grown list is taken back and zeroed at once, so a pass that walked the
+// list itself would read null components and stop at once, not only under a sanitizer.
+TEST_F(WorldFrame, ATickThatAddsManyComponentsLeavesTheRestOfThePassWhole) {
+  Recorder& a = add("a");
+  add("b");
+  add("c");
+  std::vector<void*> reclaimed;
+  a.on_tick = [&] {
+    if (world().clock().frame != 2) return;
+    for (int i = 0; i < 600; ++i) add("new" + std::to_string(i));
+    for (size_t bytes = 8; bytes <= 8 * 1024; bytes += 8) {
+      for (int copies = 0; copies < 4; ++copies) {
+        void* block = std::malloc(bytes);
+        std::memset(block, 0, bytes);
+        reclaimed.push_back(block);
+      }
+    }
+  };
+  tw.run().frames(2);
+  for (void* block : reclaimed) std::free(block);
+  for (const char* name : {"a", "b", "c"})
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), std::string(name) + ".tick@2"), 1) << name;
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "new0.tick@2"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "new599.create@2"), 1);
 }
 
 TEST_F(WorldFrame, AnInactiveComponentStartsWhenFirstActivated) {

@@ -36,8 +36,8 @@ class ContentServerTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   void startServer(ContentServer& server) {
-    std::string error;
-    ASSERT_TRUE(server.start((root_ / "served").string(), "127.0.0.1", 0, error)) << error;
+    const Result<> started = server.start((root_ / "served").string(), "127.0.0.1", 0);
+    ASSERT_TRUE(started) << started.reason();
   }
 
   fs::path root_;
@@ -182,9 +182,10 @@ TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
   Log log;
   log.setEcho(false);
   ContentServer server(log);
-  std::string error;
-  const bool started = server.start(dir, "127.0.0.1", 0, error);
-  ::_exit(!started && error.find("cannot start the server thread") != std::string::npos ? 0 : 1);
+  const Result<> started = server.start(dir, "127.0.0.1", 0);
+  ::_exit(!started && started.reason().find("cannot start the server thread") != std::string::npos
+              ? 0
+              : 1);
 }
 
 // The server's thread cannot be had: start() must say so and return false, not end the
@@ -206,18 +207,21 @@ TEST_F(ContentServerTest, StartFailsCleanlyWhenTheServerThreadCannotStart) {
 
 TEST_F(ContentServerTest, RefusesAMissingFolderABusyPortAndAPortOutOfRange) {
   ContentServer first(log_);
-  std::string error;
-  EXPECT_FALSE(first.start((root_ / "nowhere").string(), "127.0.0.1", 0, error));
-  EXPECT_NE(error.find("not a folder"), std::string::npos);
+  const Result<> missing = first.start((root_ / "nowhere").string(), "127.0.0.1", 0);
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.reason().find("not a folder"), std::string::npos);
   for (int port : {70000, 65536, -1}) {
-    error.clear();
-    EXPECT_FALSE(first.start((root_ / "served").string(), "127.0.0.1", port, error)) << port;
-    EXPECT_NE(error.find("out of range (0 to 65535)"), std::string::npos) << error;
+    const Result<> out_of_range = first.start((root_ / "served").string(), "127.0.0.1", port);
+    EXPECT_FALSE(out_of_range) << port;
+    EXPECT_NE(out_of_range.reason().find("out of range (0 to 65535)"), std::string::npos)
+        << out_of_range.reason();
   }
-  ASSERT_TRUE(first.start((root_ / "served").string(), "127.0.0.1", 0, error));
+  const Result<> started = first.start((root_ / "served").string(), "127.0.0.1", 0);
+  ASSERT_TRUE(started) << started.reason();
   ContentServer second(log_);
-  EXPECT_FALSE(second.start((root_ / "served").string(), "127.0.0.1", first.port(), error));
-  EXPECT_NE(error.find("cannot listen"), std::string::npos);
+  const Result<> busy = second.start((root_ / "served").string(), "127.0.0.1", first.port());
+  EXPECT_FALSE(busy);
+  EXPECT_NE(busy.reason().find("cannot listen"), std::string::npos);
 }
 
 }  // namespace

@@ -287,11 +287,12 @@ TEST(AudioMixerLibrary, AMissingOrForeignLibraryRunsSilentAfterOneLineNamingIt) 
 }
 
 TEST(AudioMixerLibrary, TheInstalledOneIsLoadedOnceAndIsTheOneTheBuildWasMadeFor) {
-  std::string error;
-  const MixerLibrary* mix = MixerLibrary::open(MixerLibrary::kFile, error);
-  ASSERT_NE(mix, nullptr) << error;
-  EXPECT_EQ(MixerLibrary::open(MixerLibrary::kFile, error), mix);
-  const SDL_version* v = mix->Mix_Linked_Version();
+  const Result<const MixerLibrary*> mix = MixerLibrary::open(MixerLibrary::kFile);
+  ASSERT_TRUE(mix) << mix.reason();
+  const Result<const MixerLibrary*> again = MixerLibrary::open(MixerLibrary::kFile);
+  ASSERT_TRUE(again) << again.reason();
+  EXPECT_EQ(*again, *mix);
+  const SDL_version* v = (*mix)->Mix_Linked_Version();
   EXPECT_EQ(v->major, SDL_MIXER_MAJOR_VERSION) << "the same SDL2_mixer the build was made for";
 }
 

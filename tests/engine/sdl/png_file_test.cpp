@@ -76,10 +76,11 @@ TEST_F(PngFile, WrittenAndReadBackIsTheSamePicture) {
       reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
           (static_cast<Uint32>(40 * x + 5) << 24) | (static_cast<Uint32>(y * 90) << 16) |
           (static_cast<Uint32>(x * 30) << 8) | 0x17u;
-  std::string error;
-  ASSERT_TRUE(savePng(s, file("p.png"), &error)) << error;
-  SDL_Surface* back = loadPng(file("p.png"), &error);
-  ASSERT_NE(back, nullptr) << error;
+  const Result<> saved = savePng(s, file("p.png"));
+  ASSERT_TRUE(saved) << saved.reason();
+  const Result<SDL_Surface*> loaded = loadPng(file("p.png"));
+  ASSERT_TRUE(loaded) << loaded.reason();
+  SDL_Surface* back = *loaded;
   EXPECT_EQ(back->format->format, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_EQ(back->w, 7);
   ASSERT_EQ(back->h, 3);
@@ -96,8 +97,8 @@ TEST_F(PngFile, AFileThatIsNotAWholePngGivesAReason) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(s, nullptr);
   SDL_memset(s->pixels, 0x5a, static_cast<size_t>(s->pitch) * 64);
-  std::string error;
-  ASSERT_TRUE(savePng(s, file("whole.png"), &error)) << error;
+  const Result<> saved = savePng(s, file("whole.png"));
+  ASSERT_TRUE(saved) << saved.reason();
   SDL_FreeSurface(s);
   const auto size = std::filesystem::file_size(file("whole.png"));
   std::filesystem::copy_file(file("whole.png"), file("cut.png"));
@@ -105,14 +106,14 @@ TEST_F(PngFile, AFileThatIsNotAWholePngGivesAReason) {
   std::ofstream(file("text.png")) << "not a picture";
 
   for (const char* name : {"missing.png", "text.png", "cut.png"}) {
-    std::string why;
-    EXPECT_EQ(loadPng(file(name), &why), nullptr) << name;
-    EXPECT_FALSE(why.empty()) << name;
+    const Result<SDL_Surface*> loaded = loadPng(file(name));
+    EXPECT_FALSE(loaded) << name;
+    EXPECT_FALSE(loaded.reason().empty()) << name;
   }
-  std::string why;
   SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 24, SDL_PIXELFORMAT_RGB24);
-  EXPECT_FALSE(savePng(rgb, file("rgb.png"), &why));
-  EXPECT_FALSE(why.empty());
+  const Result<> refused = savePng(rgb, file("rgb.png"));
+  EXPECT_FALSE(refused);
+  EXPECT_FALSE(refused.reason().empty());
   SDL_FreeSurface(rgb);
 }
 
@@ -135,16 +136,17 @@ TEST_F(PngFile, AHostileFileGivesAReasonAndNoSurface) {
   ASSERT_EQ(::mkfifo(file("fifo.png").c_str(), 0600), 0);
   std::filesystem::create_directory(file("folder.png"));
   for (const Case& c : cases) {
-    std::string why;
-    EXPECT_EQ(loadPng(file(c.name), &why), nullptr) << c.name;
-    EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
-    EXPECT_FALSE(why.empty()) << c.name;
+    const Result<SDL_Surface*> loaded = loadPng(file(c.name));
+    EXPECT_FALSE(loaded) << c.name;
+    EXPECT_NE(loaded.reason().find(c.reason), std::string::npos)
+        << c.name << ": " << loaded.reason();
+    EXPECT_FALSE(loaded.reason().empty()) << c.name;
   }
   // Neither blocks waiting for a writer nor reads a directory.
   for (const char* name : {"fifo.png", "folder.png"}) {
-    std::string why;
-    EXPECT_EQ(loadPng(file(name), &why), nullptr) << name;
-    EXPECT_EQ(why, "not a regular file") << name;
+    const Result<SDL_Surface*> loaded = loadPng(file(name));
+    EXPECT_FALSE(loaded) << name;
+    EXPECT_EQ(loaded.reason(), "not a regular file") << name;
   }
 }
 
@@ -152,12 +154,12 @@ TEST_F(PngFile, PicturesUpToTheSizeLimitLoadAndOneBeyondItDoesNot) {
   for (const int side : {kMaxPngSide, kMaxPngSide + 1}) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, 1, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);
-    std::string error;
-    ASSERT_TRUE(savePng(s, file("wide.png"), &error)) << error;
+    const Result<> saved = savePng(s, file("wide.png"));
+    ASSERT_TRUE(saved) << saved.reason();
     SDL_FreeSurface(s);
-    SDL_Surface* back = loadPng(file("wide.png"), &error);
-    EXPECT_EQ(back != nullptr, side <= kMaxPngSide) << side << ": " << error;
-    SDL_FreeSurface(back);
+    const Result<SDL_Surface*> back = loadPng(file("wide.png"));
+    EXPECT_EQ(back.ok(), side <= kMaxPngSide) << side << ": " << back.reason();
+    if (back) SDL_FreeSurface(*back);
   }
 }
 
@@ -180,9 +182,9 @@ TEST_F(PngFile, EveryDepthAndColourTypeReadsAsItsSRgbValues) {
   };
   for (const Case& c : cases) {
     std::ofstream(file("p.png"), std::ios::binary) << c.bytes;
-    std::string error;
-    SDL_Surface* s = loadPng(file("p.png"), &error);
-    ASSERT_NE(s, nullptr) << c.what << ": " << error;
+    const Result<SDL_Surface*> loaded = loadPng(file("p.png"));
+    ASSERT_TRUE(loaded) << c.what << ": " << loaded.reason();
+    SDL_Surface* s = *loaded;
     EXPECT_EQ(pixelAt(s, 0, 0), c.first) << c.what << std::hex << " " << pixelAt(s, 0, 0);
     EXPECT_EQ(pixelAt(s, 1, 0), c.second) << c.what << std::hex << " " << pixelAt(s, 1, 0);
     SDL_FreeSurface(s);

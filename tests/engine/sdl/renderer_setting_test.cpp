@@ -23,14 +23,13 @@ TEST(RendererSetting, AcceptsGpuAndSoftwareAndNamesAnythingElse) {
                         Case{"software", Renderer::Software}, Case{"GPU", std::nullopt},
                         Case{"opengl", std::nullopt}, Case{"software ", std::nullopt}}) {
     SCOPED_TRACE(c.value);
-    Renderer out = Renderer::Software;
-    std::string error;
-    const bool ok = parseRendererSetting(c.value, out, &error);
-    EXPECT_EQ(ok, c.renderer.has_value());
+    const Result<Renderer> out = parseRendererSetting(c.value);
+    EXPECT_EQ(out.ok(), c.renderer.has_value());
     if (c.renderer) {
-      EXPECT_EQ(out, *c.renderer);
+      EXPECT_EQ(*out, *c.renderer);
     } else {
-      EXPECT_NE(error.find(std::string("'") + c.value + "'"), std::string::npos) << error;
+      EXPECT_NE(out.reason().find(std::string("'") + c.value + "'"), std::string::npos)
+          << out.reason();
     }
   }
 }

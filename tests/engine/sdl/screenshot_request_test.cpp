@@ -26,15 +26,14 @@ TEST(ScreenshotRequest, AcceptsAFrameAndAFileAndRefusesAnythingElse) {
       {"99999999999999999999:a.png", false, 0, ""},
   };
   for (const Case& c : cases) {
-    std::pair<long long, std::string> out{-1, "untouched"};
-    std::string error;
-    EXPECT_EQ(parseScreenshotRequest(c.request, out, &error), c.ok) << c.request;
+    const Result<ScreenshotRequest> out = parseScreenshotRequest(c.request);
+    EXPECT_EQ(out.ok(), c.ok) << c.request;
     if (c.ok) {
-      EXPECT_EQ(out.first, c.frame) << c.request;
-      EXPECT_EQ(out.second, c.file) << c.request;
+      EXPECT_EQ(out->first, c.frame) << c.request;
+      EXPECT_EQ(out->second, c.file) << c.request;
+      EXPECT_EQ(out.reason(), "");
     } else {
-      EXPECT_NE(error.find(c.request), std::string::npos) << error;
-      EXPECT_EQ(out.second, "untouched") << "a refused request changes nothing";
+      EXPECT_NE(out.reason().find(c.request), std::string::npos) << out.reason();
     }
   }
 }

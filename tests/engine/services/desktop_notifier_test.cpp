@@ -17,20 +17,20 @@ TEST(DesktopNotifier, AMissingOrForeignLibraryGivesNoNotifierAndSaysWhy) {
        {Case{"libkaiwa-no-such-notify.so.4",
              "no libnotify (libkaiwa-no-such-notify.so.4: cannot open shared object file"},
         Case{"libc.so.6", "no libnotify (libc.so.6 has no notify_init)"}}) {
-    std::string error;
-    EXPECT_EQ(DesktopNotifier::start("Kaiwa", error, c.library), nullptr) << c.library;
-    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    const auto notifier = DesktopNotifier::start("Kaiwa", c.library);
+    ASSERT_FALSE(notifier) << c.library;
+    EXPECT_EQ(notifier.reason().rfind(c.reason, 0), 0u) << notifier.reason();
   }
 }
 
 // Starting touches no notification daemon (only showing does), so this runs anywhere libnotify
 // is installed.
 TEST(DesktopNotifier, TheInstalledLibnotifyHasEveryFunctionAndStarts) {
-  std::string error;
-  std::unique_ptr<DesktopNotifier> notifier = DesktopNotifier::start("Kaiwa", error);
-  if (!notifier && error.find("cannot open shared object file") != std::string::npos)
-    GTEST_SKIP() << error;
-  EXPECT_NE(notifier, nullptr) << error;
+  const auto notifier = DesktopNotifier::start("Kaiwa");
+  if (!notifier && notifier.reason().find("cannot open shared object file") != std::string::npos)
+    GTEST_SKIP() << notifier.reason();
+  ASSERT_TRUE(notifier) << notifier.reason();
+  EXPECT_NE(*notifier, nullptr);
 }
 
 }  // namespace

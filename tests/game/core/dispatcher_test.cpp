@@ -175,7 +175,7 @@ TEST_F(Dispatcher, TheCentrePopupServesOnlyItsCloseButton) {
   main().trap_count = g.data().TRAP_CENTER_COUNT - 1;  // the next popup is the centre one
   main().showConfig();
   ASSERT_TRUE(main().trap_center_flag);
-  g.run().until([&] { return active("prefabTrapCenterBase"); }, 120);
+  ASSERT_TRUE(g.run().until([&] { return active("prefabTrapCenterBase"); }, 120));
   g.putCode(INPUT_BUTTON_CLOSE);
   g.run().frames(2);
   EXPECT_TRUE(main().config_flag);
@@ -329,7 +329,11 @@ TEST_F(Dispatcher, AResultPanelShowsItsOkAfterOneSecondAndThenLeadsToTheNextPane
   main().showSuccess();
   EXPECT_FALSE(main().trap_flag) << "no popup in the first step";
   g.putCode(INPUT_BUTTON_OK);
-  g.run().until([&] { return main().success_step == 1; }, 120);
+  const long long opened = g.world().clock().frame;
+  ASSERT_TRUE(g.run().until([&] { return main().success_step == 1; }, 120));
+  // Sixty frames of 1/60 s each: the float sum may come to just under one second at the 60th.
+  EXPECT_NEAR(static_cast<double>(g.world().clock().frame - opened), 60.0, 1.0)
+      << "the OK comes after one second of game time";
   EXPECT_TRUE(active("prefabSuccessBase/anim/base/INPUT_BUTTON_OK"));
   EXPECT_TRUE(main().trap_flag);
   EXPECT_EQ(slot0(), INPUT_BUTTON_OK) << "the step change ends its tick";
@@ -348,7 +352,7 @@ TEST_F(Dispatcher, TheThirdConfirmedMissLeadsToTheGameOverWhenTheNextPanelCloses
   main().question().choose(1);
   for (int miss = 1; miss <= 3; ++miss) {
     main().showMiss();
-    g.run().until([&] { return main().miss_step == 1; }, 120);
+    ASSERT_TRUE(g.run().until([&] { return main().miss_step == 1; }, 120));
     g.putCode(INPUT_BUTTON_OK);
     g.run().frame();
     ASSERT_TRUE(main().next_flag);
@@ -393,7 +397,7 @@ TEST_F(Dispatcher, TheSettingsSoundSwitchMutesBeforeItsClickAndUnmutesBeforeItsC
   ASSERT_TRUE(g.tap("prefabConfigBase/anim/base/INPUT_BUTTON_SOUND_ON"));
   EXPECT_EQ(main().data_volume, 0.0f);
   EXPECT_EQ(g.channel("AudioSE0").playCount(), 1u);
-  EXPECT_EQ(g.channel("AudioSE0").volume(), 0.0f) << "the click of switching off is silent";
+  EXPECT_EQ(g.channel("AudioSE0").playedVolume(), 0.0f) << "the click of switching off is silent";
   EXPECT_EQ(g.channel("AudioBGM").volume(), 0.0f);
   EXPECT_EQ(g.store().getFloat("data_volume"), 0.0f);
   EXPECT_EQ(g.store().lastSaveWriteCount(), 21u);
@@ -403,7 +407,7 @@ TEST_F(Dispatcher, TheSettingsSoundSwitchMutesBeforeItsClickAndUnmutesBeforeItsC
   ASSERT_TRUE(g.tap("prefabConfigBase/anim/base/INPUT_BUTTON_SOUND_OFF"));
   EXPECT_EQ(main().data_volume, 1.0f);
   EXPECT_EQ(g.channel("AudioSE1").playCount(), 1u);
-  EXPECT_EQ(g.channel("AudioSE1").volume(), 1.0f) << "the click of switching on is heard";
+  EXPECT_EQ(g.channel("AudioSE1").playedVolume(), 1.0f) << "the click of switching on is heard";
   EXPECT_EQ(g.store().getFloat("data_volume"), 1.0f);
   EXPECT_TRUE(active("prefabConfigBase/anim/base/INPUT_BUTTON_SOUND_ON"));
   EXPECT_TRUE(main().config_flag);

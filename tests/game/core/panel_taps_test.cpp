@@ -48,12 +48,13 @@ TEST_P(PanelTaps, ATapOnTheButtonClosesThePanelAndOpensWhatFollows) {
   kaiwa::GameObject* panel = state.object.get();
   ASSERT_NE(panel, nullptr);
   const std::string button = panel->name() + "/" + c.button;
-  g.run().until(
+  ASSERT_TRUE(g.run().until(
       [&] {
         kaiwa::GameObject* b = g.world().find(button);
         return b && b->activeInHierarchy();
       },
-      400);
+      400))
+      << button;
   ASSERT_TRUE(g.tap(button)) << button;
   if (std::find(c.open_after.begin(), c.open_after.end(), c.panel) == c.open_after.end()) {
     EXPECT_FALSE(state.open);

@@ -42,8 +42,10 @@ struct LoadWorld {
   }
   int runLoad(int max_frames) {
     starter->begin(*code);
-    tw->run().until([&] { return code->connection_status != ConnectionCode::CONNECTION_START; },
-                    max_frames);
+    if (!tw->run().until(
+            [&] { return code->connection_status != ConnectionCode::CONNECTION_START; },
+            max_frames))
+      ADD_FAILURE() << "the load did not end within " << max_frames << " frames";
     return code->connection_status;
   }
   Settings settings;
@@ -149,8 +151,8 @@ class LoadFromServer : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "Velmar" / "php");
     std::ofstream(dir_ / "Velmar" / "php" / "dataJson.txt", std::ios::binary) << body;
     log_.setEcho(false);
-    std::string error;
-    ASSERT_TRUE(server_.start(dir_.string(), "127.0.0.1", 0, error)) << error;
+    const Result<> started = server_.start(dir_.string(), "127.0.0.1", 0);
+    ASSERT_TRUE(started) << started.reason();
   }
   int load(const std::string& path = "/Velmar/php/dataJson.txt") {
     world_ = std::make_unique<LoadWorld>(fetch_, server_.baseUrl() + path);

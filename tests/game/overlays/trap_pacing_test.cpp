@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "game/data/data_tables.h"
 #include "game/input/input_codes.h"
@@ -91,6 +92,26 @@ TEST_F(TrapPacing, TheWorkedExampleOfSixCyclesHolds) {
     } else {
       EXPECT_EQ(main().trap_count, r.trap_after_close);
     }
+  }
+}
+
+// Every close of a centre popup draws the count afresh over the whole range, both ends
+// included; the draw after the popup is the same as the loading scene's.
+TEST_F(TrapPacing, EachCentrePopupRedrawsTheCountOverItsWholeRange) {
+  w.g.data().TRAP_CENTER_COUNT = 1;  // every cycle is a centre cycle
+  for (const int32_t most : {0, 2}) {
+    SCOPED_TRACE(most);
+    w.g.data().TRAP_CENTER_COUNT_RAND = most;
+    std::set<int32_t> drawn;
+    for (int i = 0; i < 40; ++i) {
+      main().trap_count = 0;
+      ASSERT_TRUE(cycle());
+      drawn.insert(main().trap_count);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    std::set<int32_t> every;
+    for (int32_t n = 0; n <= most; ++n) every.insert(n);
+    EXPECT_EQ(drawn, every);
   }
 }
 

@@ -165,7 +165,8 @@ TEST_F(PlayQuestion, RowsTheAnswerStateCannotHoldAreMendedWithOneLogLineEach) {
   EXPECT_FALSE(w.play().content_stop[2]);
   EXPECT_EQ(nextUntilQuestion(), 4) << "row 2 was read as an ordinary row";
   EXPECT_EQ(w.main().question().answer_strs_len(), 4);
-  std::vector<std::string> shown(w.main().question().answer_strs().begin(), w.main().question().answer_strs().end());
+  std::vector<std::string> shown(w.main().question().answer_strs().begin(),
+                                 w.main().question().answer_strs().end());
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<std::string>{"r", "w1", "w2", "w3"}));
   w.answer("r");

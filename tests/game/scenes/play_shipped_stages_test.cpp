@@ -25,7 +25,7 @@ TEST(PlayShippedStages, EveryStageReadsToItsEnding) {
         ++questions;
       } else {
         w.tap("prefabPlayBase/anim/base/INPUT_BUTTON_NEXT");
-        w.g.run().until([&] { return !w.play().content_scroll; }, 600);
+        ASSERT_TRUE(w.g.run().until([&] { return !w.play().content_scroll; }, 600));
       }
       if (::testing::Test::HasFatalFailure()) return;
     }

@@ -82,7 +82,7 @@ TEST_F(PlayTimeline, TheScrollStartsAt12AndAHalfUnitsAFrameAndSpeedsUpByTheFrame
   const float second = contentY() - last;
   EXPECT_NEAR(second / first, 1.0f + 1.0f / 60.0f, 1e-4);
   // The frame that reaches the target leaves the scroll running; the next one ends it.
-  while (contentY() < 90.0f) w.g.run().frame();
+  ASSERT_TRUE(w.g.run().until([&] { return contentY() >= 90.0f; }, 120)) << contentY();
   EXPECT_FLOAT_EQ(contentY(), 90.0f);
   EXPECT_TRUE(p.content_scroll);
   w.g.run().frame();

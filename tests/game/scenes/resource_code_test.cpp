@@ -43,6 +43,7 @@ TEST(LoadingScene, WaitsAndIgnoresInputWhileTheDownloadRuns) {
 TEST(LoadingScene, GoesOnToTheTitleOnceTheDataFileIsStored) {
   GameWorld g;
   g.start();
+  g.main().trap_count = -1;  // no draw can give it: it stays only if the scene draws none
   ASSERT_TRUE(
       g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120));
   auto* connection = g.world().findComponent<ConnectionCode>(ConnectionCode::kPath);
@@ -71,10 +72,13 @@ TEST(LoadingScene, DrawsThePopupCountFromZeroToTheTunableAndNeverBelowZero) {
     GameWorld g;
     g.fetch().scriptNext(Result::ok(body));
     g.start();
+    g.main().trap_count = -1;  // as above: only the scene's own draw replaces it
     ASSERT_TRUE(
         g.run().until([&] { return g.main().main_state == MainProcessCode::STATE_INTRO; }, 120))
         << c.written;
     ASSERT_EQ(g.data().TRAP_CENTER_COUNT_RAND, std::stoi(c.written));
+    EXPECT_GE(g.main().trap_count, 0) << c.written << ": the loading scene drew the count";
+    EXPECT_LE(g.main().trap_count, c.most) << c.written;
     std::set<int32_t> drawn{g.main().trap_count};
     for (int i = 0; i < 60; ++i) {
       g.main().drawTrapCount();

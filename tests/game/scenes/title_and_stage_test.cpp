@@ -144,7 +144,7 @@ TEST_F(StageSelect, APageTurnPlaysItsClipAndIgnoresPressesForAFifthOfASecond) {
   w.g.putCode(INPUT_BUTTON_CELL_ + 4);
   w.g.run().frame();
   EXPECT_EQ(w.main().change_state, 0);
-  w.g.run().until([&] { return pageTimer() == 0.0f; }, 60);
+  ASSERT_TRUE(w.g.run().until([&] { return pageTimer() == 0.0f; }, 60));
   w.g.run().frames(2);
   EXPECT_FLOAT_EQ(stripX(), -6.0f) << "the clip ends at the second page";
   w.tap("prefabStageBase/anim/base/anim_page/page1/INPUT_BUTTON_CELL_5");
@@ -157,7 +157,7 @@ TEST_F(StageSelect, TurningPastEitherEndClicksButChangesNothing) {
   EXPECT_EQ(w.main().selected_page, 0);
   EXPECT_FLOAT_EQ(pageTimer(), 0.0f) << "no turn, no lock";
   w.tap("prefabStageBase/anim/base/INPUT_BUTTON_RIGHT");
-  w.g.run().until([&] { return pageTimer() == 0.0f; }, 60);
+  ASSERT_TRUE(w.g.run().until([&] { return pageTimer() == 0.0f; }, 60));
   w.tap("prefabStageBase/anim/base/INPUT_BUTTON_RIGHT");
   EXPECT_EQ(w.main().selected_page, 1);
   EXPECT_FLOAT_EQ(pageTimer(), 0.0f);
@@ -165,7 +165,7 @@ TEST_F(StageSelect, TurningPastEitherEndClicksButChangesNothing) {
 
 TEST_F(StageSelect, ComingBackFromPlayReopensTheLastPage) {
   w.tap("prefabStageBase/anim/base/INPUT_BUTTON_RIGHT");
-  w.g.run().until([&] { return pageTimer() == 0.0f; }, 60);
+  ASSERT_TRUE(w.g.run().until([&] { return pageTimer() == 0.0f; }, 60));
   w.main().setChangeState(M::STATE_STAGE, 0);
   w.settle();
   EXPECT_FLOAT_EQ(stripX(), -6.0f);

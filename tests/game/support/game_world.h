@@ -64,11 +64,11 @@ class GameWorld {
   // Runs until the first late tick has entered the loading scene.
   void start();
   // Runs frames until no scene change is pending; false after `max_frames`.
-  bool settle(int max_frames = 120);
+  [[nodiscard]] bool settle(int max_frames = 120);
   // Puts `code` into slot 0 as a release over a button would.
   void putCode(int32_t code);
   // Taps the live object at `path` and runs the two frames of the tap.
-  bool tap(const std::string& path);
+  [[nodiscard]] bool tap(const std::string& path);
 
  private:
   kaiwa::Log store_log_;
