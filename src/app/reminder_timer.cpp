@@ -23,7 +23,9 @@ std::string reminderServiceUnit(const std::string& program, const std::string& p
          "\n"
          "[Service]\n"
          "Type=oneshot\n"
-         "ExecStart=" + exec + "\n"
+         "ExecStart=" +
+         exec +
+         "\n"
          // The delivery waits a while for a click on a reminder, which opens the game.
          "TimeoutStartSec=15min\n";
 }

@@ -17,8 +17,9 @@ using Names = std::span<const std::string_view>;
 // an open panel is never reached (the panel covers it), so the lists only decide between
 // buttons that are pressable at the same time.
 constexpr std::string_view kConfirm[] = {
-    "INPUT_BUTTON_OK",   "INPUT_BUTTON_AD_CLOSE", "INPUT_BUTTON_NETWORK_CLOSE", "INPUT_BUTTON_START",
-    "INPUT_BUTTON_NEXT", "INPUT_BUTTON_ANSWER",   "INPUT_BUTTON_CLOSE"};
+    "INPUT_BUTTON_OK",    "INPUT_BUTTON_AD_CLOSE", "INPUT_BUTTON_NETWORK_CLOSE",
+    "INPUT_BUTTON_START", "INPUT_BUTTON_NEXT",     "INPUT_BUTTON_ANSWER",
+    "INPUT_BUTTON_CLOSE"};
 constexpr std::string_view kBack[] = {"INPUT_BUTTON_CLOSE", "INPUT_BUTTON_AD_CLOSE",
                                       "INPUT_BUTTON_NETWORK_CLOSE", "INPUT_BUTTON_BACK",
                                       "INPUT_BUTTON_CONFIG"};

@@ -61,8 +61,8 @@ TEST_F(UserFiles, LogInTheStateFolderAndTheUsersSettingsOverTheGames) {
   EXPECT_NE(log.find(" WARNING fetch failed"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(home / ".local" / "share" / "kaiwa" / "prefs.sqlite"));
 
-  err = run("play --headless --frames 30 --set data_url=http://127.0.0.1:1/set/dataJson.txt",
-            status);
+  err =
+      run("play --headless --frames 30 --set data_url=http://127.0.0.1:1/set/dataJson.txt", status);
   EXPECT_NE(err.find("fetch failed: http://127.0.0.1:1/set/"), std::string::npos) << err;
 
   err = run("play --headless --frames 30 --verbose", status);
@@ -70,8 +70,8 @@ TEST_F(UserFiles, LogInTheStateFolderAndTheUsersSettingsOverTheGames) {
 }
 
 TEST_F(UserFiles, ABrokenSettingsFileIsLeftOutWholeAndTheGameStarts) {
-  for (const char* text : {"{\"colour\": \"red\"}", "{\"seed\": \"banana\", \"data_url\": \"\"}",
-                           "{\"data_url\": "}) {
+  for (const char* text :
+       {"{\"colour\": \"red\"}", "{\"seed\": \"banana\", \"data_url\": \"\"}", "{\"data_url\": "}) {
     SCOPED_TRACE(text);
     userSettings(text);
     int status = -1;

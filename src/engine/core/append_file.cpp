@@ -1,13 +1,13 @@
 #include "engine/core/append_file.h"
 
-#include "engine/core/file_io.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/core/file_io.h"
 
 namespace kaiwa {
 

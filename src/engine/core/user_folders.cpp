@@ -10,7 +10,9 @@ namespace kaiwa {
 
 namespace {
 
-bool absolute(const char* value) { return value && value[0] == '/'; }
+bool absolute(const char* value) {
+  return value && value[0] == '/';
+}
 
 std::string passwdHome() {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);

@@ -80,8 +80,8 @@ void FetchCache::store(const std::string& url, const CachedCopy& copy) const {
   const std::string base = basePath(url);
   const std::string meta = "{\"url\":" + jsonQuoted(url) + ",\"etag\":" + jsonQuoted(copy.etag) +
                            ",\"last_modified\":" + jsonQuoted(copy.last_modified) +
-                           ",\"size\":" + std::to_string(copy.body.size()) +
-                           ",\"checksum\":\"" + hex(fnv1a(copy.body)) + "\"}\n";
+                           ",\"size\":" + std::to_string(copy.body.size()) + ",\"checksum\":\"" +
+                           hex(fnv1a(copy.body)) + "\"}\n";
   // The body first: a meta that names a body not yet written would read as broken, never
   // as the old body with new validators.
   if (!writeReplacing(base + ".body", copy.body) || !writeReplacing(base + ".meta", meta)) {
