@@ -4,7 +4,8 @@
 // with 255 entries built. Each frame is the world's frame, the draw list and the drawing
 // through the scene renderer into a software surface (the window's drawing code on the CPU).
 // Reported as the median and 99th percentile of single frames' thread CPU time, beside a
-// baseline of the same world at the title, measured in the same run.
+// baseline of the same world at the title, measured in the same run; and the same with the
+// `reduced_motion` setting, which leaves out the typing bubble and the pop-in.
 //
 //   build/release/kaiwa_bench --benchmark_filter=Play
 
@@ -115,8 +116,12 @@ struct PlayBench : bench::ShippedGame {
 };
 
 
-void playFrame(benchmark::State& state, bool scrolling) {
+enum class Motion { On, Reduced };
+
+void playFrame(benchmark::State& state, bool scrolling, Motion motion = Motion::On) {
   PlayBench b;
+  // Read on use: with motion on, every other press brings a typed message rather than a step.
+  b.settings.set("reduced_motion", motion == Motion::Reduced ? "true" : "false");
   if (!b.ok()) {
     state.SkipWithError("the game did not reach the title");
     return;
@@ -143,6 +148,8 @@ void playFrame(benchmark::State& state, bool scrolling) {
 
 BENCHMARK_CAPTURE(playFrame, BaselineTitle, false)->Name("PlayBaselineTitle");
 BENCHMARK_CAPTURE(playFrame, Scrolling, true)->Name("PlayFrameScrollingFullTimeline");
+BENCHMARK_CAPTURE(playFrame, ScrollingReducedMotion, true, Motion::Reduced)
+    ->Name("PlayFrameScrollingFullTimelineReducedMotion");
 
 }  // namespace
 }  // namespace kaiwa

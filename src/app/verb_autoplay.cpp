@@ -1,5 +1,6 @@
 // `kaiwa autoplay`: the real game, played by the bot of src/bots, headless or in a window.
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -62,6 +63,11 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   if (options.window) {
     sdl::SdlOptions window;
     window.font_family = host->settings().getString("font_family", window.font_family);
+    // The window takes the shape of the play verb's, so the bot can be watched at any shape.
+    window.width = static_cast<int>(
+        std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));
+    window.height = static_cast<int>(
+        std::clamp<long long>(host->settings().getInt("window_height", window.height), 64, 8192));
     for (const std::string& request : options.screenshots) {
       const Result<sdl::ScreenshotRequest> shot = sdl::parseScreenshotRequest(request);
       if (!shot) return fail("--screenshot-at " + request + ": " + shot.reason());

@@ -190,6 +190,13 @@ void AutoplayBot::readEntries() {
   game::MainProcessCode* m = view_.main();
   game::PlayCode* play = m ? m->controller<game::PlayCode>() : nullptr;
   if (!play) return;
+  if (!header_written_) {
+    // Whom the chat is with, as its header names them.
+    kaiwa::GameObject* title = root->find("anim/base/title");
+    if (auto* label = title ? title->getComponent<kaiwa::TextLabel>() : nullptr)
+      transcriptLine("header\t" + oneLine(label->text));
+    header_written_ = true;
+  }
   // Only the messages the play scene placed count as entries; the timeline's own decoration
   // (the chip above the first entry) is not part of the chat.
   auto isMessage = [&](kaiwa::GameObject* o) {
@@ -238,6 +245,7 @@ void AutoplayBot::startAttempt(MainProcessCode& m) {
   current_.stage = m.selected_stage + 1;
   attempt_start_ = world().clock().time;
   seen_entries_.clear();
+  header_written_ = false;
   question_open_ = false;
   pending_pick_.clear();
   std::string title;

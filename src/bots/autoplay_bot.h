@@ -123,6 +123,7 @@ class AutoplayBot : public kaiwa::Component {
   bool question_open_ = false;
   bool want_hint_ = false;
   bool hint_taken_ = false;
+  bool header_written_ = false;
   std::string pending_pick_;  // the transcript line of a pick waiting for its verdict
 
   // Last frame's view of the game, to see what changed.

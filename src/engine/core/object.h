@@ -66,6 +66,11 @@ class GameObject {
   void setAlpha(float a) { alpha_ = a; }
   float worldAlpha() const;
 
+  // A colour multiplied into this object's own drawables (not its children's): a pressed
+  // button's shade. White leaves the drawables' own colours as they are.
+  Color tint() const { return tint_; }
+  void setTint(Color c) { tint_ = c; }
+
   // Drawing order: layer, then sorting order, each inherited from the nearest ancestor that
   // sets one; then tree order.
   void setLayer(Layer layer) { layer_ = layer; }
@@ -110,6 +115,7 @@ class GameObject {
   Vec2 position_;
   Vec2 scale_{1.0f, 1.0f};
   float alpha_ = 1.0f;
+  Color tint_;
   std::optional<Layer> layer_;
   std::optional<int> sorting_order_;
 };

@@ -42,6 +42,11 @@ struct Item {
   std::optional<Box> clip;  // world units
 };
 
+Color tinted(Color c, const Item& item) {
+  const Color t = item.object->tint();
+  return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a * item.alpha};
+}
+
 struct Walk {
   std::vector<Item> items;
   std::vector<const Camera*> cameras;
@@ -98,11 +103,6 @@ struct Walk {
   }
 };
 
-Color withAlpha(Color c, float alpha) {
-  c.a *= alpha;
-  return c;
-}
-
 class Builder {
  public:
   Builder(const CameraView& view, PixelRect viewport, std::vector<DrawCommand>& out)
@@ -146,7 +146,7 @@ class Builder {
   void box(const Item& item, PixelRect clip, Vec2 size, Color color, const std::string& texture,
            float radius, float fill) {
     DrawCommand d;
-    d.color = withAlpha(color, item.alpha);
+    d.color = tinted(color, item);
     if (!(d.color.a > 0.0f) || !(fill > 0.0f)) return;
     Vec2 scale = item.object->worldScale();
     Vec2 centre = view_.toScreen(item.object->worldPosition());
@@ -172,8 +172,8 @@ class Builder {
     if (t.text.empty()) return;
     DrawCommand d;
     d.kind = DrawKind::Text;
-    d.color = withAlpha(t.color, item.alpha);
-    Color outline = withAlpha(t.outline_color, item.alpha);
+    d.color = tinted(t.color, item);
+    Color outline = tinted(t.outline_color, item);
     if (!(d.color.a > 0.0f) && !(outline.a > 0.0f)) return;
     Vec2 scale = item.object->worldScale();
     Vec2 anchor = view_.toScreen(item.object->worldPosition() + t.offset * scale);
@@ -205,7 +205,7 @@ class Builder {
       d.text.min_font_px =
           std::clamp(static_cast<int>(std::lround(std::min(min_px, px))), 1, d.text.font_px);
     }
-    if (Color bubble = withAlpha(t.bubble_color, item.alpha); bubble.a > 0.0f) {
+    if (Color bubble = tinted(t.bubble_color, item); bubble.a > 0.0f) {
       auto pixels = [&](float v) {
         float p = v * unit;
         return std::isfinite(p) ? std::clamp(p, 0.0f, 4096.0f) : 0.0f;

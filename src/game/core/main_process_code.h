@@ -214,6 +214,10 @@ class MainProcessCode : public kaiwa::Component {
 
   // --- trap popups and interstitial pacing
   void showTrap();
+  // The centre popup's delay: TRAP_TIME, held within 0 .. kLongestTrapDelay seconds (the first
+  // time it is held writes one log line).
+  float trapDelay();
+  static constexpr float kLongestTrapDelay = 3.0f;
   void invokeShowTrap();
   void hideTrap();
   void setInterstitialClosed(bool flag);
@@ -276,6 +280,8 @@ class MainProcessCode : public kaiwa::Component {
   // --- helpers for the other controllers
   // The click sound: effect 0 on the counted channels.
   void playClickSound();
+  // Plays the verdict stamp of the success or miss panel and its sound effect.
+  void stampVerdict(kaiwa::GameObject* panel, int32_t sound);
   // The tunables; a built-in copy with a log line when "System/DataCode" is missing.
   DataCode& data();
   // The controller that runs in `state`, or null.
@@ -378,6 +384,7 @@ class MainProcessCode : public kaiwa::Component {
   int32_t selected_stage = 0;
   bool trap_flag = false;
   bool trap_center_flag = false;
+  bool trap_delay_clamp_logged_ = false;
   int32_t trap_count = 0;
   int32_t trap_reflesh_count = 0;
   bool interstitial_closed = false;

@@ -13,6 +13,8 @@ void Question::reset() {
   wrong_.clear();
   misses_ = 0;
   open_ = false;
+  author_hint_.reset();
+  ruled_out_.clear();
 }
 
 void Question::ask(const std::vector<std::string>& candidates, const RandomRange& random) {
@@ -21,6 +23,8 @@ void Question::ask(const std::vector<std::string>& candidates, const RandomRange
     slots_[i] = i < static_cast<size_t>(count_) ? candidates[i] : std::string();
   selected_.clear();
   open_ = true;
+  author_hint_.reset();
+  ruled_out_.clear();
   right_ = candidates.empty() ? std::string() : candidates[0];
   wrong_.clear();
   for (size_t i = 1; i < static_cast<size_t>(count_); ++i)
@@ -48,15 +52,28 @@ Question::Outcome Question::outcome() const {
   return gameover() ? Outcome::GameOver : Outcome::Miss;
 }
 
-std::string Question::hintText(int32_t hint_count) const {
-  if (!open_ || wrong_.empty()) return {};
+const std::string* Question::pickedWrong(int32_t hint_count) const {
+  if (!open_ || author_hint_ || wrong_.empty()) return nullptr;
   const auto n = static_cast<int32_t>(wrong_.size());
-  const int32_t pick = ((hint_count % n) + n) % n;
+  return &wrong_[static_cast<size_t>(((hint_count % n) + n) % n)];
+}
+
+std::string Question::hintText(int32_t hint_count) const {
+  if (!open_) return {};
+  if (author_hint_) return *author_hint_;
+  const std::string* wrong = pickedWrong(hint_count);
+  if (!wrong) return {};
   // A candidate's line breaks fit its cell; in the hint's sentence it reads as one line.
   std::string name;
-  for (char ch : wrong_[static_cast<size_t>(pick)])
+  for (char ch : *wrong)
     if (ch != '\n') name += ch;
   return "「" + name + "」ではありません";
+}
+
+std::string Question::takeHint(int32_t hint_count) {
+  const std::string* wrong = pickedWrong(hint_count);
+  ruled_out_ = wrong ? *wrong : std::string();
+  return hintText(hint_count);
 }
 
 }  // namespace kaiwa::game

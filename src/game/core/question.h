@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kaiwa::game {
@@ -48,13 +50,23 @@ class Question {
   // What closing the result panels leads to now.
   Outcome outcome() const;
   // The conversation went on past the question: no question is open until the next `ask`.
-  void close() { open_ = false; }
+  void close() {
+    open_ = false;
+    ruled_out_.clear();
+  }
   bool isOpen() const { return open_; }
 
-  // The hint for `hint_count`: the wrong candidate it picks, as "「…」ではありません" with the
-  // candidate's line breaks dropped, so successive counts name different ones while there are;
-  // empty when no question is open or no candidate is wrong.
+  // The author's hint of the question's row; `ask` clears it, so call this after `ask`.
+  void setAuthorHint(std::optional<std::string> hint) { author_hint_ = std::move(hint); }
+  // The hint for `hint_count`: the author's hint when the row has one; else the wrong
+  // candidate it picks, as "「…」ではありません" with the candidate's line breaks dropped, so
+  // successive counts name different ones while there are; empty when no question is open or
+  // no candidate is wrong.
   std::string hintText(int32_t hint_count) const;
+  // Shows the hint: hintText, remembering the candidate it rules out (none for an author's).
+  std::string takeHint(int32_t hint_count);
+  // The candidate the last hint of this question ruled out; empty when none did.
+  const std::string& ruledOut() const { return ruled_out_; }
 
   // --- views, under the names the panels and the tests know them by
   const std::array<std::string, kSlots>& answer_strs() const { return slots_; }
@@ -74,6 +86,11 @@ class Question {
   std::vector<std::string> wrong_;
   int32_t misses_ = 0;
   bool open_ = false;
+  std::optional<std::string> author_hint_;
+  std::string ruled_out_;
+
+  // The wrong candidate `hint_count` picks, or null.
+  const std::string* pickedWrong(int32_t hint_count) const;
 };
 
 }  // namespace kaiwa::game

@@ -33,6 +33,8 @@ class SceneController : public kaiwa::Component {
   virtual Question* question() { return nullptr; }
   // The answer overlays have closed with `outcome` of this scene's question.
   virtual void answered(Question::Outcome /*outcome*/) {}
+  // The reply panel opens (true) or closes (false) over this scene.
+  virtual void replyPanelShown(bool /*shown*/) {}
 
   kaiwa::Handle<MainProcessCode> mainProcessCode;
 

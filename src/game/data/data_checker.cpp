@@ -137,6 +137,22 @@ class Checker {
       const int slot = df::kSlotNumber + static_cast<int>(t);
       checkNumber(df::kNumberTunables[t], slots[static_cast<size_t>(slot)]);
     }
+    for (int stage = 0; stage < df::kStages; ++stage) {
+      for (int slot : {df::kSlotContact + stage, df::kSlotThanks + stage}) {
+        const auto& value = slots[static_cast<size_t>(slot)];
+        if (value) checkOptionalText(*value, {}, {}, std::string(df::slotKey(slot)));
+      }
+    }
+  }
+
+  // An optional member of the wrong kind is left out by the loader: the game shows its
+  // template's words instead.
+  void checkOptionalText(element value, const std::string& stage, const std::string& row,
+                         const std::string& column) {
+    if (value.type() == Kind::STRING || value.type() == Kind::NULL_VALUE) return;
+    add(stage, row, column,
+        std::string("is ") + jsonKindName(value.type()) +
+            ", expected a string or null (the game leaves it out)");
   }
 
   // Reads a member the way the loader stores a text, reporting what would fail the load.
@@ -199,6 +215,7 @@ class Checker {
     });
 
     std::array<std::array<Cell, df::kColumns>, df::kRows> cells;
+    std::vector<int> hinted;  // rows with a hint the game would show
     for (int row = 0; row < df::kRows; ++row) {
       const auto& value = rows[static_cast<size_t>(row)];
       const std::string name = rowName(row);
@@ -214,7 +231,9 @@ class Checker {
       }
       const simdjson::dom::object row_object = value->get_object().value_unsafe();
       std::array<std::optional<element>, df::kColumns> columns;
+      std::optional<element> hint;
       for (auto field : row_object) {
+        if (field.key == df::kHintKey && !hint) hint = field.value;
         const int column = df::columnOf(field.key);
         if (column >= 0 && !columns[static_cast<size_t>(column)])
           columns[static_cast<size_t>(column)] = field.value;
@@ -226,8 +245,12 @@ class Checker {
         row_cells[static_cast<size_t>(column)] =
             readText(columns[static_cast<size_t>(column)], stage, name,
                      std::string(df::kColumnKeys[static_cast<size_t>(column)]));
+      if (hint) {
+        checkOptionalText(*hint, stage, name, std::string(df::kHintKey));
+        if (hint->type() == Kind::STRING) hinted.push_back(row);
+      }
     }
-    checkPlay(stage, cells);
+    checkPlay(stage, cells, hinted);
   }
 
   using StageCells = std::array<std::array<Cell, df::kColumns>, df::kRows>;
@@ -238,7 +261,8 @@ class Checker {
 
   // What the play scene makes of the rows: it plays as many rows from row 0 as there are rows
   // whose MES is not the empty text, and reads SIDE, FACE and SEL of exactly those.
-  void checkPlay(const std::string& stage, const StageCells& cells) {
+  void checkPlay(const std::string& stage, const StageCells& cells,
+                 const std::vector<int>& hinted) {
     // A row whose MES could not be read (already reported: the load fails) takes the part
     // that fits around it, so one fault does not also show up as a gap: it counts as in use
     // when a readable row after it is.
@@ -293,6 +317,13 @@ class Checker {
     }
 
     const std::vector<bool> asked = askedQuestions(question);
+    for (int row : hinted) {
+      if (row < played && asked[static_cast<size_t>(row)]) continue;
+      add(stage, rowName(row), std::string(df::kHintKey),
+          row < played && question[static_cast<size_t>(row)]
+              ? "the question of this row is never asked, so its hint never shows"
+              : "this row asks nothing, so its hint never shows");
+    }
     for (int row = 0; row < played; ++row) {
       if (!question[static_cast<size_t>(row)]) continue;
       const std::string name = rowName(row);

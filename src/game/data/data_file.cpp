@@ -6,7 +6,11 @@
 #include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/data/data_format.h"
 #include "game/data/data_json.h"
@@ -66,6 +70,7 @@ struct StageTexts {
   size_t count = 0;
   size_t total = 0;     // bytes of text in the cells read
   bool ordered = true;  // the cells lie in the buffer in entry order, as rows and columns were met
+  std::vector<std::pair<int32_t, std::string_view>> hints;  // rows' optional "HINT" texts
 };
 
 // A string or null; false for any other kind.
@@ -135,10 +140,23 @@ inline int elementRow(const char* key, size_t length) {
   return row < df::kRows ? row : -1;
 }
 
-// The common case: exactly the five columns, in order, each a string or null. Takes nothing
-// into `texts` and returns false otherwise, for the general path to read the row. The five
-// are read into locals and stored together at the end: a store into the table of texts
-// between two reads would make the compiler load the document's buffers afresh for the next.
+// A row's optional hint, for the row about to be stored: kept when it is a string, left out
+// otherwise (the checker says so).
+inline void readHint(element value, StageTexts& texts) {
+  std::string_view s;
+  if (!value.get_string().get(s))
+    texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
+}
+
+inline bool isHintKey(const char* key, size_t length) {
+  return length == 4 && firstWord(key) == wordOf('H', 'I', 'N', 'T');
+}
+
+// The common case: exactly the five columns, in order (and perhaps a "HINT" after them), each a
+// string or null. Takes nothing into `texts` and returns false otherwise, for the general path to
+// read the row. The five are read into locals and stored together at the end: a store into the
+// table of texts between two reads would make the compiler load the document's buffers afresh for
+// the next.
 inline bool readRowInOrder(element row, StageTexts& texts) {
   object members;
   if (row.get_object().get(members)) return false;
@@ -154,8 +172,17 @@ inline bool readRowInOrder(element row, StageTexts& texts) {
   Cell index, side, face, mes, sel;
   if (!next(DataCode::COLUMN_INDEX, index) || !next(DataCode::COLUMN_SIDE, side) ||
       !next(DataCode::COLUMN_FACE, face) || !next(DataCode::COLUMN_MES, mes) ||
-      !next(DataCode::COLUMN_SEL, sel) || it != end)
+      !next(DataCode::COLUMN_SEL, sel))
     return false;
+  element hint;
+  bool has_hint = false;
+  if (it != end && isHintKey(it.key_c_str(), it.key_length())) {
+    hint = it.value();
+    has_hint = true;
+    ++it;
+  }
+  if (it != end) return false;
+  if (has_hint) readHint(hint, texts);
   Cell* const cells = texts.cells + texts.count;
   cells[DataCode::COLUMN_INDEX] = index;
   cells[DataCode::COLUMN_SIDE] = side;
@@ -176,7 +203,13 @@ inline bool readRowInOrder(element row, StageTexts& texts) {
   texts.ordered = false;  // the columns may have been written in any order
   std::array<element, df::kColumns> columns{};
   unsigned have = 0;
+  bool has_hint = false;
   for (auto it = members.begin(), end = members.end(); it != end; ++it) {
+    if (!has_hint && it.key() == df::kHintKey) {
+      has_hint = true;
+      readHint(it.value(), texts);
+      continue;
+    }
     const int c = df::columnOf(it.key());
     if (c >= 0 && !(have & (1u << c))) {
       have |= 1u << c;
@@ -265,7 +298,8 @@ void storeStage(const StageTexts& texts, StoryTable& table) {
 }
 
 // Empty on success, else what went wrong.
-std::string loadStage(int stage, element value, StoryTable& table) {
+std::string loadStage(int stage, element value, StoryTable& table,
+                      std::map<int32_t, std::string>& hints) {
   const std::string stage_key(df::slotKey(df::kSlotStory + stage));
   object members;
   if (value.get_object().get(members))
@@ -280,6 +314,7 @@ std::string loadStage(int stage, element value, StoryTable& table) {
   texts->count = 0;
   texts->total = 0;
   texts->ordered = true;
+  texts->hints.clear();
   int next = 0;
   std::string error;
   auto fail = [&](int row, const RowOutcome& outcome) {
@@ -311,6 +346,8 @@ std::string loadStage(int stage, element value, StoryTable& table) {
     error = stage_key + ": " + inQuotes(rowName(next)) + " is missing";
   // Whatever was read before a failure is stored, as if each entry had been stored on reading.
   storeStage(*texts, table);
+  hints.clear();
+  for (const auto& [row, text] : texts->hints) hints.emplace(row, std::string(text));
   return error;
 }
 
@@ -354,7 +391,8 @@ std::string loadDocument(element root, DataCode& data) {
   for (int stage = 0; stage < df::kStages; ++stage) {
     const int slot = df::kSlotStory + stage;
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    std::string error = loadStage(stage, slots[static_cast<size_t>(slot)], *data.storyTable(stage));
+    std::string error = loadStage(stage, slots[static_cast<size_t>(slot)], *data.storyTable(stage),
+                                  data.DATA_HINTS[static_cast<size_t>(stage)]);
     if (!error.empty()) return error;
   }
   auto loadText = [&](int slot, DataCode::Text& target) -> std::string {
@@ -374,6 +412,15 @@ std::string loadDocument(element root, DataCode& data) {
     std::string error =
         loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member);
     if (!error.empty()) return error;
+  }
+  // Absent or of the wrong kind, an optional text is no text.
+  auto loadOptional = [&](int slot, DataCode::Text& target) {
+    if (!found[static_cast<size_t>(slot)] || !storeText(slots[static_cast<size_t>(slot)], target))
+      target.reset();
+  };
+  for (int stage = 0; stage < df::kStages; ++stage) {
+    loadOptional(df::kSlotContact + stage, data.DATA_CONTACTS[static_cast<size_t>(stage)]);
+    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)]);
   }
   for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
     const int slot = df::kSlotNumber + static_cast<int>(t);

@@ -16,6 +16,8 @@ struct SlotKeys {
     for (int s = 0; s < kStages; ++s) {
       keys[static_cast<size_t>(kSlotStory + s)] = "Story" + std::to_string(s);
       keys[static_cast<size_t>(kSlotTitle + s)] = "Title" + std::to_string(s);
+      keys[static_cast<size_t>(kSlotContact + s)] = "Contact" + std::to_string(s);
+      keys[static_cast<size_t>(kSlotThanks + s)] = "Thanks" + std::to_string(s);
     }
     for (size_t t = 0; t < kTextTunables.size(); ++t)
       keys[static_cast<size_t>(kSlotText) + t] = std::string(kTextTunables[t].key);

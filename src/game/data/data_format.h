@@ -3,8 +3,9 @@
 // and the checker so that the two can never disagree about the format.
 //
 // Top level: "Story0".."Story7" (objects of rows), "Title0".."Title7", eight text tunables and
-// eleven number tunables (numbers written as strings). A stage object holds "element0" ..
-// "element255", each an object with the string members "INDEX", "SIDE", "FACE", "MES", "SEL".
+// eleven number tunables (numbers written as strings); optional: "Contact0".."Contact7" and
+// "Thanks0".."Thanks7". A stage object holds "element0" .. "element255", each an object with
+// the string members "INDEX", "SIDE", "FACE", "MES", "SEL" and, optional, "HINT".
 
 #include <array>
 #include <cstdint>
@@ -68,7 +69,15 @@ constexpr int kSlotStory = 0;
 constexpr int kSlotTitle = kSlotStory + kStages;
 constexpr int kSlotText = kSlotTitle + kStages;
 constexpr int kSlotNumber = kSlotText + static_cast<int>(kTextTunables.size());
-constexpr int kSlotCount = kSlotNumber + static_cast<int>(kNumberTunables.size());
+constexpr int kSlotRequired = kSlotNumber + static_cast<int>(kNumberTunables.size());
+// Optional members: a file without them loads as before, and one of the wrong kind is left
+// out (the checker reports it) rather than failing the load over a decoration.
+constexpr int kSlotContact = kSlotRequired;
+constexpr int kSlotThanks = kSlotContact + kStages;
+constexpr int kSlotCount = kSlotThanks + kStages;
+
+// The optional member of a row.
+inline constexpr std::string_view kHintKey = "HINT";
 
 // The slot of a top-level key, or -1 for a member the loader ignores.
 int topLevelSlot(std::string_view key);

@@ -154,4 +154,12 @@ void DataCode::log(const std::string& line) const {
   if (log_) log_->write(line);
 }
 
+std::optional<std::string_view> DataCode::getDataStory_HINT(int32_t stage, int32_t index) const {
+  if (stage < 0 || stage >= STAGE_MAX) return std::nullopt;
+  const auto& hints = DATA_HINTS[static_cast<size_t>(stage)];
+  auto it = hints.find(index);
+  if (it == hints.end()) return std::nullopt;
+  return std::string_view(it->second);
+}
+
 }  // namespace kaiwa::game

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,6 +130,16 @@ class DataCode {
   StoryTable DATA_STORY_TABLE7;
 
   std::array<Text, STAGE_MAX> DATA_TITLES;
+  // Optional per stage: the name of whom the player talks to (the play header) and the thanks
+  // line of the ending. No text: the template's own words stand.
+  std::array<Text, STAGE_MAX> DATA_CONTACTS;
+  std::array<Text, STAGE_MAX> DATA_THANKS;
+  // Optional per question row: the author's hint, shown instead of naming a wrong candidate.
+  // Only rows that have one are held.
+  std::array<std::map<int32_t, std::string>, STAGE_MAX> DATA_HINTS;
+
+  // The author's hint of a row, or no text.
+  std::optional<std::string_view> getDataStory_HINT(int32_t stage, int32_t index) const;
 
   // Placeholders until the load: the iOS pair shares one portal page, the Android pair another.
   Text IOS_STORE_URL{"https://www.example.com/"};

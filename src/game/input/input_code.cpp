@@ -219,8 +219,10 @@ GameObject* InputCode::castRay() {
   return hit.collider ? &hit.collider->object() : nullptr;
 }
 
+// The tint multiplies the object's own colours, so a release gives every drawable back the
+// colour it was made with (a flat blue button stays blue, its white caption stays white).
 void InputCode::tint(GameObject& object, Color color) {
-  if (auto* sprite = object.getComponent<Sprite>()) sprite->color = color;
+  object.setTint(color);
 }
 
 void InputCode::untintHitObject() {

@@ -29,6 +29,7 @@ class InputCode : public kaiwa::Component {
   static constexpr int32_t MODE_DOUBLE = 1000;
   static constexpr int32_t INPUT_TYPE_MOUSE = 0;
   static constexpr int32_t INPUT_TYPE_TOUCH = 1;
+  // Multiplied into the pressed object's drawables; white is no tint.
   static constexpr Color kPressedTint{0.75f, 0.75f, 0.75f, 1.0f};
   static constexpr Color kReleasedTint{1.0f, 1.0f, 1.0f, 1.0f};
 

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "engine/anim/animation_player.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "game/core/child_paths.h"
 #include "game/core/main_process_code.h"
 #include "game/core/question.h"
+#include "game/core/scene_controller.h"
+#include "game/sound/sound_code.h"
 
 namespace kaiwa::game {
 
@@ -21,6 +24,8 @@ struct CellLayout {
   float y;
 };
 constexpr CellLayout kCellLayouts[] = {{2, -0.5f}, {3, -0.3f}, {4, 0.0f}};
+// Opacity of a candidate a hint ruled out.
+constexpr float kRuledOutAlpha = 0.4f;
 
 }  // namespace
 
@@ -29,6 +34,14 @@ void MainProcessCode::showAnswerSelect() {
   const Question& q = question();
   for (size_t i = 0; i < q.answer_strs().size(); ++i)
     setChildText(panel, "anim/base/cells/text" + std::to_string(i), q.answer_strs()[i]);
+  // A candidate a hint ruled out is greyed; it can still be picked.
+  for (size_t i = 0; i < q.answer_strs().size(); ++i) {
+    const bool greyed = !q.ruledOut().empty() && q.answer_strs()[i] == q.ruledOut();
+    const std::string n = std::to_string(i);
+    for (const std::string& path :
+         {"anim/base/cells/text" + n, "anim/base/cells/INPUT_BUTTON_CELL_" + n})
+      if (kaiwa::GameObject* o = childAt(panel, path)) o->setAlpha(greyed ? kRuledOutAlpha : 1.0f);
+  }
   // An unknown count keeps the previous question's layout.
   for (const CellLayout& layout : kCellLayouts) {
     if (layout.count != q.answer_strs_len()) continue;
@@ -40,11 +53,13 @@ void MainProcessCode::showAnswerSelect() {
       setChildActive(panel, "anim/base/cells/INPUT_BUTTON_CELL_" + std::to_string(i),
                      i < layout.count);
   }
+  if (SceneController* owner = questionOwner()) owner->replyPanelShown(true);
   openOverlay(Overlay::AnswerSelect);
 }
 
 void MainProcessCode::hideAnswerSelect() {
   closeOverlay(Overlay::AnswerSelect);
+  if (SceneController* owner = questionOwner()) owner->replyPanelShown(false);
 }
 
 void MainProcessCode::showAnswerCheck() {
@@ -58,12 +73,22 @@ void MainProcessCode::hideAnswerCheck() {
 }
 void MainProcessCode::showSuccess() {
   openOverlay(Overlay::Success);
+  stampVerdict(objectSuccessBase.get(), SoundCode::SE_RIGHT);
 }
 void MainProcessCode::hideSuccess() {
   closeOverlay(Overlay::Success);
 }
 void MainProcessCode::showMiss() {
   openOverlay(Overlay::Miss);
+  stampVerdict(objectMissBase.get(), SoundCode::SE_WRONG);
+}
+
+// The verdict lands as a stamp with its sound: a chime for a right answer, a buzz for a miss.
+void MainProcessCode::stampVerdict(kaiwa::GameObject* panel, int32_t sound) {
+  kaiwa::GameObject* stamp = childAt(panel, "anim/base/stamp");
+  if (auto* anim = stamp ? stamp->getComponent<kaiwa::AnimationPlayer>() : nullptr)
+    setAnimation(anim, "stamp");
+  if (SoundCode* s = soundCode.get()) s->playSE(sound, false);
 }
 void MainProcessCode::hideMiss() {
   closeOverlay(Overlay::Miss);

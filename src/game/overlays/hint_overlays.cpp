@@ -62,7 +62,7 @@ void MainProcessCode::showHint() {
   const int32_t count = selected_stage >= 0 && selected_stage < kStageCount
                             ? data_hint_count[static_cast<size_t>(selected_stage)]
                             : 0;
-  setChildText(objectHintBase.get(), "anim/base/hint_text", question().hintText(count));
+  setChildText(objectHintBase.get(), "anim/base/hint_text", question().takeHint(count));
   openOverlay(Overlay::Hint);
 }
 

@@ -47,6 +47,19 @@ void MainProcessCode::rectangle(std::string_view message, int slot) {
   world().send("AdMobSmartBannerCode", message, slot);
 }
 
+float MainProcessCode::trapDelay() {
+  const float asked = data().TRAP_TIME;
+  if (asked >= 0.0f && asked <= kLongestTrapDelay) return asked;
+  // Nothing can be pressed while the centre popup waits, so a long delay would hold the game
+  // still with nothing on screen.
+  if (!trap_delay_clamp_logged_) {
+    world().log().write("trap: android_tarp_time " + std::to_string(asked) + " s held to " +
+                        std::to_string(kLongestTrapDelay) + " s");
+    trap_delay_clamp_logged_ = true;
+  }
+  return asked > kLongestTrapDelay ? kLongestTrapDelay : 0.0f;
+}
+
 void MainProcessCode::showTrap() {
   if (trap_flag) return;
   trap_flag = true;
@@ -54,7 +67,7 @@ void MainProcessCode::showTrap() {
   const DataCode& d = data();
   if (lastCycle(trap_count, d.TRAP_CENTER_COUNT)) {
     trap_center_flag = true;
-    world().invoke(*this, "invokeShowTrap", d.TRAP_TIME);
+    world().invoke(*this, "invokeShowTrap", trapDelay());
   } else if (d.IGNORE_BANNER == 0) {
     rectangle("show", kBottomRectangle);
   }

@@ -3,6 +3,8 @@
 // eight stages stand cleared it reports the completion to the attribution bridge and the
 // placement service, until that report has once succeeded. Two pages turned with the next
 // button, each with a trap popup, then the following stage (the eighth wraps to the first).
+// The thanks line on the second page is the stage's own when the data file gives one, in the
+// contact's bubble beside their face (the face of the stage's first row on the left side).
 
 #include <cstdint>
 
@@ -19,6 +21,8 @@ class EndingCode : public SceneController {
   void destroy() override;
   void process() override;
   void setStatus();
+  // The stage's thanks line and the contact's face on the second page.
+  void showThanks();
 
   kaiwa::Handle<kaiwa::GameObject> objectEndingBase;
   int32_t page = 0;

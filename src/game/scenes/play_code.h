@@ -24,6 +24,7 @@
 #include "engine/core/handle.h"
 #include "game/core/question.h"
 #include "game/core/scene_controller.h"
+#include "game/scenes/chat_arrival.h"
 
 namespace kaiwa {
 class ScrollView;
@@ -43,6 +44,8 @@ class PlayCode : public SceneController {
   // Speed of a scroll's first frame, in units per second.
   static constexpr float kScrollSpeed = 750.0f;
   static constexpr int32_t kMinCandidates = 2;
+  // What the typing bubble shows while the other side writes.
+  static constexpr const char* kTypingText = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
   static constexpr int32_t kMaxCandidates = Question::kSlots;
 
   void init() override;
@@ -58,6 +61,16 @@ class PlayCode : public SceneController {
   Question* question() override { return &question_; }
   // A right answer goes on with the conversation; the third miss ends the game.
   void answered(Question::Outcome outcome) override;
+  // While the reply panel is open the chat stands higher, so the question and the line
+  // before it stay in sight above the panel; closing it puts the chat back where the scroll
+  // left it.
+  void replyPanelShown(bool shown) override;
+  // How far the chat stands higher, in the timeline's units.
+  static constexpr float kReplyLift = 6.0f * STEP_LENGTH;
+  // Whether the newest message from the other side is still being typed.
+  bool typing() const { return arrival_.typing(); }
+  // The "..." bubble of the timeline, or null.
+  kaiwa::GameObject* typingBubble() const { return typingBubble_.get(); }
   // The timeline's scroll view, or null when the template has none.
   kaiwa::ScrollView* scrollView() const;
 
@@ -89,8 +102,17 @@ class PlayCode : public SceneController {
   // Lets the player drag within what the code's scroll has shown; no drag while it scrolls.
   void updateDragRange();
 
+  // Starts the arrival of row `c` just shown, with its sound.
+  void arrive(int32_t c);
+  void playArrivalSound(ChatArrival::Event event);
+  // Shows the misses left as the header's marks.
+  void showMisses();
+
   // The stage's questions: reset by `init`, asked by `openQuestion`.
   Question question_;
+  // The newest message's arrival, and the "..." bubble it shows while the other side types.
+  ChatArrival arrival_;
+  kaiwa::Handle<kaiwa::GameObject> typingBubble_;
 };
 
 }  // namespace kaiwa::game

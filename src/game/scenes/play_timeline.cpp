@@ -51,6 +51,10 @@ void PlayCode::setStatus() {
   if (!m) return;
   const DataCode& data = m->data();
   const int32_t stage = m->selected_stage;
+  // The header names whom the player talks to, when the data file says.
+  if (stage >= 0 && stage < DataCode::STAGE_MAX)
+    if (const auto& contact = data.DATA_CONTACTS[static_cast<size_t>(stage)])
+      setChildText(objectPlayBase.get(), "anim/base/title", *contact);
   content_max = 0;
   for (int32_t row = 0; row < kRows; ++row) {
     DataCode::StoryText mes = data.getDataStory_MES(stage, row);
@@ -60,6 +64,14 @@ void PlayCode::setStatus() {
     buildEntry(c);
     markQuestion(c);
   }
+  // The bubble the other side "types" in before each of their messages.
+  if (!typingBubble_) {
+    if (kaiwa::GameObject* o = world().instantiate(m->prefabLeftUIText, timeline())) {
+      if (auto* label = firstInTree<kaiwa::TextLabel>(o)) label->text = kTypingText;
+      typingBubble_ = o->handle();
+    }
+  }
+  arrival_.setTypingBubble(typingBubble_.get());
   content_step = 0;
   setContentHeight(0.0f);
   setContentShow(content_step);
@@ -161,6 +173,13 @@ void PlayCode::updateContentPosY() {
   const float y = p.y + dt * kScrollSpeed * content_scroll_speed;
   content->setLocalPosition({p.x, std::min(y, content_pos_y)});
   content_scroll_speed += dt * content_scroll_speed;
+}
+
+void PlayCode::replyPanelShown(bool lifted) {
+  kaiwa::GameObject* content = timeline();
+  if (!content || content_scroll) return;
+  const kaiwa::Vec2 p = content->localPosition();
+  content->setLocalPosition({p.x, content_pos_y + (lifted ? kReplyLift : 0.0f)});
 }
 
 bool PlayCode::scrolledBack() const {

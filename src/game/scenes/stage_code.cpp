@@ -22,6 +22,7 @@ void StageCode::init() {
   setStatus();
   applyMusicRule();
   setPage(m->selected_page);
+  showArrows();
 }
 
 void StageCode::destroy() {
@@ -46,6 +47,18 @@ void StageCode::setPage(int32_t page) {
     kaiwa::Vec2 p = strip->localPosition();
     strip->setLocalPosition({static_cast<float>(page) * kPageWidth, p.y});
   }
+}
+
+void StageCode::showArrows() {
+  MainProcessCode* m = main();
+  kaiwa::GameObject* screen = objectStageBase.get();
+  if (!m || !screen) return;
+  auto dim = [&](const char* path, bool usable) {
+    if (kaiwa::GameObject* arrow = childAt(screen, path))
+      arrow->setAlpha(usable ? 1.0f : kDimmedArrowAlpha);
+  };
+  dim("anim/base/INPUT_BUTTON_LEFT", m->selected_page > 0);
+  dim("anim/base/INPUT_BUTTON_RIGHT", m->selected_page < PAGE_MAX - 1);
 }
 
 void StageCode::changePage(int32_t opage, int32_t npage) {
@@ -75,12 +88,14 @@ void StageCode::process() {
     old_page = m->selected_page;
     m->selected_page = std::max(m->selected_page - 1, 0);
     changePage(old_page, m->selected_page);
+    showArrows();
   }
   if (m->checkInput(INPUT_BUTTON_RIGHT)) {
     click();
     old_page = m->selected_page;
     m->selected_page = std::min(m->selected_page + 1, PAGE_MAX - 1);
     changePage(old_page, m->selected_page);
+    showArrows();
   }
   if (m->checkInput(INPUT_BUTTON_BACK)) {
     click();

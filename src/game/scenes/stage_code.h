@@ -18,6 +18,8 @@ class StageCode : public SceneController {
   static constexpr float kPageTurnSeconds = 0.2f;
   // The page strip's x per page.
   static constexpr float kPageWidth = -6.0f;
+  // Opacity of a page button that has no page to turn to; it still clicks when pressed.
+  static constexpr float kDimmedArrowAlpha = 0.35f;
 
   void init() override;
   void destroy() override;
@@ -25,6 +27,8 @@ class StageCode : public SceneController {
   void setStatus();
   void setPage(int32_t page);
   void changePage(int32_t opage, int32_t npage);
+  // Dims the left button on the first page and the right one on the last.
+  void showArrows();
 
   kaiwa::Handle<kaiwa::GameObject> objectStageBase;
   int32_t old_page = 0;

@@ -22,8 +22,8 @@ void SoundCode::setFields(const FieldReader& f) {
 
 void SoundCode::onStart() {
   findChannels();
-  if (!bgmClip.empty()) audioClipBgm[0] = bgmClip[0];
-  if (!seClip.empty()) audioClipSe[0] = seClip[0];
+  for (size_t i = 0; i < bgmClip.size() && i < kBgmSlots; ++i) audioClipBgm[i] = bgmClip[i];
+  for (size_t i = 0; i < seClip.size() && i < kSeSlots; ++i) audioClipSe[i] = seClip[i];
 }
 
 void SoundCode::findChannels() {

@@ -4,8 +4,8 @@
 // effect channels 0 to 2 so that three can overlap; channel 3 serves the uncounted ones.
 // Clips are resource paths; an empty clip plays nothing.
 //
-// Only entry 0 of each clip table is filled from the editor lists, as the game plays one piece
-// of music and one effect; other numbers play nothing.
+// The clip tables are filled from the editor lists in the start hook; an empty slot plays
+// nothing. The effect numbers the game uses are named below.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +28,14 @@ class SoundCode : public kaiwa::Component {
   static constexpr size_t kBgmSlots = 8;
   static constexpr size_t kSeSlots = 32;
   static constexpr int32_t kCountedChannels = 3;
+
+  // Effect numbers: the slots of the editor list `seClip`.
+  static constexpr int32_t SE_CLICK = 0;
+  static constexpr int32_t SE_RECEIVE = 1;  // a message from the other side arrives
+  static constexpr int32_t SE_SEND = 2;     // the player's own reply arrives
+  static constexpr int32_t SE_RIGHT = 3;    // a right answer's chime
+  static constexpr int32_t SE_WRONG = 4;    // a miss's buzz
+  static constexpr int32_t SE_CLEAR = 5;    // a stage read to its end
 
   void setFields(const FieldReader& f) override;
   void onStart() override;

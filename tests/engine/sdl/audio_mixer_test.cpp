@@ -302,7 +302,10 @@ TEST(GeneratedSounds, AreSmallMono16BitFilesAndTheMusicLoopsWithoutAJump) {
     double min_seconds, max_seconds;
   };
   for (const Case& c :
-       {Case{"Sounds/bgm_0.wav", 8.0, 16.0}, Case{"Sounds/se_click.wav", 0.02, 0.3}}) {
+       {Case{"Sounds/bgm_0.wav", 60.0, 90.0}, Case{"Sounds/se_click.wav", 0.02, 0.3},
+        Case{"Sounds/se_receive.wav", 0.05, 0.5}, Case{"Sounds/se_send.wav", 0.05, 0.5},
+        Case{"Sounds/se_right.wav", 0.3, 1.5}, Case{"Sounds/se_wrong.wav", 0.2, 1.0},
+        Case{"Sounds/se_clear.wav", 0.5, 3.0}}) {
     SDL_AudioSpec format;
     Uint8* data = nullptr;
     Uint32 bytes = 0;

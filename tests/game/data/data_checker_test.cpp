@@ -189,6 +189,39 @@ TEST(DataChecker, ReportsEachKindOfFaultOnceWithStageRowAndColumn) {
       {"a null MES on a played row",
        [](Json& d) { row(d, 0, 3)["MES"] = Json::raw("null"); },
        {"Story0 element3 MES: is null: the row counts as in use but shows no message"}},
+      {"optional contacts, thanks and a hint on an asked question",
+       [](Json& d) {
+         d["Contact0"] = Json::str("ミナ");
+         d["Thanks0"] = Json::raw("null");
+         row(d, 0, 2)["SEL"] = Json::str("a,b");
+         row(d, 0, 2)["HINT"] = Json::str("朝の話");
+       },
+       {}},
+      {"optional members of the wrong kind",
+       [](Json& d) {
+         d["Contact1"] = Json::raw("3");
+         d["Thanks7"] = Json::raw("{}");
+         row(d, 0, 2)["SEL"] = Json::str("a,b");
+         row(d, 0, 2)["HINT"] = Json::raw("true");
+       },
+       {"Story0 element2 HINT: is true or false, expected a string or null (the game leaves it "
+        "out)",
+        "Contact1: is a number, expected a string or null (the game leaves it out)",
+        "Thanks7: is an object, expected a string or null (the game leaves it out)"}},
+      {"a hint on a row that asks nothing",
+       [](Json& d) { row(d, 0, 3)["HINT"] = Json::str("x"); },
+       {"Story0 element3 HINT: this row asks nothing, so its hint never shows"}},
+      {"a hint on a row that is not played",
+       [](Json& d) { row(d, 1, 40)["HINT"] = Json::str("x"); },
+       {"Story1 element40 HINT: this row asks nothing, so its hint never shows"}},
+      {"a hint on a question that is never asked",
+       [](Json& d) {
+         row(d, 0, 1)["SEL"] = Json::str("a,b");
+         row(d, 0, 1)["HINT"] = Json::str("x");
+       },
+       {"Story0 element1 HINT: the question of this row is never asked, so its hint never shows",
+        "Story0 element1 SEL: a question here is never asked: the first question can be on "
+        "element2"}},
       {"a null SEL on a played row",
        [](Json& d) { row(d, 0, 3)["SEL"] = Json::raw("null"); },
        {"Story0 element3 SEL: is null; an ordinary row has the empty text \"\""}},

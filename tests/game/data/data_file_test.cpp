@@ -346,5 +346,48 @@ TEST_F(DataFileTest, ASecondLoadReplacesEveryValueOfTheFirst) {
   EXPECT_EQ(data_->getDataStory_MES(0, 3), std::optional<std::string>(""));
 }
 
+// Contacts, thanks and hints are optional: present they load, absent or of another kind they
+// are no text, and a second load without them forgets the first one's.
+TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOtherwise) {
+  Json doc = testing::validDocument();
+  doc["Contact2"] = Json::str("ミナ");
+  doc["Thanks2"] = Json::str("ありがとう、助かった！");
+  doc["Contact3"] = Json::raw("7");
+  doc["Thanks4"] = Json::raw("null");
+  doc["Story2"]["element3"]["HINT"] = Json::str("朝の話を思い出して");
+  doc["Story2"]["element4"]["HINT"] = Json::raw("[1]");
+  // A hint written before the columns takes the general path of the row reader.
+  Json out_of_order = Json::object();
+  out_of_order["HINT"] = Json::str("先に書いたヒント");
+  const testing::RowTexts r = testing::validRow(5, 2);
+  for (auto [key, text] : {std::pair{"INDEX", r.index},
+                           {"SIDE", r.side},
+                           {"FACE", r.face},
+                           {"MES", r.mes},
+                           {"SEL", r.sel}})
+    out_of_order[key] = Json::str(text);
+  doc["Story5"].erase("element2");
+  doc["Story5"].add("element2", out_of_order);
+  DataFileLoader loader;
+  const LoadResult result = loader.load(doc.dump(), *data_);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(data_->DATA_CONTACTS[2], Text("ミナ"));
+  EXPECT_EQ(data_->DATA_THANKS[2], Text("ありがとう、助かった！"));
+  EXPECT_EQ(data_->DATA_CONTACTS[3], std::nullopt) << "a number is left out";
+  EXPECT_EQ(data_->DATA_THANKS[4], std::nullopt);
+  EXPECT_EQ(data_->DATA_CONTACTS[0], std::nullopt);
+  EXPECT_EQ(data_->getDataStory_HINT(2, 3), std::optional<std::string_view>("朝の話を思い出して"));
+  EXPECT_EQ(data_->getDataStory_HINT(2, 4), std::nullopt);
+  EXPECT_EQ(data_->getDataStory_HINT(2, 2), std::nullopt);
+  EXPECT_EQ(data_->getDataStory_HINT(5, 2), std::optional<std::string_view>("先に書いたヒント"));
+  EXPECT_EQ(data_->getDataStory_MES(5, 2), r.mes) << "the row itself still loads";
+  EXPECT_EQ(data_->getDataStory_MES(2, 3), testing::validRow(2, 3).mes);
+  EXPECT_EQ(data_->getDataStory_HINT(9, 3), std::nullopt);
+
+  ASSERT_TRUE(loader.load(testing::validDocument().dump(), *data_).ok);
+  EXPECT_EQ(data_->DATA_CONTACTS[2], std::nullopt);
+  EXPECT_EQ(data_->getDataStory_HINT(2, 3), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kaiwa::game

@@ -46,8 +46,7 @@ class Tracking : public ::testing::Test {
   }
   kaiwa::Color tintOf(const std::string& name) {
     kaiwa::GameObject* o = tw.world().find(name);
-    auto* sprite = o ? o->getComponent<kaiwa::Sprite>() : nullptr;
-    return sprite ? sprite->color : kaiwa::Color{-1.0f, -1.0f, -1.0f, -1.0f};
+    return o ? o->tint() : kaiwa::Color{-1.0f, -1.0f, -1.0f, -1.0f};
   }
   void press(float x, float y) {
     tw.run().press(screen(x, y));

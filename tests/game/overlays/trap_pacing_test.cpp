@@ -233,6 +233,21 @@ TEST_F(TrapPacing, ASecondShowOrHideWithinOneCycleChangesNothing) {
   EXPECT_EQ(main().trap_count, trap);
 }
 
+// A delay from the data file beyond a few seconds would hold the game with nothing to press.
+TEST_F(TrapPacing, AHugeCentrePopupDelayIsHeldToAFewSecondsWithOneLogLine) {
+  w.g.data().TRAP_TIME = 100000.0f;
+  for (int i = 0; i < 2; ++i) {
+    main().trap_count = 4;
+    main().showConfig();
+    ASSERT_TRUE(main().trap_center_flag);
+    EXPECT_TRUE(w.g.run().until([&] { return w.active("prefabTrapCenterBase"); },
+                                static_cast<int>(MainProcessCode::kLongestTrapDelay * 60) + 5));
+    w.tap("prefabTrapCenterBase/anim/base/INPUT_BUTTON_AD_CLOSE");
+    main().hideConfig();
+  }
+  EXPECT_EQ(linesStarting("trap: android_tarp_time"), 1u);
+}
+
 TEST_F(TrapPacing, TheCentrePopupHoldsTheGameDuringItsDelay) {
   main().trap_count = 4;
   main().showConfig();

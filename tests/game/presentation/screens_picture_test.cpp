@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -175,6 +176,46 @@ TEST_P(Screens, ChatBubblesStayInTheirRows) {
           << "bubbles " << i << " and " << j << " overlap";
 }
 
+// With motion on: the typing bubble in the row of the coming message, then that message
+// half-way through its pop-in, both inside the chat's rows.
+TEST_P(Screens, TheTypingBubbleAndAPopInStayInTheirRow) {
+  g.settings().set("reduced_motion", "false");
+  g.main().selected_stage = 1;
+  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
+  ASSERT_TRUE(g.settle());
+  g.run().seconds(5.0);
+  g.putCode(INPUT_BUTTON_OK);
+  g.run().frames(3);
+  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  ASSERT_NE(play, nullptr);
+  // Steps until the other side types; each arrival is let finish before the next press.
+  for (int i = 0; i < 10 && !play->typing(); ++i) {
+    g.putCode(INPUT_BUTTON_NEXT);
+    g.run().frames(12);
+    if (!play->typing()) g.run().seconds(1.0);
+  }
+  ASSERT_TRUE(play->typing());
+  canvas.draw(g.world());
+  keep(canvas, name("typing"));
+  kaiwa::GameObject* bubble = play->typingBubble();
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_TRUE(bubble->activeInHierarchy());
+  ASSERT_TRUE(g.run().until([&] { return !play->typing(); }, 120));
+  g.run().frames(4);
+  const auto& list = canvas.draw(g.world());
+  keep(canvas, name("pop_in"));
+  const std::string& text = play->contentObjectMes[static_cast<size_t>(play->content_step)]
+                                ->getComponent<kaiwa::TextLabel>()
+                                ->text;
+  bool drawn = false;
+  for (const DrawCommand& c : list)
+    if (c.kind == DrawKind::Text && c.text.text == text) {
+      drawn = true;
+      EXPECT_LT(c.color.a, 1.0f) << "caught during its fade";
+    }
+  EXPECT_TRUE(drawn);
+}
+
 // The question's panels with the stage's real candidates: each candidate stays inside its cell.
 TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
   g.main().selected_stage = 1;
@@ -196,6 +237,34 @@ TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
   const auto& list = canvas.draw(g.world());
   keep(canvas, name("answer_select"));
   expectButtonsWhole(g, "answer select");
+  // The question and the line before it stay readable above the panel, below the header.
+  if (GetParam().height > GetParam().width) {
+    auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+    kaiwa::GameObject* frame = g.world().find("prefabAnswerSelectBase/anim/base/frame");
+    kaiwa::GameObject* header = g.world().find("prefabPlayBase/anim/base/header");
+    ASSERT_TRUE(frame && header);
+    auto edgeY = [&](kaiwa::GameObject* o, float side) {
+      const auto* sprite = o->getComponent<kaiwa::Sprite>();
+      const Vec2 edge = o->toWorld({0.0f, side * sprite->size.y * 0.5f});
+      return camera->worldToScreen(edge, g.world().screenSize()).y;
+    };
+    const float panel_top = edgeY(frame, 1.0f);
+    const float header_bottom = edgeY(header, -1.0f);
+    for (int32_t row : {play->content_step - 1, play->content_step}) {
+      const std::string& text =
+          play->contentObjectMes[static_cast<size_t>(row)]->getComponent<kaiwa::TextLabel>()->text;
+      bool seen = false;
+      for (const DrawCommand& c : list) {
+        if (c.kind != DrawKind::Text || c.text.text != text) continue;
+        auto bounds = canvas.scene().textBounds(c);
+        ASSERT_TRUE(bounds.has_value());
+        seen = true;
+        EXPECT_LE(static_cast<float>(bounds->y + bounds->h), panel_top) << text;
+        EXPECT_GE(static_cast<float>(bounds->y), header_bottom) << text;
+      }
+      EXPECT_TRUE(seen) << "row " << row << " is not drawn";
+    }
+  }
   auto isCandidate = [&](const std::string& text) {
     for (int i = 0; i < g.main().question().answer_strs_len(); ++i)
       if (g.main().question().answer_strs()[static_cast<size_t>(i)] == text) return true;
@@ -217,6 +286,60 @@ TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
   canvas.draw(g.world());
   keep(canvas, name("answer_check"));
   expectButtonsWhole(g, "answer check");
+}
+
+// The colour a button's face is drawn in, read near the top of its face (above the caption).
+uint32_t faceColour(GameWorld& g, SoftwareCanvas& canvas, const std::string& path) {
+  kaiwa::GameObject* o = g.world().find(path);
+  if (!o) return 0;
+  auto* camera = g.world().findComponent<kaiwa::Camera>("System/Main Camera");
+  const auto* face = o->getComponent<kaiwa::Sprite>();
+  const Vec2 p = o->toWorld({0.0f, face ? face->size.y * 0.38f : 0.0f});
+  const Vec2 px = camera->worldToScreen(p, g.world().screenSize());
+  return canvas.pixel(static_cast<int>(px.x), static_cast<int>(px.y)) & 0xFFFFFFu;
+}
+
+uint32_t rgb(const kaiwa::Color& c) {
+  auto ch = [](float v) { return static_cast<uint32_t>(std::lround(v * 255.0f)); };
+  return ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+}
+
+// A press shades a button and the release gives it back its own colour, caption included; a
+// page arrow with no page to turn to is drawn dimmed, the other at full colour.
+TEST_P(Screens, PressedButtonsKeepTheirColour) {
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = "prefabIntroBase/anim/base/INPUT_BUTTON_OSUSUME" + std::to_string(i);
+    kaiwa::GameObject* button = g.world().find(path);
+    ASSERT_NE(button, nullptr) << path;
+    const uint32_t own = rgb(button->getComponent<kaiwa::Sprite>()->color);
+    ASSERT_TRUE(g.tap(path)) << path;
+    g.run().frames(2);
+    canvas.draw(g.world());
+    EXPECT_EQ(faceColour(g, canvas, path), own) << path << " lost its colour after a press";
+    kaiwa::GameObject* caption = g.world().find(path + "/caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->tint(), (kaiwa::Color{1.0f, 1.0f, 1.0f, 1.0f}));
+  }
+  keep(canvas, name("title_after_presses"));
+
+  g.main().setChangeState(MainProcessCode::STATE_STAGE, 0);
+  ASSERT_TRUE(g.settle());
+  const std::string left = "prefabStageBase/anim/base/INPUT_BUTTON_LEFT";
+  const std::string right = "prefabStageBase/anim/base/INPUT_BUTTON_RIGHT";
+  const uint32_t arrow = rgb(g.world().find(right)->getComponent<kaiwa::Sprite>()->color);
+  for (const std::string& pressed : {right, left}) {
+    ASSERT_TRUE(g.tap(pressed));
+    g.run().frames(30);
+    canvas.draw(g.world());
+    const bool on_first_page = g.main().selected_page == 0;
+    const std::string live = on_first_page ? right : left;
+    const std::string dead = on_first_page ? left : right;
+    EXPECT_EQ(faceColour(g, canvas, live), arrow) << live << " after pressing " << pressed;
+    const uint32_t dim = faceColour(g, canvas, dead);
+    EXPECT_NE(dim, arrow) << dead << " is drawn as live as the other";
+    EXPECT_NE(dim, 0xFFFFFFu) << dead << " went blank";
+  }
+  keep(canvas, name("stage_select_after_arrows"));
 }
 
 // Both pages of the ending and of the game over, with whatever popup comes with them.

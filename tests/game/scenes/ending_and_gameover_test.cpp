@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "engine/core/object.h"
+#include "engine/render/drawables.h"
 #include "game/scenes/ending_code.h"
 #include "game/scenes/play_world.h"
 
@@ -30,6 +32,36 @@ class EndingAndGameover : public ::testing::Test {
   }
   PlayWorld w;
 };
+
+// Whom the player talked to: the play header names them and the ending thanks in their words,
+// beside their face; without the optional members the templates' own words stand.
+TEST_F(EndingAndGameover, TheContactNamesTheChatAndThanksAtTheEndingBesideTheirFace) {
+  std::vector<StoryRow> rows = plainRows(3);
+  rows[0].side = "1";
+  rows[0].face = "3";
+  rows[1].face = "5";
+  w.setStory(2, rows);
+  w.setStory(4, rows);
+  w.g.data().DATA_CONTACTS[2] = "ミナ";
+  w.g.data().DATA_THANKS[2] = "助かったよ、ありがとう！";
+  w.g.data().DATA_CONTACTS[4].reset();
+  w.g.data().DATA_THANKS[4].reset();
+  const std::string thanks = "prefabEndingBase/anim/base/page1/card/thanks";
+  const std::string template_thanks = [&] {
+    enter(M::STATE_ENDING, 4);
+    return w.text(thanks);
+  }();
+  for (int32_t stage : {2, 4}) {
+    w.enterStage(stage);
+    EXPECT_EQ(w.text("prefabPlayBase/anim/base/title"), stage == 2 ? "ミナ" : "相談チャット");
+    enter(M::STATE_ENDING, stage);
+    EXPECT_EQ(w.text(thanks), stage == 2 ? "助かったよ、ありがとう！" : template_thanks);
+    kaiwa::GameObject* face = w.find("prefabEndingBase/anim/base/page1/card/face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->getComponent<kaiwa::RawImage>()->texture, w.main().faceTexture(5))
+        << "the face of the first row on the contact's side";
+  }
+}
 
 TEST_F(EndingAndGameover, TheEndingMarksOnlyItsStageClearedAndSavesBeforeAnyPress) {
   w.main().data_clear.fill(0);

@@ -234,5 +234,49 @@ TEST_F(PlayHint, ThreeHintsOnOneQuestionNameThreeDifferentWrongCandidates) {
   EXPECT_EQ(named.size(), 3u);
 }
 
+// The answer select's cell showing `candidate`, and how opaque it is drawn.
+float cellAlpha(PlayWorld& w, const std::string& candidate) {
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    if (w.text("prefabAnswerSelectBase/anim/base/cells/text" + n) != candidate) continue;
+    kaiwa::GameObject* cell =
+        w.find("prefabAnswerSelectBase/anim/base/cells/INPUT_BUTTON_CELL_" + n);
+    return cell ? cell->alpha() : -1.0f;
+  }
+  return -1.0f;
+}
+
+TEST_F(PlayHint, TheCandidateAHintRulesOutIsGreyedInTheListAndStillPicked) {
+  story(8, {{3, "r,w1,w2"}, {6, "s,x"}});
+  nextUntilQuestion();
+  w.main().data_is_review = 1;
+  openHintChainToTheHint();
+  const std::string named = hintShown();
+  w.tap("prefabHintBase/anim/base/INPUT_BUTTON_CLOSE");
+  const std::string ruled_out = named.find("w1") != std::string::npos ? "w1" : "w2";
+  w.tap("prefabPlayBase/anim/base/INPUT_BUTTON_ANSWER");
+  ASSERT_TRUE(w.main().answer_select_flag);
+  EXPECT_LT(cellAlpha(w, ruled_out), 1.0f);
+  EXPECT_FLOAT_EQ(cellAlpha(w, "r"), 1.0f);
+  EXPECT_FLOAT_EQ(cellAlpha(w, ruled_out == "w1" ? "w2" : "w1"), 1.0f);
+  w.tap("prefabAnswerSelectBase/anim/base/INPUT_BUTTON_CLOSE");
+  w.answer("r");
+  nextUntilQuestion();
+  w.tap("prefabPlayBase/anim/base/INPUT_BUTTON_ANSWER");
+  EXPECT_FLOAT_EQ(cellAlpha(w, "x"), 1.0f) << "the next question starts with nothing ruled out";
+}
+
+TEST_F(PlayHint, TheAuthorsHintOfTheRowIsShownAndRulesNothingOut) {
+  story(6, {{3, "r,w"}});
+  w.g.data().DATA_HINTS[0][3] = "朝の話を思い出して";
+  nextUntilQuestion();
+  w.main().data_is_review = 1;
+  openHintChainToTheHint();
+  EXPECT_EQ(hintShown(), "朝の話を思い出して");
+  w.tap("prefabHintBase/anim/base/INPUT_BUTTON_CLOSE");
+  w.tap("prefabPlayBase/anim/base/INPUT_BUTTON_ANSWER");
+  EXPECT_FLOAT_EQ(cellAlpha(w, "w"), 1.0f);
+}
+
 }  // namespace
 }  // namespace kaiwa::game::testing

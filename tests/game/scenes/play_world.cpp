@@ -51,6 +51,7 @@ std::string PlayWorld::text(const std::string& path) {
 void PlayWorld::setStory(int stage, const std::vector<StoryRow>& rows) {
   StoryTable* table = g.data().storyTable(stage);
   ASSERT_NE(table, nullptr);
+  g.data().DATA_HINTS[static_cast<size_t>(stage)].clear();  // the shipped file's hints
   for (size_t r = 0; r < static_cast<size_t>(DataCode::STORY_MAX); ++r) {
     const StoryRow row = r < rows.size() ? rows[r] : StoryRow{};
     table->set(r * 5 + 0, std::to_string(r));

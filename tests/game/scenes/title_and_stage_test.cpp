@@ -152,11 +152,20 @@ TEST_F(StageSelect, APageTurnPlaysItsClipAndIgnoresPressesForAFifthOfASecond) {
   EXPECT_EQ(w.main().change_state, M::STATE_PLAY);
 }
 
+// The arrow that has no page to turn to is dimmed, and still clicks.
 TEST_F(StageSelect, TurningPastEitherEndClicksButChangesNothing) {
+  auto alpha = [&](const char* arrow) {
+    kaiwa::GameObject* o = w.find(std::string("prefabStageBase/anim/base/") + arrow);
+    return o ? o->alpha() : -1.0f;
+  };
+  EXPECT_LT(alpha("INPUT_BUTTON_LEFT"), 1.0f);
+  EXPECT_FLOAT_EQ(alpha("INPUT_BUTTON_RIGHT"), 1.0f);
   w.tap("prefabStageBase/anim/base/INPUT_BUTTON_LEFT");
   EXPECT_EQ(w.main().selected_page, 0);
   EXPECT_FLOAT_EQ(pageTimer(), 0.0f) << "no turn, no lock";
   w.tap("prefabStageBase/anim/base/INPUT_BUTTON_RIGHT");
+  EXPECT_FLOAT_EQ(alpha("INPUT_BUTTON_LEFT"), 1.0f);
+  EXPECT_LT(alpha("INPUT_BUTTON_RIGHT"), 1.0f);
   ASSERT_TRUE(w.g.run().until([&] { return pageTimer() == 0.0f; }, 60));
   w.tap("prefabStageBase/anim/base/INPUT_BUTTON_RIGHT");
   EXPECT_EQ(w.main().selected_page, 1);

@@ -42,12 +42,17 @@ TEST_F(Sound, CountedEffectsRotateOverThreeChannelsAndUncountedOnesUseTheFourth)
   EXPECT_FALSE(g.channel("AudioSE0").loop());
 }
 
-TEST_F(Sound, OnlyTheFirstClipOfEachListIsTaken) {
+TEST_F(Sound, EveryClipOfTheListsIsTakenAndAnEmptySlotPlaysNothing) {
   SoundCode& s = g.sound();
   EXPECT_EQ(s.audioClipBgm[0], "Sounds/bgm_0.wav");
-  EXPECT_EQ(s.audioClipSe[0], "Sounds/se_click.wav");
-  s.playSE(1, false);
-  EXPECT_EQ(g.channel("AudioSE3").clip(), "") << "numbers other than 0 play nothing";
+  EXPECT_EQ(s.audioClipSe[SoundCode::SE_CLICK], "Sounds/se_click.wav");
+  for (int32_t n : {SoundCode::SE_RECEIVE, SoundCode::SE_SEND, SoundCode::SE_RIGHT,
+                    SoundCode::SE_WRONG, SoundCode::SE_CLEAR}) {
+    s.playSE(n, false);
+    EXPECT_NE(g.channel("AudioSE3").clip(), "") << "effect " << n << " has a clip";
+  }
+  s.playSE(20, false);
+  EXPECT_EQ(g.channel("AudioSE3").clip(), "") << "an empty slot plays nothing";
   s.playSE(32, true);
   s.playBGM(-1, true);
   EXPECT_EQ(s.se_count, 0) << "an effect number outside the table is refused";

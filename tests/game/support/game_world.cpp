@@ -26,6 +26,9 @@ const std::string& shippedDataFile() {
 
 GameWorld::GameWorld(GameWorldOptions options) : store_(store_log_) {
   settings_.set("data_url", kDataUrl);
+  // The timeline as its rules fix it: a message is complete when shown. Tests of the typing
+  // bubble and the pop-in switch the motion on.
+  settings_.set("reduced_motion", "true");
   fetch_.script("/Velmar/php/dataJson.txt", kaiwa::ScriptedFetcher::Result::ok(shippedDataFile()));
   store_log_.setEcho(false);
   store_log_.setCapture(true);
