@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "app/install_paths.h"
 #include "app/verbs.h"
@@ -161,9 +162,16 @@ int main(int argc, char** argv) {
   // A peer closing a connection early must not end the program (the content server, libcurl).
   std::signal(SIGPIPE, SIG_IGN);
 
-  if (*serve_cmd) return runServe(serve);
-  if (*check_cmd) return runCheck(common, check);
-  if (*autoplay_cmd) return runAutoplay(common, autoplay);
-  if (*notifications_cmd) return runNotifications(common, notifications);
-  return runPlay(common, play);
+  // The frame catches its own allocation failures (the game shows its error popup); one
+  // outside it, at start-up or in a verb, still ends with a message rather than an abort.
+  try {
+    if (*serve_cmd) return runServe(serve);
+    if (*check_cmd) return runCheck(common, check);
+    if (*autoplay_cmd) return runAutoplay(common, autoplay);
+    if (*notifications_cmd) return runNotifications(common, notifications);
+    return runPlay(common, play);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kaiwa: out of memory\n";
+    return 1;
+  }
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -26,12 +27,23 @@ namespace kaiwa::app {
 
 namespace {
 
-std::string localTime(long long t) {
+// The game schedules at most ten years ahead; a due time past this is a damaged or
+// hand-made row, shown as "never" rather than as a date millions of years away.
+constexpr long long kFarFutureSeconds = 100LL * 366 * 86400;
+
+// The due time in local time, as wide as a date so that the messages line up.
+std::string dueTime(long long t, long long now) {
+  constexpr int kWidth = 19;  // "YYYY-MM-DD HH:MM:SS"
+  auto padded = [](std::string text) {
+    text.resize(std::max<size_t>(text.size(), kWidth), ' ');
+    return text;
+  };
+  if (t > now && t - now > kFarFutureSeconds) return padded("never");
   const std::time_t tt = static_cast<std::time_t>(t);
   std::tm local{};
-  localtime_r(&tt, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  if (!localtime_r(&tt, &local) || local.tm_year + 1900 < 1) return padded("long ago");
+  char buf[64];
+  if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local) == 0) return padded("long ago");
   return buf;
 }
 
@@ -186,7 +198,8 @@ int runNotifications(const CommonOptions& common, const NotificationsOptions& op
     std::cout << all->size() << (all->size() == 1 ? " reminder" : " reminders") << " in " << path
               << "\n";
     for (const Reminder& r : *all)
-      std::cout << localTime(r.due) << (r.due <= now ? "  due  " : "       ") << r.message << "\n";
+      std::cout << dueTime(r.due, now) << (r.due <= now ? "  due  " : "       ") << r.message
+                << "\n";
     return 0;
   }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/file_io.h"
 #include "engine/log/log.h"
@@ -34,14 +35,20 @@ TEST(NotificationsVerb, ListsTheScheduledRemindersWithWhatIsDue) {
     ASSERT_TRUE(schedule.open(ReminderSchedule::pathBeside(prefs)));
     ASSERT_TRUE(schedule.add(0, "", "とうに過ぎた", "bell"));
     ASSERT_TRUE(schedule.add(4'000'000'000LL, "", "ずっと先", "bell"));
+    ASSERT_TRUE(schedule.add(std::numeric_limits<long long>::max(), "", "far", "bell"));
+    ASSERT_TRUE(schedule.add(std::numeric_limits<long long>::min(), "", "past", "bell"));
   }
   int status = -1;
   const std::string out =
       run(std::string(KAIWA_BINARY) + " notifications --prefs '" + prefs + "'", status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("2 reminders"), std::string::npos) << out;
+  EXPECT_NE(out.find("4 reminders"), std::string::npos) << out;
   EXPECT_NE(out.find("due  とうに過ぎた"), std::string::npos) << out;
   EXPECT_NE(out.find("       ずっと先"), std::string::npos) << out;
+  // Times no reminder of the game can have: no date 219 million years away, columns kept.
+  EXPECT_NE(out.find("\nnever" + std::string(21, ' ') + "far\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nlong ago" + std::string(11, ' ') + "  due  past\n"), std::string::npos)
+      << out;
   std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,6 @@
 #include "engine/core/append_file.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,15 +12,10 @@
 namespace kaiwa {
 
 std::FILE* openAppendRegular(const std::string& path, size_t& size, std::string* error) {
-  const int fd = openRegularDescriptor(path, O_WRONLY | O_APPEND | O_CREAT, error, &size);
-  if (fd < 0) return nullptr;
-  // Writes to a regular file never block on O_NONBLOCK anyway; cleared to be plain.
-  ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
-  std::FILE* out = ::fdopen(fd, "a");
-  if (!out) {
-    if (error) *error = std::strerror(errno);
-    ::close(fd);
-  }
+  std::FILE* out = openRegularFileForAppending(path, error);
+  if (!out) return nullptr;
+  struct stat st {};
+  size = ::fstat(::fileno(out), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
   return out;
 }
 

@@ -11,32 +11,76 @@
 
 namespace kaiwa {
 
-int openRegularDescriptor(const std::string& path, int flags, std::string* error, size_t* size) {
-  // Without O_NONBLOCK the open of a FIFO waits for the other end.
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+namespace {
+
+// `fd` as a stream in `mode` when it is a regular file; closed, with the reason, otherwise.
+std::FILE* regularStream(int fd, const char* mode, std::string* error) {
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
-    return -1;
+    return nullptr;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = "not a regular file";
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    if (error) *error = std::strerror(errno);
     ::close(fd);
-    return -1;
+    return nullptr;
   }
-  if (size) *size = static_cast<size_t>(st.st_size);
-  return fd;
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = std::string("not a regular file (") + fileKindName(st.st_mode) + ")";
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* stream = ::fdopen(fd, mode);
+  if (!stream) {
+    if (error) *error = std::strerror(errno);
+    ::close(fd);
+  }
+  return stream;
+}
+
+}  // namespace
+
+const char* fileKindName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
 }
 
 std::FILE* openRegularFile(const std::string& path, std::string* error) {
-  const int fd = openRegularDescriptor(path, O_RDONLY, error);
-  if (fd < 0) return nullptr;
-  std::FILE* in = ::fdopen(fd, "rb");
-  if (!in) {
+  // Without O_NONBLOCK the open of a FIFO waits for a writer.
+  return regularStream(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "rb",
+                       error);
+}
+
+std::FILE* openRegularFileForWriting(const std::string& path, std::string* error) {
+  // Not truncated on open: a FIFO or a device must not be touched before it is refused. A FIFO
+  // without a reader fails at once (ENXIO) rather than waiting for one.
+  std::FILE* out = regularStream(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644), "wb",
+      error);
+  if (out && ::ftruncate(::fileno(out), 0) != 0) {
     if (error) *error = std::strerror(errno);
-    ::close(fd);
+    std::fclose(out);
+    return nullptr;
   }
-  return in;
+  return out;
+}
+
+std::FILE* openRegularFileForAppending(const std::string& path, std::string* error) {
+  return regularStream(
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644),
+      "ab", error);
+}
+
+std::string regularFileProblem(const std::string& path) {
+  std::string error;
+  std::FILE* in = openRegularFile(path, &error);
+  if (!in) return error;
+  std::fclose(in);
+  return {};
 }
 
 std::optional<std::string> readFile(const std::string& path) {

@@ -1,5 +1,10 @@
 #pragma once
-// Whole-file reads for content and data files.
+// Whole-file reads for content and data files, and the rule for every file the game opens or
+// hands to a library by name: only a regular file. A FIFO named where a file is expected would
+// block the game until someone writes to it (or reads from it), a device such as /dev/zero
+// would never end, and a directory is no file at all.
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <optional>
@@ -7,15 +12,23 @@
 
 namespace kaiwa {
 
-// The file opened for reading when it is a regular file; null with the reason otherwise. A
-// FIFO named where a file is expected would block the game until someone writes to it, and a
-// device such as /dev/zero would never end.
+// The file opened for reading when it is a regular file; null with the reason otherwise.
 std::FILE* openRegularFile(const std::string& path, std::string* error = nullptr);
 
-// The descriptor of `path` opened with `flags` (O_NONBLOCK is added, so a FIFO never blocks
-// the open) when it is a regular file; -1 with the reason otherwise. `size` gets its length.
-int openRegularDescriptor(const std::string& path, int flags, std::string* error,
-                          size_t* size = nullptr);
+// The file created or emptied for writing when it is (or becomes) a regular file; null with
+// the reason otherwise. Never waits for a reader of a FIFO.
+std::FILE* openRegularFileForWriting(const std::string& path, std::string* error = nullptr);
+// The file opened for appending (created when missing) when it is a regular file; null with
+// the reason otherwise. Never waits for a reader of a FIFO.
+std::FILE* openRegularFileForAppending(const std::string& path, std::string* error = nullptr);
+
+// Empty when `path` names a regular file that can be opened for reading; otherwise why not
+// ("not a regular file (a named pipe)", or the system's reason). For a path handed to a
+// library, which would open it itself and block on a FIFO.
+std::string regularFileProblem(const std::string& path);
+
+// "a directory", "a named pipe", "a character device", ... for a file that is not regular.
+const char* fileKindName(mode_t mode);
 
 // The bytes of a regular file, or null when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path);

@@ -25,6 +25,13 @@ struct Rule {
 // read into memory whole, several times over while it is parsed.
 constexpr Rule kRules[] = {
     {"data_url", Takes::WebUrlOrNothing},
+    // The links the title opens in the browser.
+    {"privacy_policy_url", Takes::WebUrlOrNothing},
+    {"osusume_url_0", Takes::WebUrlOrNothing},
+    {"osusume_url_1", Takes::WebUrlOrNothing},
+    {"osusume_url_2", Takes::WebUrlOrNothing},
+    {"osusume_url_3", Takes::WebUrlOrNothing},
+    {"osusume_url_4", Takes::WebUrlOrNothing},
     {"font_family", Takes::Text},
     {"ca_file", Takes::Text},
     {"fetch_max_body_bytes", Takes::WholeNumber, 1, 1LL << 30},

@@ -298,6 +298,9 @@ void World::resume(RoutineRecord& record) {
   if (top.done() && top.promise().error) {
     try {
       std::rethrow_exception(top.promise().error);
+    } catch (const std::bad_alloc&) {
+      if (Component* c = record.owner.get()) logHookFailure(*c, "routine", "out of memory");
+      out_of_memory_ = true;
     } catch (const std::exception& e) {
       if (Component* c = record.owner.get()) logHookFailure(*c, "routine", e.what());
     } catch (...) {
@@ -348,6 +351,20 @@ void World::logHookFailure(Component& c, const char* hook, const char* what) {
 // its first pose this frame; destroyed objects are freed last, when no hook can still hold them.
 void World::runFrame(Platform& platform) {
   if (quit_done_) return;
+  // Hooks catch their own failures; this catches what fails between them and in the
+  // platform's steps (events, drawing). The frame ends there, and a quit asked for before
+  // still runs its hooks, so a failure that repeats every frame cannot keep the loop alive.
+  try {
+    runFrameSteps(platform);
+  } catch (const std::bad_alloc&) {
+    log_->write("error: out of memory in frame " + std::to_string(clock_.frame) +
+                "; the rest of the frame was skipped");
+    out_of_memory_ = true;
+  }
+  if (quit_requested_) runQuitHooks();
+}
+
+void World::runFrameSteps(Platform& platform) {
   platform_ = &platform;
   moving_ = false;
   // 1. Platform events, pointer phases, fetch progress.
@@ -372,7 +389,6 @@ void World::runFrame(Platform& platform) {
   freeDestroyed();
   // 9. Draw, present, wait for the next frame slot.
   platform.present(*this);
-  if (quit_requested_) runQuitHooks();
 }
 
 bool World::moving() const {

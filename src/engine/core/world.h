@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -141,6 +143,15 @@ class World {
   template <class F>
   void guarded(Component& c, const char* hook, F&& f);
 
+  // --- allocation failures
+  // An allocation that failed anywhere under the frame (a hook, a routine, the platform's
+  // drawing) is caught there and logged, and the frame goes on or ends early; this says
+  // whether one did since the last call, and forgets it. The game answers with its error
+  // popup: what was being built may be half made.
+  bool takeOutOfMemory() { return std::exchange(out_of_memory_, false); }
+  // Counted as if the frame had run out of memory (tests, and code that catches its own).
+  void noteOutOfMemory() { out_of_memory_ = true; }
+
  private:
   friend class GameObject;
   struct RoutineRecord {
@@ -175,6 +186,7 @@ class World {
   void advanceAnimations();
   void freeDestroyed();
   void runQuitHooks();
+  void runFrameSteps(Platform& platform);
   void logHookFailure(Component& c, const char* hook, const char* what);
 
   Log* log_;
@@ -198,6 +210,7 @@ class World {
   std::vector<GameObject*> destroyed_;
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
   std::vector<DeferredCall> calls_;
+  bool out_of_memory_ = false;
   unsigned long long routine_order_ = 0;
   unsigned long long call_order_ = 0;
   Platform* platform_ = nullptr;
@@ -214,6 +227,9 @@ template <class F>
 void World::guarded(Component& c, const char* hook, F&& f) {
   try {
     f();
+  } catch (const std::bad_alloc&) {
+    logHookFailure(c, hook, "out of memory");
+    out_of_memory_ = true;
   } catch (const std::exception& e) {
     logHookFailure(c, hook, e.what());
   } catch (...) {

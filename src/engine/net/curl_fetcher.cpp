@@ -1,5 +1,7 @@
 #include "engine/net/curl_fetcher.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/core/file_io.h"
 #include "engine/core/settings.h"
 #include "engine/net/web_url.h"
 
@@ -205,8 +208,26 @@ CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) cons
   set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-  if (!settings_.ca_file.empty())
-    set(curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.ca_file.c_str()));
+  // libcurl opens the file itself, inside the frame's curl_multi_perform, at the first https
+  // connection (a redirect's included): a FIFO there would freeze the game. One that is there
+  // but is not a regular file is never handed over; no authority is trusted instead, so https
+  // fails as with a file that cannot be read. Looked at for every request, as the file may
+  // change while the game runs. A missing file is libcurl's to report.
+  if (!settings_.ca_file.empty()) {
+    struct stat st {};
+    if (::stat(settings_.ca_file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+      set(curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.ca_file.c_str()));
+    } else {
+      set(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
+      set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+      if (!ca_file_refused_) {
+        ca_file_refused_ = true;
+        log_.write("fetch: the setting ca_file (" + settings_.ca_file +
+                   ") is not a regular file (" + fileKindName(st.st_mode) +
+                   "); no certificate authority is trusted, so https requests fail");
+      }
+    }
+  }
   set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout_ms));
   set(curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent.c_str()));
   set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, max_file_size));

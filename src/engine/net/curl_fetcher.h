@@ -73,6 +73,7 @@ class CurlFetcher final : public FetchService {
   Log& log_;
   FetchSettings settings_;
   FetchCache cache_;
+  mutable bool ca_file_refused_ = false;  // said once: the ca_file setting is not a usable file
   CURLM* multi_ = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/core/file_io.h"
+
 namespace kaiwa::sdl {
 
 namespace {
@@ -23,6 +25,11 @@ std::optional<Font> Font::open(const std::string& file, int point_size, int inde
                            std::to_string(point_size) + " pt: ";
   if (point_size <= 0 || index < 0) {
     log.write(what + "the size must be positive and the face not negative");
+    return std::nullopt;
+  }
+  // SDL_ttf opens the file itself: a FIFO there would block the game.
+  if (const std::string problem = regularFileProblem(file); !problem.empty()) {
+    log.write(what + problem);
     return std::nullopt;
   }
   TTF_Font* font = TTF_OpenFontIndex(file.c_str(), point_size, index);

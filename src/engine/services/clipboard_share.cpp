@@ -27,36 +27,12 @@ void ClipboardShare::share(const std::string& text, const std::string& image_pat
   }
   log_.write(image_path.empty() ? std::string("share: text copied to the clipboard")
                                 : "share: text copied to the clipboard; picture at " + image_path);
-  if (ServiceLayer* layer = layer_.get()) showNotice(*layer);
-}
-
-void ClipboardShare::showNotice(ServiceLayer& layer) {
-  notice_timer_ = kNoticeSeconds;
-  if (notice_) return;  // a second share keeps the notice up longer
-  GameObject& root = layer.makeChild("ShareNotice", 20);
-  GameObject& pill = addBox(root, "pill", {}, {4.6f, 0.66f}, {0.13f, 0.14f, 0.16f, 0.88f}, 0.33f);
-  addLabel(pill, "text", {}, kNotice, 0.27f, {1.0f, 1.0f, 1.0f, 1.0f});
-  notice_ = root.handle();
-  root.setActive(true);
-  update(layer, 0.0f);
+  // A second share keeps the notice up longer.
+  if (ServiceLayer* layer = layer_.get()) notice_.show(*layer, kNotice, kNoticeSeconds);
 }
 
 void ClipboardShare::update(ServiceLayer& layer, float delta_seconds) {
-  GameObject* root = notice_.get();
-  if (!root) return;
-  notice_timer_ -= delta_seconds;
-  if (notice_timer_ <= 0.0f) {
-    root->world()->destroy(*root);
-    notice_.reset();
-    return;
-  }
-  // Below the top edge, clear of the title bar artwork and above any advert at the bottom.
-  const ViewBox view = layer.view();
-  root->setLocalPosition({view.centre.x, view.top() - 1.6f});
-}
-
-GameObject* ClipboardShare::notice() const {
-  return notice_.get();
+  notice_.update(layer, delta_seconds);
 }
 
 }  // namespace kaiwa

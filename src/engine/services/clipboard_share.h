@@ -32,16 +32,14 @@ class ClipboardShare : public ShareSheet, public ServiceLayer::Client {
   void update(ServiceLayer& layer, float delta_seconds) override;
 
   // The notice while it shows, else null.
-  GameObject* notice() const;
+  GameObject* notice() const { return notice_.object(); }
 
  private:
-  void showNotice(ServiceLayer& layer);
-
   Log& log_;
   Clipboard clipboard_;
   Handle<ServiceLayer> layer_;
-  Handle<GameObject> notice_;
-  float notice_timer_ = 0.0f;
+  // Below the top edge, clear of the title bar artwork and above any advert at the bottom.
+  LayerNotice notice_{"ShareNotice", {{4.6f, 0.66f}, 0.27f, 1.6f}};
 };
 
 }  // namespace kaiwa

@@ -63,6 +63,7 @@ void DesktopServices::attach(World& world) {
   placements_->attach(world);
   share_->attach(world);
   remote_->attach(world);
+  store_busy_notice_.attach(world);
 }
 
 }  // namespace kaiwa

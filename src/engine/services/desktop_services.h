@@ -19,6 +19,7 @@
 #include "engine/services/house_placements.h"
 #include "engine/services/reminder_schedule.h"
 #include "engine/services/services.h"
+#include "engine/services/store_busy_notice.h"
 #include "engine/services/system_network.h"
 
 namespace kaiwa {
@@ -49,6 +50,7 @@ class DesktopServices {
   HousePlacements& placements() { return *placements_; }
   ClipboardShare& share() { return *share_; }
   EventFile& events() { return *events_; }
+  StoreBusyNotice& storeBusyNotice() { return store_busy_notice_; }
 
  private:
   DesktopPaths paths_;
@@ -63,6 +65,7 @@ class DesktopServices {
   std::unique_ptr<FileAnalytics> analytics_;
   std::unique_ptr<FetchedRemoteSettings> remote_;
   std::unique_ptr<SystemNetwork> network_;
+  StoreBusyNotice store_busy_notice_;
   bool reminders_open_ = false;
 };
 

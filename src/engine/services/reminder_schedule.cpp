@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/log/log.h"
+#include "engine/store/store_file.h"
 
 namespace kaiwa {
 
@@ -29,7 +30,7 @@ std::string columnText(sqlite3_stmt* s, int i) {
 ReminderSchedule::ReminderSchedule(Log& log) : log_(log) {}
 
 ReminderSchedule::~ReminderSchedule() {
-  if (db_) sqlite3_close(db_);
+  close();
 }
 
 std::string ReminderSchedule::pathBeside(const std::string& prefs_path) {
@@ -38,31 +39,88 @@ std::string ReminderSchedule::pathBeside(const std::string& prefs_path) {
   return (p.parent_path() / (p.stem().string() + "-reminders" + p.extension().string())).string();
 }
 
-bool ReminderSchedule::open(const std::string& path) {
-  if (db_) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE reminders (id INTEGER PRIMARY KEY AUTOINCREMENT, due INTEGER NOT NULL, "
+    "title TEXT NOT NULL, message TEXT NOT NULL, icon TEXT NOT NULL)";
+
+}  // namespace
+
+ReminderSchedule::Attempt ReminderSchedule::connect(const std::string& path, std::string& problem) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    problem = sqliteMessage(db_);
+    return Attempt::Failed;
   }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The schema is read before anything is written, so a file that turns out damaged or
+  // foreign goes aside as it was found.
+  const SchemaCheck schema =
+      checkSchema(db_, {{"reminders", {"id", "due", "title", "message", "icon"}}});
+  if (schema.rc != SQLITE_OK) {
+    problem = "cannot be read (" + schema.problem + ")";
+    return isDamaged(schema.rc) ? Attempt::Unusable : Attempt::Failed;
+  }
+  if (schema.state == SchemaCheck::State::Foreign) {
+    problem = "is not a reminder schedule (it " + schema.problem + ")";
+    return Attempt::Unusable;
+  }
+  if (schema.state == SchemaCheck::State::Ours) {
+    std::string damage;
+    if (const int rc = quickCheck(db_, damage); rc != SQLITE_OK) {
+      problem = "is corrupt (" + damage + ")";
+      return isDamaged(rc) ? Attempt::Unusable : Attempt::Failed;
+    }
+  }
+  char* error = nullptr;
+  int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error);
+  if (rc == SQLITE_OK && schema.state == SchemaCheck::State::Empty)
+    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    problem = "cannot be set up (" + escapedBytes(error ? error : "unknown error") + ")";
+    sqlite3_free(error);
+    return isDamaged(rc) ? Attempt::Unusable : Attempt::Failed;
+  }
+  return Attempt::Opened;
+}
+
+void ReminderSchedule::close() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+bool ReminderSchedule::open(const std::string& path) {
+  close();
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(path).parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    log_.warn("reminders: cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "no memory"));
-    sqlite3_close(db_);
-    db_ = nullptr;
+  std::string problem = notARegularFile(path);
+  if (!problem.empty()) {
+    log_.warn("reminders: cannot open " + path + ": " + problem);
     return false;
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  if (!exec("PRAGMA journal_mode=WAL", "set up") ||
-      !exec("CREATE TABLE IF NOT EXISTS reminders (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "due INTEGER NOT NULL, title TEXT NOT NULL, message TEXT NOT NULL, icon TEXT NOT NULL)",
-            "set up")) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
+  Attempt attempt = connect(path, problem);
+  if (attempt == Attempt::Unusable && path != ":memory:") {
+    close();
+    std::string moved, error;
+    const std::string aside = moveStoreAside(path, "unusable", moved, error);
+    if (aside.empty()) {
+      log_.warn("reminders: " + path + " " + problem + " and " + error);
+      return false;
+    }
+    const std::string found = problem;
+    attempt = connect(path, problem);
+    if (attempt == Attempt::Opened) {
+      log_.warn("reminders: " + path + " " + found + "; moved " + moved + " to " + aside +
+                 "; a fresh schedule takes its place");
+      return true;
+    }
   }
-  return true;
+  if (attempt == Attempt::Opened) return true;
+  log_.warn("reminders: cannot open " + path + ": " + problem);
+  close();
+  return false;
 }
 
 bool ReminderSchedule::exec(const char* sql, const char* what) {
@@ -72,7 +130,8 @@ bool ReminderSchedule::exec(const char* sql, const char* what) {
   }
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    log_.warn(std::string("reminders: cannot ") + what + ": " + (error ? error : "unknown error"));
+    log_.warn(std::string("reminders: cannot ") + what + ": " +
+               escapedBytes(error ? error : "unknown error"));
     sqlite3_free(error);
     return false;
   }
@@ -93,7 +152,7 @@ bool ReminderSchedule::add(long long due, const std::string& title, const std::s
             sqlite3_bind_text(st.s, 4, icon.data(), static_cast<int>(icon.size()),
                               SQLITE_TRANSIENT) == SQLITE_OK &&
             sqlite3_step(st.s) == SQLITE_DONE;
-  if (!ok) log_.warn(std::string("reminders: cannot schedule: ") + sqlite3_errmsg(db_));
+  if (!ok) log_.warn(std::string("reminders: cannot schedule: ") + sqliteMessage(db_));
   return ok;
 }
 
@@ -107,7 +166,7 @@ bool ReminderSchedule::remove(long long id) {
   bool ok = sqlite3_prepare_v2(db_, "DELETE FROM reminders WHERE id = ?", -1, &st.s, nullptr) ==
                 SQLITE_OK &&
             sqlite3_bind_int64(st.s, 1, id) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_DONE;
-  if (!ok) log_.warn(std::string("reminders: cannot remove a reminder: ") + sqlite3_errmsg(db_));
+  if (!ok) log_.warn(std::string("reminders: cannot remove a reminder: ") + sqliteMessage(db_));
   return ok;
 }
 
@@ -120,7 +179,7 @@ std::optional<std::vector<Reminder>> ReminderSchedule::list() {
   if (sqlite3_prepare_v2(db_,
                          "SELECT id, due, title, message, icon FROM reminders ORDER BY due, id", -1,
                          &st.s, nullptr) != SQLITE_OK) {
-    log_.warn(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
+    log_.warn(std::string("reminders: cannot read the reminders: ") + sqliteMessage(db_));
     return std::nullopt;
   }
   std::vector<Reminder> out;
@@ -130,7 +189,7 @@ std::optional<std::vector<Reminder>> ReminderSchedule::list() {
                    columnText(st.s, 2), columnText(st.s, 3), columnText(st.s, 4)});
   }
   if (rc != SQLITE_DONE) {
-    log_.warn(std::string("reminders: cannot read the reminders: ") + sqlite3_errmsg(db_));
+    log_.warn(std::string("reminders: cannot read the reminders: ") + sqliteMessage(db_));
     return std::nullopt;
   }
   return out;

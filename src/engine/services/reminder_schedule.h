@@ -41,7 +41,10 @@ class ReminderSchedule {
   // its schedule in memory too.
   static std::string pathBeside(const std::string& prefs_path);
 
-  // Opens or creates the schedule; false, with one log line, when it cannot.
+  // Opens or creates the schedule; false, with one log line, when it cannot. A file that is
+  // damaged or holds another schema is moved aside with its -wal and -shm (one log line) and
+  // a fresh schedule takes its place: the reminders in it are lost, but reminders can be
+  // scheduled again, where a broken file would refuse them on every run.
   bool open(const std::string& path);
   bool isOpen() const { return db_ != nullptr; }
 
@@ -54,6 +57,9 @@ class ReminderSchedule {
   std::optional<std::vector<Reminder>> list();
 
  private:
+  enum class Attempt { Opened, Unusable, Failed };
+  Attempt connect(const std::string& path, std::string& problem);
+  void close();
   bool exec(const char* sql, const char* what);
   Log& log_;
   sqlite3* db_ = nullptr;

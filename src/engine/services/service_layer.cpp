@@ -121,4 +121,30 @@ void addHitArea(GameObject& object, Vec2 size) {
   collider.size = size;
 }
 
+void LayerNotice::show(ServiceLayer& layer, const std::string& text, float seconds) {
+  timer_ = std::max(timer_, seconds);
+  if (root_) return;
+  GameObject& root = layer.makeChild(name_, 20);
+  GameObject& pill = addBox(root, "pill", {}, look_.size, {0.13f, 0.14f, 0.16f, 0.88f},
+                            std::min(0.33f, look_.size.y / 2.0f));
+  addLabel(pill, "text", {}, text, look_.font_size, {1.0f, 1.0f, 1.0f, 1.0f});
+  root_ = root.handle();
+  root.setActive(true);
+  update(layer, 0.0f);
+}
+
+void LayerNotice::update(ServiceLayer& layer, float delta_seconds) {
+  GameObject* root = root_.get();
+  if (!root) return;
+  timer_ -= delta_seconds;
+  if (timer_ <= 0.0f) {
+    timer_ = 0.0f;
+    root->world()->destroy(*root);
+    root_.reset();
+    return;
+  }
+  const ViewBox view = layer.view();
+  root->setLocalPosition({view.centre.x, view.top() - look_.below_top});
+}
+
 }  // namespace kaiwa

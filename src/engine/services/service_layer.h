@@ -80,4 +80,29 @@ GameObject& addLabel(GameObject& parent, std::string name, Vec2 at, std::string 
 // A box collider of `size` on `object`: it swallows the pointer there.
 void addHitArea(GameObject& object, Vec2 size);
 
+// A short-lived notice of the layer: one text on a dark pill near the top of the view, gone
+// when its time is up. Its owner shows it and passes on the layer's updates.
+class LayerNotice {
+ public:
+  struct Look {
+    Vec2 size;
+    float font_size;
+    float below_top;  // world units from the top of the view to the pill's centre
+  };
+  LayerNotice(std::string name, Look look) : name_(std::move(name)), look_(look) {}
+
+  // Shows `text` for at least `seconds` more; a notice already up keeps its text.
+  void show(ServiceLayer& layer, const std::string& text, float seconds);
+  // Counts down, keeps the notice in place, and takes it away when its time is up.
+  void update(ServiceLayer& layer, float delta_seconds);
+  // The notice while it shows, else null.
+  GameObject* object() const { return root_.get(); }
+
+ private:
+  std::string name_;
+  Look look_;
+  Handle<GameObject> root_;
+  float timer_ = 0.0f;
+};
+
 }  // namespace kaiwa

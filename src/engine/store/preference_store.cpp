@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/log/log.h"
+#include "engine/store/store_file.h"
 
 namespace kaiwa {
 namespace {
@@ -31,14 +32,6 @@ constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
 constexpr const char* kSelectAllFromTheEnd = "SELECT key, type, value FROM prefs ORDER BY key DESC";
 constexpr const char* kUpsert =
     "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
-
-// The files SQLite may keep beside a database; all of them go aside with a corrupt one.
-constexpr const char* kCompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
-
-bool isCorrupt(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
 
 bool isBusy(int rc) {
   const int primary = rc & 0xff;
@@ -64,51 +57,6 @@ float narrowToFloat(double value) {
   if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
   if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
-}
-
-std::string timestamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
-bool anyCompanionExists(const std::string& base) {
-  for (const char* suffix : kCompanionSuffixes) {
-    std::error_code ec;
-    if (fs::exists(base + suffix, ec)) return true;
-  }
-  return false;
-}
-
-// Renames path and its companions to "<path>.corrupt-<time>[-n]" (the first name none of them
-// takes yet) and returns that name, or an empty string with `error` set. `moved` says which
-// files went, for the log.
-std::string moveAside(const std::string& path, std::string& moved, std::string& error) {
-  const std::string base = path + ".corrupt-" + timestamp();
-  std::string aside = base;
-  for (int n = 1; anyCompanionExists(aside); ++n) aside = base + "-" + std::to_string(n);
-
-  std::string companions;
-  for (const char* suffix : kCompanionSuffixes) {
-    const std::string from = path + suffix;
-    std::error_code ec;
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, aside + suffix, ec);
-    if (ec) {
-      error = "cannot move " + from + ": " + ec.message();
-      return {};
-    }
-    if (*suffix) {
-      companions += std::string(companions.empty() ? "" : ", ") + suffix;
-    } else {
-      moved = "it";
-    }
-  }
-  if (!companions.empty()) moved += (moved.empty() ? "its " : " and its ") + companions;
-  return aside;
 }
 
 }  // namespace
@@ -141,7 +89,7 @@ int PreferenceStore::readRows(sqlite3_stmt* st, Values& values, size_t& skipped)
 int PreferenceStore::readTable(sqlite3* db, Values& values, bool& has_table, size_t& skipped,
                                std::string& error) {
   const auto failed = [&](int rc) {
-    error = sqlite3_errmsg(db);
+    error = sqliteMessage(db);
     return rc;
   };
   FinalizeOnExit probe;
@@ -175,25 +123,6 @@ void PreferenceStore::salvage(sqlite3* db, Values& values) {
   }
 }
 
-// SQLITE_OK when the file's structure is sound; SQLITE_CORRUPT with the first problem found
-// otherwise. A page can be damaged where reading every row never looks (a free page, a
-// pointer map), and the next write there would fail or spread the damage.
-int PreferenceStore::quickCheck(sqlite3* db, std::string& error) {
-  FinalizeOnExit check;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check.statement, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(check.statement);
-  if (rc != SQLITE_ROW) {
-    error = sqlite3_errmsg(db);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-  }
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.statement, 0));
-  const std::string_view result = text ? text : "";
-  if (result == "ok") return SQLITE_OK;
-  error = "quick_check: " + std::string(result);
-  std::replace(error.begin(), error.end(), '\n', ' ');
-  return SQLITE_CORRUPT;
-}
-
 void PreferenceStore::CloseDb::operator()(sqlite3* db) const {
   sqlite3_close(db);
 }
@@ -215,6 +144,8 @@ void PreferenceStore::close() {
   last_save_write_count_ = 0;
   path_.clear();
   detached_reason_ = kNotOpen;
+  locked_by_another_ = false;
+  refused_saves_ = 0;
 }
 
 PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
@@ -230,17 +161,22 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
     }
   }
 
+  // SQLite would open a FIFO or a device and fail on it with a bare "disk I/O error".
+  if (std::string kind = notARegularFile(path); !kind.empty())
+    return detach(OpenResult::Failed, "cannot open " + path + " (" + kind + ")");
+
   std::string error;
   Values readable;
   Attempt attempt = connect(path, error, &readable);
   bool recovered = false;
-  if (attempt == Attempt::Corrupt) {
+  if (attempt == Attempt::Corrupt || attempt == Attempt::Foreign) {
+    const bool foreign = attempt == Attempt::Foreign;
+    const std::string found =
+        path + (foreign ? " is not this game's store (it " : " is corrupt (") + error + ")";
     std::string moved, move_error;
-    const std::string aside = moveAside(path, moved, move_error);
-    if (aside.empty()) {
-      return detach(OpenResult::Failed, path + " is corrupt (" + error + ") and " + move_error);
-    }
-    const std::string damage = error;
+    const std::string aside =
+        moveStoreAside(path, foreign ? "foreign" : "corrupt", moved, move_error);
+    if (aside.empty()) return detach(OpenResult::Failed, found + " and " + move_error);
     recovered = true;
     attempt = connect(path, error);
     if (attempt == Attempt::Opened || attempt == Attempt::Created) {
@@ -259,8 +195,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
           carried += " (not saved yet: " + save_error + ")";
         }
       }
-      log_.warn("store: " + path + " is corrupt (" + damage + "); moved " + moved + " to " +
-                 aside + "; " + carried);
+      log_.warn("store: " + found + "; moved " + moved + " to " + aside + "; " + carried);
     }
   }
 
@@ -274,6 +209,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
     case Attempt::Busy:
       return detach(OpenResult::Busy, path + " is locked by another connection (" + error + ")");
     case Attempt::Corrupt:  // a fresh file in place of the one just moved aside: give up
+    case Attempt::Foreign:
     case Attempt::Failed:
       break;
   }
@@ -283,6 +219,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
 PreferenceStore::OpenResult PreferenceStore::detach(OpenResult result, std::string reason) {
   log_.warn("store: " + reason + "; running without saving");
   detached_reason_ = std::move(reason);
+  locked_by_another_ = result == OpenResult::Busy;
   return result;
 }
 
@@ -296,12 +233,12 @@ PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, CloseDb> db(raw);
   const auto classify = [](int code) {
-    if (isCorrupt(code)) return Attempt::Corrupt;
+    if (isDamaged(code)) return Attempt::Corrupt;
     if (isBusy(code)) return Attempt::Busy;
     return Attempt::Failed;
   };
   const auto fail = [&](int code) {
-    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
+    error = raw ? sqliteMessage(raw) : escapedBytes(sqlite3_errstr(code));
     return classify(code);
   };
   if (rc != SQLITE_OK) return fail(rc);
@@ -322,19 +259,27 @@ PreferenceStore::Attempt PreferenceStore::connect(const std::string& path, std::
   Values values;
   bool has_table = false;
   size_t skipped = 0;
+  bool foreign = false;
   rc = exec(raw, "BEGIN IMMEDIATE");  // reads the header, and may find the file short already
   if (rc != SQLITE_OK) {
-    error = sqlite3_errmsg(raw);
+    error = sqliteMessage(raw);
+  } else if (const SchemaCheck schema = checkSchema(raw, {{"prefs", {"key", "type", "value"}}});
+             schema.rc != SQLITE_OK || schema.state == SchemaCheck::State::Foreign) {
+    rc = schema.rc != SQLITE_OK ? schema.rc : SQLITE_CORRUPT;
+    foreign = schema.rc == SQLITE_OK;
+    error = schema.problem;
   } else {
     rc = readTable(raw, values, has_table, skipped, error);
     if (rc == SQLITE_OK) rc = quickCheck(raw, error);
   }
   if (rc != SQLITE_OK) {
-    if (isCorrupt(rc) && readable) {
+    // A foreign file may still be this store's own under a damaged schema: whatever rows read
+    // as ours are carried too.
+    if (isDamaged(rc) && readable) {
       salvage(raw, values);
       *readable = std::move(values);
     }
-    return classify(rc);
+    return foreign ? Attempt::Foreign : classify(rc);
   }
   if ((rc = exec(raw, "COMMIT")) != SQLITE_OK) return fail(rc);
 
@@ -410,11 +355,12 @@ void PreferenceStore::set(std::string_view key, Value value) {
 Result<> PreferenceStore::save() {
   if (!db_) {
     log_.warn("store: save refused: " + detached_reason_);
+    ++refused_saves_;
     return fail("save refused: " + detached_reason_);
   }
   std::string error;
   if (const int rc = commitBuffer(error); rc != SQLITE_OK) {
-    if (isCorrupt(rc)) {
+    if (isDamaged(rc)) {
       if (replaceCorruptWhileSaving(error)) return success();
       return fail("the store turned out corrupt while saving (" + error + ")");
     }
@@ -446,24 +392,24 @@ bool PreferenceStore::replaceCorruptWhileSaving(const std::string& damage) {
   };
   const std::string found = "store: " + path + " turned out corrupt while saving (" + damage + ")";
   std::string moved, error;
-  const std::string aside = moveAside(path, moved, error);
+  const std::string aside = moveStoreAside(path, "corrupt", moved, error);
   const Attempt attempt = aside.empty() ? Attempt::Failed : connect(path, error);
   if (attempt != Attempt::Opened && attempt != Attempt::Created) {
     keepInMemory(std::move(values));
     detached_reason_ = path + " is corrupt and no fresh store could take its place (" + error + ")";
-    log_.write(found + " and no fresh store could take its place (" + error +
+    log_.warn(found + " and no fresh store could take its place (" + error +
                "); running without saving");
     return false;
   }
   path_ = path;
   keepInMemory(std::move(values));
   if (commitBuffer(error) != SQLITE_OK) {
-    log_.write(found + "; moved " + moved + " to " + aside +
+    log_.warn(found + "; moved " + moved + " to " + aside +
                ", but saving to a fresh store failed (" + error + "); " +
                std::to_string(pending_writes_) + " writes stay buffered for the next save");
     return false;
   }
-  log_.write(found + "; moved " + moved + " to " + aside + "; saved all " +
+  log_.warn(found + "; moved " + moved + " to " + aside + "; saved all " +
              std::to_string(values_.size()) + " values to a fresh store");
   last_save_write_count_ = pending;
   pending_writes_ = 0;
@@ -490,15 +436,15 @@ int PreferenceStore::commitBuffer(std::string& error) {
     if (rc == SQLITE_DONE) {
       rc = SQLITE_OK;
     } else {
-      error = sqlite3_errmsg(db);  // before the reset below can change it
+      error = sqliteMessage(db);  // before the reset below can change it
     }
     sqlite3_reset(st);
   }
   if (rc == SQLITE_OK) {
     rc = exec(db, "COMMIT");
-    if (rc != SQLITE_OK) error = sqlite3_errmsg(db);
+    if (rc != SQLITE_OK) error = sqliteMessage(db);
   } else if (error.empty()) {
-    error = sqlite3_errmsg(db);
+    error = sqliteMessage(db);
   }
   if (rc == SQLITE_OK) return rc;
   if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
@@ -514,7 +460,7 @@ std::string integrityCheck(const std::string& path) {
         sqlite3_step(st) == SQLITE_ROW) {
       result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     } else {
-      result = sqlite3_errmsg(db);
+      result = sqliteMessage(db);
     }
     sqlite3_finalize(st);
   }

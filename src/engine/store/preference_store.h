@@ -11,8 +11,10 @@
 // A file SQLite reports as not a database or corrupt, at open (which also runs
 // `PRAGMA quick_check`) or when a save fails, is moved aside with its -wal and -shm, never
 // deleted, and a fresh file takes its place at once: at open it gets every row that could
-// still be read from the damaged one, when saving every value this store holds. Either way
-// one log line says so, with SQLite's own words for the damage. One thread only.
+// still be read from the damaged one, when saving every value this store holds. So is a file
+// whose schema is not exactly this store's (another program's database, a damaged or altered
+// table), checked at open. Either way one log line says so, with SQLite's own words for the
+// damage, escaped. One thread only.
 
 #include <cstddef>
 #include <map>
@@ -45,7 +47,8 @@ class PreferenceStore {
   enum class OpenResult {
     Opened,                // an existing store was read
     Created,               // there was none: no file, an empty file, or no table in it
-    RecoveredFromCorrupt,  // the bad file was moved aside; a fresh store holds what was readable
+    RecoveredFromCorrupt,  // the corrupt or foreign file was moved aside; a fresh store holds
+                           // what was readable
     Busy,                  // another connection holds the file; detached, nothing touched
     Failed,                // the file or its folder cannot be made or opened; detached
   };
@@ -67,6 +70,11 @@ class PreferenceStore {
   // save and one log line says why; a detached store refuses (with one log line). A file
   // found corrupt here is replaced as described above and the save made again in the new one.
   Result<> save();
+  // Whether open found the file locked by another connection (another game on the same
+  // progress): this store then runs detached, and every save is refused.
+  bool lockedByAnother() const { return locked_by_another_; }
+  // Saves refused since open because no store is open.
+  size_t refusedSaves() const { return refused_saves_; }
   // Set calls since the last successful save (setting one key twice counts twice).
   size_t pendingWrites() const { return pending_writes_; }
   // Set calls that the last successful save committed.
@@ -75,7 +83,7 @@ class PreferenceStore {
  private:
   using Value = std::variant<int, float>;
   using Values = std::map<std::string, Value, std::less<>>;
-  enum class Attempt { Opened, Created, Corrupt, Busy, Failed };
+  enum class Attempt { Opened, Created, Corrupt, Foreign, Busy, Failed };
 
   struct CloseDb {
     void operator()(sqlite3* db) const;
@@ -90,7 +98,6 @@ class PreferenceStore {
                        std::string& error);
   static int readRows(sqlite3_stmt* rows, Values& values, size_t& skipped);
   static void salvage(sqlite3* db, Values& values);
-  static int quickCheck(sqlite3* db, std::string& error);
   Attempt connect(const std::string& path, std::string& error, Values* readable = nullptr);
   OpenResult detach(OpenResult result, std::string reason);
   void close();
@@ -108,6 +115,8 @@ class PreferenceStore {
   std::set<std::string, std::less<>> dirty_;  // keys set since the last successful save
   size_t pending_writes_ = 0;
   size_t last_save_write_count_ = 0;
+  bool locked_by_another_ = false;
+  size_t refused_saves_ = 0;
 };
 
 // The first line of SQLite's full `PRAGMA integrity_check` of the store file at `path`, opened

@@ -18,15 +18,18 @@ std::string textOf(const MessageArg& arg) {
   return s ? *s : std::string();
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes) {
+// Empty once every byte is written, else why not.
+std::string writeWholeFile(const std::string& path, const std::string& bytes) {
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(path).parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+  // Never through a FIFO or a device left where the copy goes: that would block or spill.
+  std::string why;
+  std::FILE* f = kaiwa::openRegularFileForWriting(path, &why);
+  if (!f) return why;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return ok ? std::string() : "the write failed";
 }
 
 }  // namespace
@@ -77,8 +80,9 @@ kaiwa::Routine AndroidImageShare::shareRoutine(std::string share_text, std::stri
       w.log().warn("share: picture '" + target_name + "' refused (" + why + ")");
     } else {
       copy = services.temporary_cache_path + "/" + target_name;
-      if (!writeWholeFile(copy, *bytes)) {
-        w.log().write("share: cannot write the picture to " + copy + "; nothing shared");
+      if (const std::string failure = writeWholeFile(copy, *bytes); !failure.empty()) {
+        w.log().write("share: cannot write the picture to " + copy + " (" + failure +
+                      "); nothing shared");
         co_return;
       }
     }

@@ -25,6 +25,10 @@ constexpr std::string_view kShareImage = "share_image.png";
 
 void MainProcessCode::lateTick() {
   if (!startup_problems_.empty()) return;  // stopping: nothing of the game may run
+  if (world().takeOutOfMemory()) {
+    answerOutOfMemory();
+    return;
+  }
   if (updateChangeState()) {
     world().markMoving();  // the fade's countdown
     return;

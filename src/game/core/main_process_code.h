@@ -177,6 +177,11 @@ class MainProcessCode : public kaiwa::Component {
   // rather than limping on with a screen that cannot be left.
   const std::vector<std::string>& startupProblems() const { return startup_problems_; }
 
+  // --- an allocation failure under the frame (memory_failure.cpp)
+  // Drops the running scene and every panel and shows the loading scene's error popup, whose
+  // button quits; a second failure while that popup shows ends the run at once.
+  void answerOutOfMemory();
+
   // --- scene changes
   void setChangeState(int32_t state, int32_t type);
   bool updateChangeState();
@@ -445,6 +450,7 @@ class MainProcessCode : public kaiwa::Component {
   void stopOnBrokenScene();
 
   std::vector<std::string> startup_problems_;
+  bool out_of_memory_shown_ = false;  // the error popup shows for a failed allocation
 
   // One per row of `sceneTable()`, in its order.
   std::vector<kaiwa::Handle<SceneController>> scenes_;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/core/file_io.h"
 #include "engine/core/json.h"
 #include "engine/text/utf8.h"
 #include "game/data/candidates.h"
@@ -18,6 +19,7 @@
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
 #include "game/data/number_parse.h"
+#include "game/data/text_caps.h"
 
 namespace kaiwa::game {
 
@@ -34,9 +36,9 @@ std::string rowName(int row) {
   return "element" + std::to_string(row);
 }
 
-// What the loader got for one string member.
+// What the loader got for one string member; Unreadable is the wrong kind, or over its cap.
 struct Cell {
-  enum class State { Missing, WrongKind, Null, Text };
+  enum class State { Missing, Unreadable, Null, Text };
   State state = State::Missing;
   std::string_view text;
 
@@ -122,8 +124,8 @@ class Checker {
     }
     for (int title = 0; title < df::kStages; ++title) {
       const int slot = df::kSlotTitle + title;
-      Cell cell =
-          readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)));
+      Cell cell = readText(slots[static_cast<size_t>(slot)], {}, {},
+                           std::string(df::slotKey(slot)), kTitleCap);
       if (cell.state == Cell::State::Null)
         add({}, {}, std::string(df::slotKey(slot)), "is null: the stage button has no caption");
       else if (cell.isEmptyText())
@@ -131,43 +133,65 @@ class Checker {
     }
     for (size_t t = 0; t < df::kTextTunables.size(); ++t) {
       const int slot = df::kSlotText + static_cast<int>(t);
-      readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)));
+      readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)),
+               df::kTextTunables[t].cap);
     }
     for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
       const int slot = df::kSlotNumber + static_cast<int>(t);
       checkNumber(df::kNumberTunables[t], slots[static_cast<size_t>(slot)]);
     }
     for (int stage = 0; stage < df::kStages; ++stage) {
-      for (int slot : {df::kSlotContact + stage, df::kSlotThanks + stage}) {
-        const auto& value = slots[static_cast<size_t>(slot)];
-        if (value) checkOptionalText(*value, {}, {}, std::string(df::slotKey(slot)));
-      }
+      const auto& contact = slots[static_cast<size_t>(df::kSlotContact + stage)];
+      if (contact)
+        checkOptionalText(*contact, {}, {}, std::string(df::slotKey(df::kSlotContact + stage)),
+                          kContactCap);
+      const auto& thanks = slots[static_cast<size_t>(df::kSlotThanks + stage)];
+      if (thanks)
+        checkOptionalText(*thanks, {}, {}, std::string(df::slotKey(df::kSlotThanks + stage)),
+                          kThanksCap);
     }
   }
 
   // An optional member of the wrong kind is left out by the loader: the game shows its
   // template's words instead.
   void checkOptionalText(element value, const std::string& stage, const std::string& row,
-                         const std::string& column) {
-    if (value.type() == Kind::STRING || value.type() == Kind::NULL_VALUE) return;
+                         const std::string& column, const TextCap& cap) {
+    std::string_view text;
+    if (!value.get_string().get(text)) {
+      if (std::optional<std::string> problem = overCap(cap, text))
+        add(stage, row, column, *problem + " (the game leaves it out)");
+      return;
+    }
+    if (value.type() == Kind::NULL_VALUE) return;
     add(stage, row, column,
         std::string("is ") + jsonKindName(value.type()) +
             ", expected a string or null (the game leaves it out)");
   }
 
-  // Reads a member the way the loader stores a text, reporting what would fail the load.
+  // Reads a member the way the loader stores a text, reporting what would fail the load. A
+  // text over its cap fails the load too, and reads as not readable, so nothing after this
+  // looks at it (nor lays it out).
   Cell readText(const std::optional<element>& value, const std::string& stage,
-                const std::string& row, const std::string& column) {
+                const std::string& row, const std::string& column, const TextCap& cap,
+                bool candidates = false) {
     Cell cell;
     if (!value) {
       add(stage, row, column, "missing");
     } else if (value->type() == Kind::STRING) {
-      cell.state = Cell::State::Text;
       cell.text = value->get_string().value_unsafe();
+      std::optional<std::string> problem =
+          candidates ? candidatesOverCap(cell.text) : overCap(cap, cell.text);
+      if (problem) {
+        cell.state = Cell::State::Unreadable;
+        cell.text = {};
+        add(stage, row, column, *problem + "; the game refuses the file");
+      } else {
+        cell.state = Cell::State::Text;
+      }
     } else if (value->type() == Kind::NULL_VALUE) {
       cell.state = Cell::State::Null;
     } else {
-      cell.state = Cell::State::WrongKind;
+      cell.state = Cell::State::Unreadable;
       add(stage, row, column,
           std::string("is ") + jsonKindName(value->type()) + ", expected a string or null");
     }
@@ -244,9 +268,10 @@ class Checker {
       for (int column = 0; column < df::kColumns; ++column)
         row_cells[static_cast<size_t>(column)] =
             readText(columns[static_cast<size_t>(column)], stage, name,
-                     std::string(df::kColumnKeys[static_cast<size_t>(column)]));
+                     std::string(df::kColumnKeys[static_cast<size_t>(column)]), columnCap(column),
+                     column == DataCode::COLUMN_SEL);
       if (hint) {
-        checkOptionalText(*hint, stage, name, std::string(df::kHintKey));
+        checkOptionalText(*hint, stage, name, std::string(df::kHintKey), kHintCap);
         if (hint->type() == Kind::STRING) hinted.push_back(row);
       }
     }
@@ -406,15 +431,6 @@ class Checker {
   std::vector<Finding> findings_;
 };
 
-const char* fileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a plain file";
-}
-
 std::string tooLarge(size_t max_bytes) {
   return "larger than " + std::to_string(max_bytes) +
          " bytes, the most the game fetches (the setting fetch_max_body_bytes)";
@@ -434,7 +450,7 @@ std::string readDataFile(const std::string& path, size_t max_bytes, std::string&
   struct stat status {};
   if (::fstat(fd, &status) != 0) return std::strerror(errno);
   if (!S_ISREG(status.st_mode))
-    return std::string("not a regular file (") + fileKind(status.st_mode) + ")";
+    return std::string("not a regular file (") + kaiwa::fileKindName(status.st_mode) + ")";
   if (static_cast<unsigned long long>(status.st_size) > max_bytes) return tooLarge(max_bytes);
   // The size is known, so the text is read into room made once: growing by doubling would
   // for a moment hold the file twice over.

@@ -1,12 +1,12 @@
 #pragma once
 // The author's check of a data file (`kaiwa check FILE`). It reads the file exactly as the
-// loader does (same pre-pass, same JSON reader, same member rules) but does not stop at the
-// first fault, and goes on to what would load yet break or confuse play: rows in use that do
-// not run from row 0 without a gap, SIDE or FACE that are not integers, a FACE with no face
-// picture, questions with too few, too many or empty candidates, questions that can never be
-// asked, number tunables that do not parse, a centre popup delay that freezes the game for long,
-// empty titles, and keys written twice (the first one counts, which is rarely what an author
-// editing the second one expects).
+// loader does (same pre-pass, same JSON reader, same member rules and text caps) but does not
+// stop at the first fault, and goes on to what would load yet break or confuse play: rows in
+// use that do not run from row 0 without a gap, SIDE or FACE that are not integers, a FACE
+// with no face picture, questions with too few, too many or empty candidates, questions that
+// can never be asked, number tunables that do not parse, a centre popup delay that freezes the
+// game for long, empty titles, and keys written twice (the first one counts, which is rarely
+// what an author editing the second one expects).
 
 #include <cstddef>
 #include <functional>

@@ -16,6 +16,7 @@
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
 #include "game/data/number_parse.h"
+#include "game/data/text_caps.h"
 
 namespace kaiwa::game {
 
@@ -144,7 +145,7 @@ inline int elementRow(const char* key, size_t length) {
 // otherwise (the checker says so).
 inline void readHint(element value, StageTexts& texts) {
   std::string_view s;
-  if (!value.get_string().get(s))
+  if (!value.get_string().get(s) && !overCap(kHintCap, s))
     texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
 }
 
@@ -321,14 +322,36 @@ std::string loadStage(int stage, element value, StoryTable& table,
     error = rowError(stage_key, row, outcome);
     return false;
   };
+  // The row just read must hold no text longer than its column's cap. A row that does is
+  // taken back out, so that its text is never copied into the table.
+  auto withinCaps = [&](int row) {
+    const Cell* cells = texts->cells + texts->count - df::kColumns;
+    for (int c = 0; c < df::kColumns; ++c) {
+      const Cell& cell = cells[c];
+      if (cell.size <= kNumberTextCap.characters) continue;  // below every cap: the common case
+      const std::string_view text(cell.data, cell.size);
+      std::optional<std::string> problem = c == DataCode::COLUMN_SEL
+                                               ? candidatesOverCap(text)
+                                               : overCap(columnCap(c), text);
+      if (!problem) continue;
+      error = stage_key + " " + rowName(row) + " " +
+              std::string(df::kColumnKeys[static_cast<size_t>(c)]) + ": " + *problem;
+      for (int d = 0; d < df::kColumns; ++d) texts->total -= cells[d].size;
+      texts->count -= df::kColumns;
+      return false;
+    }
+    return true;
+  };
   // Reads `row`, and then every row after it that was met earlier; false on a failure.
   auto readFrom = [&](element row) {
     if (RowOutcome outcome = readRow(row, *texts); outcome.status != RowOutcome::Status::Read)
       return fail(next, outcome);
+    if (!withinCaps(next)) return false;
     for (++next; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
       texts->ordered = false;  // a row met earlier than the ones before it
       const RowOutcome outcome = readRow(rows[static_cast<size_t>(next)], *texts);
       if (outcome.status != RowOutcome::Status::Read) return fail(next, outcome);
+      if (!withinCaps(next)) return false;
     }
     return true;
   };
@@ -395,9 +418,13 @@ std::string loadDocument(element root, DataCode& data) {
                                   data.DATA_HINTS[static_cast<size_t>(stage)]);
     if (!error.empty()) return error;
   }
-  auto loadText = [&](int slot, DataCode::Text& target) -> std::string {
+  auto loadText = [&](int slot, DataCode::Text& target, const TextCap& cap) -> std::string {
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
     const element value = slots[static_cast<size_t>(slot)];
+    std::string_view text;
+    if (!value.get_string().get(text))
+      if (std::optional<std::string> problem = overCap(cap, text))
+        return inQuotes(df::slotKey(slot)) + ": " + *problem;
     if (!storeText(value, target))
       return inQuotes(df::slotKey(slot)) + " is " + jsonKindName(value.type()) +
              ", expected a string or null";
@@ -405,22 +432,28 @@ std::string loadDocument(element root, DataCode& data) {
   };
   for (int title = 0; title < df::kStages; ++title) {
     std::string error =
-        loadText(df::kSlotTitle + title, data.DATA_TITLES[static_cast<size_t>(title)]);
+        loadText(df::kSlotTitle + title, data.DATA_TITLES[static_cast<size_t>(title)], kTitleCap);
     if (!error.empty()) return error;
   }
   for (size_t t = 0; t < df::kTextTunables.size(); ++t) {
     std::string error =
-        loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member);
+        loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member,
+                 df::kTextTunables[t].cap);
     if (!error.empty()) return error;
   }
-  // Absent or of the wrong kind, an optional text is no text.
-  auto loadOptional = [&](int slot, DataCode::Text& target) {
-    if (!found[static_cast<size_t>(slot)] || !storeText(slots[static_cast<size_t>(slot)], target))
+  // Absent, of the wrong kind or over its cap, an optional text is no text.
+  auto loadOptional = [&](int slot, DataCode::Text& target, const TextCap& cap) {
+    const element value = slots[static_cast<size_t>(slot)];
+    std::string_view text;
+    if (!found[static_cast<size_t>(slot)] ||
+        (!value.get_string().get(text) && overCap(cap, text)) || !storeText(value, target))
       target.reset();
   };
   for (int stage = 0; stage < df::kStages; ++stage) {
-    loadOptional(df::kSlotContact + stage, data.DATA_CONTACTS[static_cast<size_t>(stage)]);
-    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)]);
+    loadOptional(df::kSlotContact + stage, data.DATA_CONTACTS[static_cast<size_t>(stage)],
+                 kContactCap);
+    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)],
+                 kThanksCap);
   }
   for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
     const int slot = df::kSlotNumber + static_cast<int>(t);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "game/data/data_tables.h"
+#include "game/data/text_caps.h"
 
 namespace kaiwa::game::data_format {
 
@@ -25,6 +26,7 @@ inline constexpr std::array<std::string_view, kColumns> kColumnKeys = {"INDEX", 
 struct TextTunable {
   std::string_view key;
   DataCode::Text DataCode::*member;
+  TextCap cap = kOtherTextCap;
 };
 
 enum class NumberKind { Integer, Decimal };
@@ -38,14 +40,14 @@ struct NumberTunable {
 
 // In the order they are stored.
 inline constexpr std::array<TextTunable, 8> kTextTunables = {{
-    {"ios_store_url", &DataCode::IOS_STORE_URL},
-    {"android_store_url", &DataCode::ANDROID_STORE_URL},
-    {"ios_review_url", &DataCode::IOS_REVIEW_URL},
-    {"android_review_url", &DataCode::ANDROID_REVIEW_URL},
-    {"local_push_short", &DataCode::LOCAL_PUSH_SHORT},
-    {"local_push_midium", &DataCode::LOCAL_PUSH_MIDIUM},
-    {"local_push_long", &DataCode::LOCAL_PUSH_LONG},
-    {"social_message", &DataCode::SOCIAL_MESSAGE},
+    {"ios_store_url", &DataCode::IOS_STORE_URL, kLinkCap},
+    {"android_store_url", &DataCode::ANDROID_STORE_URL, kLinkCap},
+    {"ios_review_url", &DataCode::IOS_REVIEW_URL, kLinkCap},
+    {"android_review_url", &DataCode::ANDROID_REVIEW_URL, kLinkCap},
+    {"local_push_short", &DataCode::LOCAL_PUSH_SHORT, kNotificationCap},
+    {"local_push_midium", &DataCode::LOCAL_PUSH_MIDIUM, kNotificationCap},
+    {"local_push_long", &DataCode::LOCAL_PUSH_LONG, kNotificationCap},
+    {"social_message", &DataCode::SOCIAL_MESSAGE, kShareCap},
 }};
 
 inline constexpr std::array<NumberTunable, 11> kNumberTunables = {{

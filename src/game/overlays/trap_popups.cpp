@@ -84,6 +84,7 @@ void MainProcessCode::showTrap() {
 }
 
 void MainProcessCode::invokeShowTrap() {
+  if (!trap_center_flag) return;  // given up before it came due (the game is failing)
   setActive(objectTrapCenterBase.get(), true);
   if (data().IGNORE_BANNER != 0) return;
   rectangle("show", kCentreRectangle);

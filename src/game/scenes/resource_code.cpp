@@ -42,6 +42,11 @@ void ResourceCode::destroy() {
   destroyClone(objectResourceBase);
 }
 
+void ResourceCode::showErrorScreen() {
+  init();
+  showError();
+}
+
 void ResourceCode::showError() {
   if (MainProcessCode* m = main()) m->sub_state = kErrorStep;
   setChildActive(objectResourceBase.get(), "popupError", true);

@@ -20,6 +20,9 @@ class ResourceCode : public SceneController {
   void init() override;
   void destroy() override;
   void process() override;
+  // The loading screen afresh with its error popup up, whatever scene ran before: the way
+  // out after a failure the game cannot go on from.
+  void showErrorScreen();
 
   kaiwa::Handle<ConnectionCode> connectionCode;
   kaiwa::Handle<kaiwa::GameObject> objectResourceBase;

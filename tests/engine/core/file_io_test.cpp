@@ -24,16 +24,49 @@ TEST(FileIo, OnlyRegularFilesAreOpenedAndNothingElseWaitsOrNeverEnds) {
   struct Case {
     std::string path;
     const char* reason;
-  } cases[] = {{(dir / "fifo.json").string(), "not a regular file"},
-               {(dir / "folder").string(), "not a regular file"},
-               {"/dev/zero", "not a regular file"},
+  } cases[] = {{(dir / "fifo.json").string(), "not a regular file (a named pipe)"},
+               {(dir / "folder").string(), "not a regular file (a directory)"},
+               {"/dev/zero", "not a regular file (a character device)"},
                {(dir / "missing.json").string(), "No such file or directory"}};
   for (const Case& c : cases) {
     std::string why;
     EXPECT_EQ(openRegularFile(c.path, &why), nullptr) << c.path;
     EXPECT_EQ(why, c.reason) << c.path;
     EXPECT_EQ(readFile(c.path), std::nullopt) << c.path;
+    EXPECT_EQ(regularFileProblem(c.path), c.reason) << c.path;
   }
+  EXPECT_EQ(regularFileProblem((dir / "text.json").string()), "");
+  std::filesystem::remove_all(dir);
+}
+
+// Writing replaces a regular file's bytes and makes a missing one; a FIFO without a reader,
+// a device or a directory is refused at once and left as it was.
+TEST(FileIo, WritingGoesOnlyToARegularFileAndNeverWaitsForAReader) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kaiwa-file-out-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "folder");
+  std::ofstream(dir / "old.png") << "a longer old content";
+  ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  for (const char* name : {"old.png", "new.png"}) {
+    std::string why;
+    std::FILE* out = openRegularFileForWriting((dir / name).string(), &why);
+    ASSERT_NE(out, nullptr) << name << ": " << why;
+    std::fputs("new", out);
+    std::fclose(out);
+    EXPECT_EQ(readFile((dir / name).string()), "new") << name;
+  }
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {{(dir / "fifo.png").string(), "No such device or address"},
+               {(dir / "folder").string(), "Is a directory"},
+               {"/dev/null", "not a regular file (a character device)"}};
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(openRegularFileForWriting(c.path, &why), nullptr) << c.path;
+    EXPECT_EQ(why, c.reason) << c.path;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
   std::filesystem::remove_all(dir);
 }
 

@@ -55,6 +55,18 @@ TEST_F(SettingsTest, OverridesThatDoNotFitTheirSettingAreRefusedByName) {
       {"data_url=", ""},
       {"data_url=file:///etc/passwd", "setting 'data_url' takes an http or https URL, or nothing"},
       {"data_url=http://", "setting 'data_url' takes an http or https URL"},
+      {"privacy_policy_url=https://example.org/privacy", ""},
+      {"privacy_policy_url=", ""},
+      {"privacy_policy_url=javascript:alert(1)",
+       "setting 'privacy_policy_url' takes an http or https URL, or nothing, not "
+       "'javascript:alert(1)'"},
+      {"privacy_policy_url=file:///etc/passwd", "setting 'privacy_policy_url' takes an http"},
+      {"osusume_url_0=http://example.org/app", ""},
+      {"osusume_url_4=https://example.org/a\r\nSet-Cookie: x",
+       "setting 'osusume_url_4' takes an http or https URL, or nothing, not "
+       "'https://example.org/a??Set-Cookie: x' (URL contains a space or control character)"},
+      {"osusume_url_2=https:///no-host", "setting 'osusume_url_2' takes an http or https URL"},
+      {"osusume_url_3=mailto:someone@example.org", "setting 'osusume_url_3' takes an http"},
       {"ca_file=/tmp/ca.pem", ""},
       {"font_family=Noto Serif CJK JP", ""},
       {"window_width=400", ""},
@@ -90,6 +102,8 @@ TEST_F(SettingsTest, AFileValueThatDoesNotFitItsSettingIsRefusedWithThePath) {
       R"({"fetch_max_body_bytes": -1})",
       R"({"seed": 0.5})",
       R"({"data_url": "ftp://example.org/data.txt"})",
+      R"({"osusume_url_1": "javascript:void"})",
+      R"({"privacy_policy_url": "https://example.org/\r\n"})",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "engine/core/routine.h"
@@ -61,6 +62,10 @@ class Recorder : public Component {
   Routine failing() {
     co_await nextFrame();
     throw std::runtime_error("boom");
+  }
+  Routine starving() {
+    co_await nextFrame();
+    throw std::bad_alloc();
   }
 
   std::function<void()> on_tick, on_late;
@@ -307,6 +312,64 @@ TEST_F(WorldFrame, AFailingRoutineIsLoggedWithItsPathAndTheFrameGoesOn) {
   EXPECT_TRUE(tw.log().contains("routine hook of a failed: boom"));
   EXPECT_TRUE(tw.log().contains("late tick hook of a failed: late failure"));
   EXPECT_EQ(trace.back(), "a.late@3");
+}
+
+// Drawing that runs out of memory on the frames it is told to.
+class StarvedPlatform : public HeadlessPlatform {
+ public:
+  void present(World& world) override {
+    if (starve_from >= 0 && world.clock().frame >= starve_from) throw std::bad_alloc();
+  }
+  long long starve_from = -1;
+};
+
+TEST_F(WorldFrame, AnAllocationFailureAnywhereUnderTheFrameIsCaughtLoggedAndReportedOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(Recorder&, StarvedPlatform&)> arrange;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a frame tick",
+       [](Recorder& r, StarvedPlatform&) { r.on_tick = [] { throw std::bad_alloc(); }; },
+       "frame tick hook of a failed: out of memory"},
+      {"a late tick",
+       [](Recorder& r, StarvedPlatform&) { r.on_late = [] { throw std::bad_alloc(); }; },
+       "late tick hook of a failed: out of memory"},
+      {"a routine", [](Recorder& r, StarvedPlatform&) { r.startRoutine(r.starving()); },
+       "routine hook of a failed: out of memory"},
+      {"the platform's drawing", [](Recorder&, StarvedPlatform& p) { p.starve_from = 2; },
+       "error: out of memory in frame 2; the rest of the frame was skipped"},
+  };
+  for (const Case& c : cases) {
+    TestWorld w;
+    GameObject& o = w.world().createRoot("a");
+    auto& r = static_cast<Recorder&>(o.attach(std::make_unique<Recorder>(nullptr)));
+    StarvedPlatform platform;
+    w.world().runFrame(platform);
+    EXPECT_FALSE(w.world().takeOutOfMemory()) << c.name;
+    c.arrange(r, platform);
+    w.world().runFrame(platform);
+    w.world().runFrame(platform);
+    EXPECT_TRUE(w.log().contains(c.logged)) << c.name;
+    EXPECT_TRUE(w.world().takeOutOfMemory()) << c.name;
+    EXPECT_FALSE(w.world().takeOutOfMemory()) << c.name << ": reported once";
+    EXPECT_TRUE(w.world().running()) << c.name;
+  }
+}
+
+// A quit asked for while every frame's drawing fails still ends the loop, its hooks run.
+TEST_F(WorldFrame, AQuitEndsTheLoopEvenWhenEveryFrameRunsOutOfMemory) {
+  add("a");
+  StarvedPlatform platform;
+  platform.starve_from = 1;
+  world().runFrame(platform);
+  world().quit();
+  for (int i = 0; i < 3 && world().running(); ++i) world().runFrame(platform);
+  EXPECT_FALSE(world().running());
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                          [](const std::string& t) { return t.starts_with("a.quit@"); }),
+            1);
 }
 
 TEST_F(WorldFrame, DeferredCallsRunOnGameTimeAndFollowTheTimeScale) {

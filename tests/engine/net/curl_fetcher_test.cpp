@@ -13,12 +13,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -499,6 +501,35 @@ TEST_F(CurlFetcherTest, TheSettingsNameTheCapAndTheAuthoritiesToTrust) {
   ASSERT_TRUE(finishes(handle));
   EXPECT_NE(handle.error().find("CA cert"), std::string::npos) << handle.error();
   EXPECT_TRUE(handle.body().empty());
+}
+
+// A FIFO named as the authorities' file would block libcurl's open of it inside the frame
+// (the test would hang here). It is never handed over: https fails, trusting nothing, plain
+// http goes on, and the log says why once.
+TEST_F(CurlFetcherTest, AnAuthoritiesFileThatIsNotARegularFileIsNeverOpened) {
+  const std::string fifo =
+      (std::filesystem::temp_directory_path() / ("kaiwa-ca-" + std::to_string(::getpid())))
+          .string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& ca : {fifo, std::filesystem::temp_directory_path().string()}) {
+    SCOPED_TRACE(ca);
+    log_.clear();
+    FetchSettings settings;
+    settings.ca_file = ca;
+    useSettings(settings);
+    std::string url = server_.url("/ok");
+    url.replace(0, 4, "https");
+    for (int i = 0; i < 2; ++i) {
+      FetchHandle secure = fetcher_->get(url);
+      ASSERT_TRUE(finishes(secure));
+      EXPECT_FALSE(secure.error().empty());
+    }
+    FetchHandle plain = fetcher_->get(server_.url("/ok"));
+    ASSERT_TRUE(finishes(plain));
+    EXPECT_EQ(plain.error(), "");
+    EXPECT_EQ(log_.count("fetch: the setting ca_file (" + ca + ") is not a regular file ("), 1u);
+  }
+  ::unlink(fifo.c_str());
 }
 
 }  // namespace

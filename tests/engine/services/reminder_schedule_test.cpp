@@ -4,8 +4,12 @@
 #include "engine/services/reminder_schedule.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "engine/log/log.h"
 
@@ -98,13 +102,92 @@ TEST_F(ReminderScheduleTest, DeliveryShowsAndRemovesTheDueOnesAndKeepsTheRest) {
   EXPECT_EQ((*left)[1].message, "tomorrow");
 }
 
+// A folder or a named pipe where the file should be: said once, never waited on, left as it is.
 TEST_F(ReminderScheduleTest, AScheduleThatCannotBeOpenedSaysSoAndRefusesCalmly) {
-  std::filesystem::create_directories(dir / "blocked.sqlite");  // a folder where the file should be
-  ReminderSchedule schedule(log);
-  EXPECT_FALSE(schedule.open((dir / "blocked.sqlite").string()));
-  EXPECT_EQ(log.count("reminders: cannot open"), 1u);
-  EXPECT_FALSE(schedule.add(now, "", "x", "bell"));
-  EXPECT_FALSE(schedule.list());
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir / "blocked.sqlite");
+  ASSERT_EQ(::mkfifo((dir / "pipe.sqlite").c_str(), 0600), 0);
+  for (const char* name : {"blocked.sqlite", "pipe.sqlite"}) {
+    SCOPED_TRACE(name);
+    log.clear();
+    ReminderSchedule schedule(log);
+    EXPECT_FALSE(schedule.open((dir / name).string()));
+    EXPECT_EQ(log.count("reminders: cannot open " + (dir / name).string() +
+                        ": not a regular file ("),
+              1u);
+    EXPECT_FALSE(schedule.add(now, "", "x", "bell"));
+    EXPECT_FALSE(schedule.list());
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.sqlite"));
+}
+
+void runSql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// A file SQLite opens, or one it cannot read as a database, that the schedule cannot use: it
+// goes aside with its companions, and the game and the delivery use a fresh schedule.
+TEST_F(ReminderScheduleTest, AnUnusableFileGoesAsideAndAFreshScheduleTakesItsPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"random bytes",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << std::string(8192, '\x5a');
+       },
+       "prefs-reminders.sqlite cannot be read (file is not a database)"},
+      {"a reminders table with other columns",
+       [](const std::string& p) { runSql(p, "CREATE TABLE reminders (due, text)"); },
+       "is not a reminder schedule (it holds table 'reminders'"},
+      {"another program's database",
+       [](const std::string& p) { runSql(p, "CREATE TABLE t (x); CREATE INDEX i ON t (x)"); },
+       "is not a reminder schedule (it holds table 't'"},
+      {"a schema entry damaged in place, with bytes to escape",
+       [](const std::string& p) {
+         runSql(p,
+                "CREATE TABLE reminders (id INTEGER PRIMARY KEY AUTOINCREMENT, due INTEGER NOT "
+                "NULL, title TEXT NOT NULL, message TEXT NOT NULL, icon TEXT NOT NULL);"
+                "PRAGMA writable_schema=ON;"
+                "UPDATE sqlite_schema SET sql = 'CREATE TABLE reminders (\x01' "
+                "WHERE name = 'reminders'");
+       },
+       "cannot be read (malformed database schema (reminders) - unrecognized token: \"\\x01\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    c.make(path);
+    log.clear();
+    {
+      ReminderSchedule schedule(log);
+      ASSERT_TRUE(schedule.open(path));
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+      EXPECT_NE(log.lines()[0].find("; moved it to " + path + ".unusable-"), std::string::npos)
+          << log.lines()[0];
+      EXPECT_TRUE(schedule.add(now, "", "again", "bell"));
+    }
+    size_t aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      aside += entry.path().filename().string().find(".unusable-") != std::string::npos;
+    EXPECT_GE(aside, 1u);
+    ReminderSchedule reopened(log);
+    ASSERT_TRUE(reopened.open(path));
+    auto all = reopened.list();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1u);
+    EXPECT_EQ((*all)[0].message, "again");
+    EXPECT_EQ(log.lines().size(), 1u) << "the fresh schedule opens without a word";
+  }
 }
 
 }  // namespace

@@ -56,7 +56,6 @@ int carriedKeys(const PreferenceStore& store) {
   return carried;
 }
 
-
 void overwritePage(const std::string& path, size_t page, const std::string& bytes) {
   std::string file = readBytes(path);
   ASSERT_GT(file.size(), page * kPageSize);
@@ -117,6 +116,63 @@ TEST_F(StoreTest, ABadFileIsMovedAsideWithItsCompanionsAndTheGameStartsEmpty) {
     EXPECT_NE(line.find("corrupt"), std::string::npos) << line;
     EXPECT_NE(line.find(file), std::string::npos) << line;
     EXPECT_NE(line.find(moved), std::string::npos) << line;
+
+    PreferenceStore reopened(log);
+    ASSERT_EQ(reopened.open(file), OpenResult::Opened);
+    EXPECT_EQ(reopened.getInt("check"), 1);
+  }
+}
+
+// A sound SQLite file that is not this store: it goes aside as foreign, the game starts on a
+// fresh store and saves to it, and rows that still read as the store's own are carried.
+TEST_F(StoreTest, AFileOfAnotherSchemaGoesAsideAsForeignAndTheStoreSavesAgain) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* logged;  // what the log line says the file holds or lacks
+    int carried;         // value of "kept" in the fresh store (0: not carried)
+  };
+  const Case cases[] = {
+      {"another program's database", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT)",
+       "holds table 'accounts' (CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT)), "
+       "which this store does not make",
+       0},
+      {"a prefs table with other columns", "CREATE TABLE prefs (k TEXT, v)",
+       "holds table 'prefs' (CREATE TABLE prefs (k TEXT, v)), not the columns of this store's", 0},
+      {"the store's table beside a trigger",
+       "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+       "INSERT INTO prefs VALUES ('kept', 'int', 7);"
+       "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END",
+       "holds trigger 't' (CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END), "
+       "which this store does not make",
+       7},
+      {"a name with bytes that must not reach the log as they are",
+       "CREATE TABLE \"x\x01\n\xff\" (a)", "holds table 'x\\x01\\x0a\\xff'", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir case_dir;
+    const std::string file = case_dir.file("prefs.db");
+    { RawDb(file).exec(c.sql); }
+    const std::string original = readBytes(file);
+    log.clear();
+    {
+      PreferenceStore store(log);
+      ASSERT_EQ(store.open(file), OpenResult::RecoveredFromCorrupt);
+      EXPECT_EQ(store.getInt("kept"), c.carried);
+      store.setInt("check", 1);
+      ASSERT_TRUE(store.save());
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0];
+    EXPECT_NE(line.find(file + " is not this game's store (it " + c.logged), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("moved it to " + file + ".foreign-"), std::string::npos) << line;
+    std::vector<std::string> aside;
+    for (const std::string& name : case_dir.entries())
+      if (name.starts_with("prefs.db.foreign-")) aside.push_back(case_dir.file(name));
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(aside[0]), original);
 
     PreferenceStore reopened(log);
     ASSERT_EQ(reopened.open(file), OpenResult::Opened);

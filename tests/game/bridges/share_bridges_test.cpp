@@ -5,6 +5,7 @@
 #include "game/bridges/share_bridges.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,12 +88,37 @@ TEST_F(ShareBridge, RefusedNamesAndMissingPicturesShareTheTextAlone) {
   EXPECT_FALSE(fs::exists(root / "secret.png"));
 }
 
+// Whatever sits in the copy's place that is no regular file stays, and the share ends there;
+// a named pipe with no reader must not hold the game until one comes.
 TEST_F(ShareBridge, ACopyThatCannotBeWrittenEndsTheShareWithOneLine) {
-  fs::create_directories(root / "cache" / "share_image.png");  // a folder in the copy's place
-  share("hello", "share_image.png");
-  g.run().frame();
-  EXPECT_TRUE(shares().empty());
-  EXPECT_EQ(g.log().count("share: cannot write the picture"), 1u);
+  const fs::path target = root / "cache" / "share_image.png";
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path&);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "(Is a directory)"},
+      {"a named pipe",
+       [](const fs::path& p) {
+         fs::create_directories(p.parent_path());
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+       },
+       "(No such device or address)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target);
+    c.make(target);
+    g.services().share.clear();
+    g.log().clear();
+    share("hello", "share_image.png");
+    g.run().frame();
+    EXPECT_TRUE(shares().empty());
+    EXPECT_EQ(g.log().count("share: cannot write the picture to " + target.string() + " " + c.why),
+              1u);
+    EXPECT_FALSE(fs::is_regular_file(target));
+  }
 }
 
 TEST(PictureNames, OnlyPlainFileNamesPass) {

@@ -208,6 +208,16 @@ TEST(DataChecker, ReportsEachKindOfFaultOnceWithStageRowAndColumn) {
         "out)",
         "Contact1: is a number, expected a string or null (the game leaves it out)",
         "Thanks7: is an object, expected a string or null (the game leaves it out)"}},
+      {"optional members over their caps",
+       [](Json& d) {
+         d["Contact2"] = Json::str(std::string(101, 'n'));
+         row(d, 0, 2)["SEL"] = Json::str("a,b");
+         row(d, 0, 2)["HINT"] = Json::str(std::string(1001, 'h'));
+       },
+       {"Story0 element2 HINT: 1001 bytes, more than the 1000 characters a hint may hold (the "
+        "game leaves it out)",
+        "Contact2: 101 bytes, more than the 100 characters a contact name may hold (the game "
+        "leaves it out)"}},
       {"a hint on a row that asks nothing",
        [](Json& d) { row(d, 0, 3)["HINT"] = Json::str("x"); },
        {"Story0 element3 HINT: this row asks nothing, so its hint never shows"}},
@@ -321,6 +331,26 @@ TEST(DataChecker, FindsSomethingInEveryBodyTheLoaderRefuses) {
   for (const auto& c : testing::brokenBodies()) {
     EXPECT_FALSE(checkDataFile(c.body, kFaces).empty()) << c.name;
   }
+}
+
+// A text over its cap is one finding, and goes no further: neither the fit check (the layout)
+// nor the candidate check ever sees it.
+TEST(DataChecker, ATextOverItsCapIsReportedOnceAndNeverLaidOut) {
+  Json doc = testing::validDocument();
+  row(doc, 1, 2)["MES"] = Json::str(std::string(1 << 20, 'm'));
+  row(doc, 1, 4)["SEL"] = Json::str(std::string(5000, ','));
+  size_t longest_fitted = 0;
+  const MessageFitCheck fit = [&](bool, std::string_view mes) -> std::optional<std::string> {
+    longest_fitted = std::max(longest_fitted, mes.size());
+    return std::nullopt;
+  };
+  EXPECT_EQ(formatted(checkDataFile(doc.dump(), kFaces, fit)),
+            (std::vector<std::string>{
+                "Story1 element2 MES: 1048576 bytes, more than the 1000 characters a message may "
+                "hold; the game refuses the file",
+                "Story1 element4 SEL: 5000 bytes, more than the 1000 characters a candidate list "
+                "may hold; the game refuses the file"}));
+  EXPECT_LT(longest_fitted, 100u);
 }
 
 TEST(DataChecker, ListsEveryFaultRatherThanStoppingAtTheFirst) {

@@ -198,6 +198,37 @@ std::vector<BrokenBody> brokenBodies() {
          d.add("numbers", Json::raw(zeros + "0]"));
        }),
        "too many JSON elements"},
+      // Each kind of text member over its cap.
+      {"a message longer than a row can show",
+       changed([](Json& d) { d["Story2"]["element4"]["MES"] = Json::str(std::string(1001, 'm')); }),
+       "Story2 element4 MES: 1001 bytes, more than the 1000 characters a message may hold"},
+      {"a candidate longer than a reply button can show", changed([](Json& d) {
+         d["Story0"]["element3"]["SEL"] = Json::str("yes," + std::string(201, 'c'));
+       }),
+       "Story0 element3 SEL: candidate 2: 201 bytes, more than the 200 characters a candidate"},
+      {"a candidate list longer than four candidates can be", changed([](Json& d) {
+         std::string sel;
+         for (int i = 0; i < 1001; ++i) sel += ',';
+         d["Story0"]["element3"]["SEL"] = Json::str(sel);
+       }),
+       "Story0 element3 SEL: 1001 bytes, more than the 1000 characters a candidate list"},
+      {"a FACE longer than any number", changed([](Json& d) {
+         d["Story7"]["element255"]["FACE"] = Json::str(std::string(33, '1'));
+       }),
+       "Story7 element255 FACE: 33 bytes, more than the 32 characters a number column"},
+      {"a title longer than a stage button can show",
+       changed([](Json& d) { d["Title3"] = Json::str(std::string(101, 't')); }),
+       "\"Title3\": 101 bytes, more than the 100 characters a title may hold"},
+      {"a link longer than a browser takes", changed([](Json& d) {
+         d["ios_review_url"] = Json::str("https://example.com/" + std::string(2000, 'x'));
+       }),
+       "\"ios_review_url\": 2020 bytes, more than the 2000 characters a link may hold"},
+      {"a notification text longer than a notification shows",
+       changed([](Json& d) { d["local_push_long"] = Json::str(std::string(501, 'n')); }),
+       "\"local_push_long\": 501 bytes, more than the 500 characters a notification text"},
+      {"a share message past its cap",
+       changed([](Json& d) { d["social_message"] = Json::str(std::string(1001, 's')); }),
+       "\"social_message\": 1001 bytes, more than the 1000 characters the share message"},
       {"a decimal tunable with a comma",
        changed([](Json& d) { d["android_tarp_time"] = Json::str("0,5"); }),
        "\"android_tarp_time\": \"0,5\" is not a decimal number"},

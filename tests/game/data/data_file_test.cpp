@@ -250,15 +250,41 @@ TEST_F(DataFileTest, ALargeIgnoredMemberAmongTheRowsLeavesTheRowsAsWritten) {
   EXPECT_TRUE(holdsValidRows(*data_));
 }
 
-// Commas, colons and brackets inside a text are text, not elements the parser must store.
+// Commas, colons and brackets inside a text are text, not elements the parser must store. The
+// text lies in a member the loader ignores: every member it stores has a cap far below this.
 TEST_F(DataFileTest, ALongTextFullOfPunctuationIsNotCountedAsElements) {
   Json doc = testing::validDocument();
   std::string text;
   for (int i = 0; i < (1 << 20); ++i) text += ",:[{";
-  doc["Story1"]["element0"]["MES"] = Json::str(text);
+  doc["Story1"]["element0"].add("notes", Json::str(text));
   const LoadResult result = load(doc.dump());
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(data_->getDataStory_MES(1, 0), std::optional<std::string_view>(text));
+  EXPECT_TRUE(holdsValidRows(*data_));
+}
+
+// Caps count characters, not bytes: a message of 1000 Japanese characters (3000 bytes) and
+// candidates of 200 load; the rows before one over its cap are stored, that row is not.
+TEST_F(DataFileTest, TextsUpToTheirCapLoadAndARowOverItIsNotStored) {
+  std::string message, candidate;
+  for (int i = 0; i < 1000; ++i) message += "\u3042";
+  for (int i = 0; i < 200; ++i) candidate += "\u3044";
+  Json doc = testing::validDocument();
+  doc["Story1"]["element2"]["MES"] = Json::str(message);
+  doc["Story1"]["element4"]["SEL"] = Json::str(candidate + "," + candidate + "," + candidate);
+  doc["Title0"] = Json::str(message.substr(0, 300));
+  {
+    const LoadResult result = load(doc.dump());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(data_->getDataStory_MES(1, 2), std::optional<std::string_view>(message));
+  }
+  doc["Story5"]["element3"]["MES"] = Json::str(message + "x");
+  auto data = std::make_unique<DataCode>();
+  const LoadResult result = loadDataFile(doc.dump(), *data);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error,
+            "Story5 element3 MES: 3001 bytes, more than the 1000 characters a message may hold");
+  EXPECT_EQ(data->getDataStory_MES(5, 2), "stage 5 row 2");
+  EXPECT_FALSE(data->getDataStory_MES(5, 3).has_value());
 }
 
 TEST_F(DataFileTest, WhereAKeyAppearsTwiceTheFirstOneCounts) {
@@ -356,6 +382,10 @@ TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOt
   doc["Thanks4"] = Json::raw("null");
   doc["Story2"]["element3"]["HINT"] = Json::str("朝の話を思い出して");
   doc["Story2"]["element4"]["HINT"] = Json::raw("[1]");
+  // Over its cap an optional text is left out too: it would be laid out on screen.
+  doc["Contact5"] = Json::str(std::string(101, 'n'));
+  doc["Thanks5"] = Json::str(std::string(1001, 't'));
+  doc["Story3"]["element3"]["HINT"] = Json::str(std::string(1001, 'h'));
   // A hint written before the columns takes the general path of the row reader.
   Json out_of_order = Json::object();
   out_of_order["HINT"] = Json::str("先に書いたヒント");
@@ -376,6 +406,9 @@ TEST_F(DataFileTest, OptionalContactsThanksAndHintsLoadWhenPresentAndAreNoTextOt
   EXPECT_EQ(data_->DATA_CONTACTS[3], std::nullopt) << "a number is left out";
   EXPECT_EQ(data_->DATA_THANKS[4], std::nullopt);
   EXPECT_EQ(data_->DATA_CONTACTS[0], std::nullopt);
+  EXPECT_EQ(data_->DATA_CONTACTS[5], std::nullopt) << "a name over its cap is left out";
+  EXPECT_EQ(data_->DATA_THANKS[5], std::nullopt) << "a thanks line over its cap is left out";
+  EXPECT_EQ(data_->getDataStory_HINT(3, 3), std::nullopt) << "a hint over its cap is left out";
   EXPECT_EQ(data_->getDataStory_HINT(2, 3), std::optional<std::string_view>("朝の話を思い出して"));
   EXPECT_EQ(data_->getDataStory_HINT(2, 4), std::nullopt);
   EXPECT_EQ(data_->getDataStory_HINT(2, 2), std::nullopt);
