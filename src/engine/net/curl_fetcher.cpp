@@ -222,7 +222,7 @@ CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) cons
       set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
       if (!ca_file_refused_) {
         ca_file_refused_ = true;
-        log_.write("fetch: the setting ca_file (" + settings_.ca_file +
+        log_.warn("fetch: the setting ca_file (" + settings_.ca_file +
                    ") is not a regular file (" + fileKindName(st.st_mode) +
                    "); no certificate authority is trusted, so https requests fail");
       }
