@@ -114,7 +114,25 @@ std::optional<std::string> shippedFile() {
   return body;
 }
 
-enum class Case { Shipped, Realistic, AllRows, RealisticCompact };
+enum class Case { Shipped, Realistic, AllRows, RealisticCompact, Shipped1MB, Shipped10MB };
+
+// The shipped file grown to about `size` bytes by long members the game does not read, as a
+// maker's file with notes and spare texts beside the stages might be.
+std::optional<std::string> shippedGrownTo(size_t size) {
+  std::optional<std::string> text = shippedFile();
+  if (!text || text->size() >= size) return text;
+  const size_t open = text->find('{');
+  if (open == std::string::npos) return std::nullopt;
+  std::string members;
+  const std::string line = "\u3042\u3044, {[1, 2]}: \u3048\u304a\\n";
+  for (int n = 0; text->size() + members.size() < size; ++n) {
+    std::string value;
+    while (value.size() < 64 * 1024) value += line;
+    members += "\n  \"unused_note_" + std::to_string(n) + "\": \"" + value + "\",";
+  }
+  text->insert(open + 1, members);
+  return text;
+}
 
 // The same document without the blanks and line breaks between members.
 std::string compact(const std::string& text) {
@@ -136,6 +154,10 @@ std::optional<std::string> body(Case c) {
       return generatedFile(256);
     case Case::RealisticCompact:
       return compact(generatedFile(60));
+    case Case::Shipped1MB:
+      return shippedGrownTo(size_t{1} << 20);
+    case Case::Shipped10MB:
+      return shippedGrownTo(size_t{10} << 20);
   }
   return std::nullopt;
 }
@@ -201,6 +223,12 @@ BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_256_rows, Case::AllRows)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, generated_60_rows_compact, Case::RealisticCompact)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, shipped_grown_to_1MB, Case::Shipped1MB)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, shipped_grown_to_10MB, Case::Shipped10MB)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

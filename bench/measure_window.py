@@ -2,16 +2,24 @@
 """Whole-program figures of the windowed game against the floor (kaiwa_window_floor, a bare
 SDL2 + SDL_ttf program showing one Japanese line in the same window with the same font):
 
-    python3 bench/measure_window.py [--build DIR] [--runs 5] [--idle-seconds 10]
+    python3 bench/measure_window.py [--build DIR] [--runs 7] [--idle-seconds 10]
                                     [--cycles 4] [--renderers gpu,software] [--audio DRIVER]
+                                    [--play-seconds 6]
 
-For each renderer the two programs run alternately, and each figure is printed with its
-ratio to the floor's:
-  - process start to the first presented frame (median of --runs starts each);
-  - peak resident memory;
-  - CPU share while idle on the first screen, over --idle-seconds (the floor waits for events);
+For each renderer the two programs run alternately, --runs times each (at least seven for
+figures that are quoted), and each figure is printed as min / median / max over the runs
+with the ratio of the medians to the floor's; the load average is printed with each table,
+as it was when the table began and ended:
+  - process start to the first presented frame (every run);
+  - peak resident memory (every run);
+  - CPU share while idle on the first screen, over --idle-seconds (the floor waits for
+    events; first run only);
   - CPU share while going title -> stage select -> title --cycles times by clicks (xdotool),
-    the floor redrawing at 60 Hz and taking the same clicks.
+    the floor redrawing at 60 Hz and taking the same clicks (first run only);
+  - CPU time per frame while the autoplay bot plays stage 1 in the window, its timeline
+    scrolling as each message arrives, over --play-seconds once the play scene is up: the
+    main thread and the whole process, against the floor redrawing at 60 Hz (per frame at
+    60 Hz; every run, alternating with the floor).
 --audio sets SDL_AUDIODRIVER for the game (dummy: a device that plays into nothing).
 
     python3 bench/measure_window.py [--idle-seconds 10] [--runs 3] -- COMMAND...
@@ -46,14 +54,23 @@ START_BUTTON = (225, 410)
 BACK_BUTTON = (225, 700)
 STAGE_SELECT = "main_state=3000"
 TITLE = "main_state=2000"
+PLAY = "main_state=4000"
+FRAME_RATE = 60.0
 SETTLE_SECONDS = 3.0  # the game loads its data and fades in the title first
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
+def cpu_seconds(pid, thread=None):
+    """CPU time of the whole process, or of one of its threads (the main thread's id is the
+    process id)."""
+    path = f"/proc/{pid}/task/{thread}/stat" if thread else f"/proc/{pid}/stat"
+    with open(path) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])  # utime, stime
     return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def load_average():
+    return "load average " + " ".join(f"{x:.2f}" for x in os.getloadavg())
 
 
 class Run:
@@ -64,6 +81,7 @@ class Run:
         self.proc = subprocess.Popen(command, stderr=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, env=env)
         self.first = threading.Event()
+        self.playing = threading.Event()
         self.first_at = None
         self.lines = []
         self.readers = [threading.Thread(target=self._read, args=(s,), daemon=True)
@@ -77,6 +95,8 @@ class Run:
             if FIRST_FRAME in line and not self.first.is_set():
                 self.first_at = time.monotonic()
                 self.first.set()
+            if PLAY in line and not self.playing.is_set():
+                self.playing.set()
 
     def wait_first_frame(self):
         if not self.first.wait(30):
@@ -94,6 +114,15 @@ class Run:
         c1, t1 = cpu_seconds(self.proc.pid), time.monotonic()
         return (c1 - c0) / (t1 - t0)
 
+    def frame_cost(self, seconds):
+        """CPU milliseconds per 60 Hz frame over `seconds`: (main thread, whole process)."""
+        pid = self.proc.pid
+        m0, p0, t0 = cpu_seconds(pid, pid), cpu_seconds(pid), time.monotonic()
+        time.sleep(seconds)
+        m1, p1, t1 = cpu_seconds(pid, pid), cpu_seconds(pid), time.monotonic()
+        frames = (t1 - t0) * FRAME_RATE
+        return (m1 - m0) / frames * 1000, (p1 - p0) / frames * 1000
+
     def count(self, fragment):
         return sum(fragment in line for line in list(self.lines))
 
@@ -104,7 +133,7 @@ class Run:
         self.proc.returncode = os.waitstatus_to_exitcode(status)
         for r in self.readers:
             r.join(5)
-        if self.proc.returncode not in (0, -signal.SIGTERM):
+        if self.proc.returncode not in (0, 1, -signal.SIGTERM):  # 1: autoplay stopped early
             print(f"note: {self.proc.args[0]} ended with status {self.proc.returncode}")
         return usage.ru_maxrss / 1024
 
@@ -132,6 +161,10 @@ def ratio(a, b):
     return f"{a / b:.2f}" if b > 0 else "-"
 
 
+def spread(values):
+    return f"{min(values):9.2f} {statistics.median(values):9.2f} {max(values):9.2f}"
+
+
 def compare(args):
     build = args.build
     floor_exe = os.path.join(build, "kaiwa_window_floor")
@@ -145,49 +178,79 @@ def compare(args):
     game_env = dict(os.environ)
     if args.audio:
         game_env["SDL_AUDIODRIVER"] = args.audio
-    rows = []
+    print(f"{args.runs} alternating runs each; audio: {args.audio or 'as the machine has it'}")
     for renderer in args.renderers.split(","):
+        began = load_average()
         software = renderer == "software"
         game = [game_exe, "play", "--trace-state", "--prefs", os.path.join(prefs, "prefs.sqlite"),
                 "--set", f"renderer={renderer}"]
         floor = [floor_exe] + (["--software"] if software else [])
-        starts = {"game": [], "floor": []}
+        figures = {}  # name -> {"game": [...], "floor": [...]}
+
+        def add(name, who, value):
+            figures.setdefault(name, {"game": [], "floor": []})[who].append(value)
+
         for i in range(args.runs):
             for name, command, env in (("floor", floor, None), ("game", game, game_env)):
                 run = Run(command, env)
-                starts[name].append(run.wait_first_frame())
+                add(f"start -> first frame, {renderer} (ms)", name, run.wait_first_frame() * 1000)
                 if i == 0 and name == "floor":
                     time.sleep(SETTLE_SECONDS)
-                    floor_idle = run.cpu_share(args.idle_seconds)
-                    floor_peak = run.stop()
+                    add(f"idle, {renderer} (% of a core)", name, run.cpu_share(args.idle_seconds) * 100)
                 elif i == 0:
                     time.sleep(SETTLE_SECONDS)
-                    game_idle = run.cpu_share(args.idle_seconds)
-                    game_cycle = run.cpu_share(0, cycle(args.cycles, args.pause))
+                    add(f"idle, {renderer} (% of a core)", name, run.cpu_share(args.idle_seconds) * 100)
+                    add(f"title <-> stage select, {renderer} (% of a core)", name,
+                        run.cpu_share(0, cycle(args.cycles, args.pause)) * 100)
                     time.sleep(0.5)
                     seen = run.count(STAGE_SELECT)
-                    game_peak = run.stop()
                     if seen != args.cycles:
                         print(f"note: {renderer}: {seen} of {args.cycles} stage selects reached")
-                else:
-                    run.stop()
-        # The floor's cycle: the same clicks, redrawing at 60 Hz as an animating program does.
-        run = Run(floor + ["--fps", "60"])
-        run.wait_first_frame()
-        time.sleep(1.0)
-        floor_cycle = run.cpu_share(0, cycle(args.cycles, args.pause))
-        run.stop()
-        g, f = statistics.median(starts["game"]), statistics.median(starts["floor"])
-        rows += [
-            (f"start -> first frame, {renderer} (ms)", g * 1000, f * 1000),
-            (f"peak RSS, {renderer} (MiB)", game_peak, floor_peak),
-            (f"idle, {renderer} (% of a core)", game_idle * 100, floor_idle * 100),
-            (f"title <-> stage select, {renderer} (% of a core)", game_cycle * 100, floor_cycle * 100),
-        ]
+                add(f"peak RSS, {renderer} (MiB)", name, run.stop())
+            # The floor's cycle: the same clicks, redrawing at 60 Hz as an animating program does.
+            if i == 0:
+                run = Run(floor + ["--fps", "60"])
+                run.wait_first_frame()
+                time.sleep(1.0)
+                add(f"title <-> stage select, {renderer} (% of a core)", "floor",
+                    run.cpu_share(0, cycle(args.cycles, args.pause)) * 100)
+                run.stop()
+            if args.play_seconds > 0:
+                play_frame(args, renderer, floor, game_exe, prefs, game_env, add)
+        ended = load_average()
+        print(f"\n{renderer}: {began} at the start, {ended} at the end")
+        print(f"{'figure':58} {'kaiwa min':>9} {'median':>9} {'max':>9} {'floor min':>9} "
+              f"{'median':>9} {'max':>9} {'ratio':>6}")
+        for name, values in figures.items():
+            g, f = values["game"], values["floor"]
+            print(f"{name:58} {spread(g)} {spread(f)} "
+                  f"{ratio(statistics.median(g), statistics.median(f)):>6}")
     shutil.rmtree(prefs, ignore_errors=True)
-    print(f"{'figure':52} {'kaiwa':>9} {'floor':>9} {'ratio':>6}")
-    for name, g, f in rows:
-        print(f"{name:52} {g:9.2f} {f:9.2f} {ratio(g, f):>6}")
+
+
+def play_frame(args, renderer, floor, game_exe, prefs, env, add):
+    """One game run of stage 1 by the autoplay bot in the window, and one floor at 60 Hz."""
+    run = Run(floor + ["--fps", "60"])
+    run.wait_first_frame()
+    time.sleep(1.0)
+    main, whole = run.frame_cost(args.play_seconds)
+    run.stop()
+    add(f"play frame, main thread, {renderer} (ms)", "floor", main)
+    add(f"play frame, whole process, {renderer} (ms)", "floor", whole)
+    game = [game_exe, "autoplay", "--window", "--stages", "1", "--seed", "1", "--miss-rate", "0",
+            "--trace-state", "--verbose", "--prefs", os.path.join(prefs, "autoplay.sqlite"),
+            "--set", f"renderer={renderer}"]
+    run = Run(game, env)
+    run.wait_first_frame()
+    if not run.playing.wait(60):
+        run.stop()
+        print(f"note: {renderer}: the autoplay bot never reached the play scene")
+        return
+    time.sleep(1.0)  # the scene's fade-in
+    main, whole = run.frame_cost(args.play_seconds)
+    run.stop()
+    add(f"play frame, main thread, {renderer} (ms)", "game", main)
+    add(f"play frame, whole process, {renderer} (ms)", "game", whole)
 
 
 def single(args, command):
@@ -220,7 +283,9 @@ def until_first_frame(command):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--play-seconds", type=float, default=6.0,
+                        help="seconds of the play scene measured per run (0: none)")
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--cycles", type=int, default=4)
     parser.add_argument("--pause", type=float, default=1.5, help="seconds between clicks")

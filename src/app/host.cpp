@@ -1,6 +1,6 @@
 #include "app/host.h"
 
-#include <curl/curl.h>
+#include <curl/curlver.h>
 #include <simdjson.h>
 #include <sqlite3.h>
 
@@ -103,9 +103,11 @@ Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
 }
 
 void Host::logStartup(const std::optional<sdl::FontMatch>& font) {
+  // libcurl is not loaded yet (the fetcher loads it once a transfer waits): the version named
+  // is the one built against.
   log_.write(std::string("kaiwa: ") + sdl::libraryVersions(font) + ", libcurl " +
-             curl_version_info(CURLVERSION_NOW)->version + ", simdjson " + simdjsonVersion() +
-             ", SQLite " + sqlite3_libversion());
+             LIBCURL_VERSION + ", simdjson " + simdjsonVersion() + ", SQLite " +
+             sqlite3_libversion());
 }
 
 std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
@@ -132,6 +134,7 @@ std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
   paths.streaming_assets = content_dir_ + "/StreamingAssets";
   paths.cache_dir = defaultCacheDir();
   const bool window = desktop == Desktop::Window;
+  if (window) fetch_->holdLoadingUntilFirstFrame();
   auto& services = services_.emplace_back(std::make_unique<DesktopServices>(
       log_, settings_, paths, setup.seed ^ 0x9E3779B97F4A7C15ull,
       window ? DesktopLinks::Launcher(sdl::openInBrowser) : DesktopLinks::Launcher(),

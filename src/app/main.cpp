@@ -6,6 +6,8 @@
 //   kaiwa notifications lists the scheduled reminders, or delivers those due
 
 #include <CLI/CLI.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +35,18 @@ CLI::Validator wholeNumber(const char* what, long long min, long long max) {
 
 const CLI::Validator kFrames = wholeNumber("a whole number of frames", 0, 2147483647);
 const CLI::Validator kPort = wholeNumber("a port number", 0, 65535);
+
+// An address to listen on, as numbers: a host name would be looked up, and an empty one
+// would listen on every interface while the banner printed "http://:PORT".
+const CLI::Validator kListenAddress(
+    [](const std::string& text) -> std::string {
+      unsigned char address[sizeof(in6_addr)];
+      if (inet_pton(AF_INET, text.c_str(), address) == 1 ||
+          inet_pton(AF_INET6, text.c_str(), address) == 1)
+        return {};
+      return "takes a numeric IPv4 or IPv6 address (127.0.0.1, ::1, 0.0.0.0), not '" + text + "'";
+    },
+    "");
 
 // A chance from 0 to 1. CLI11's range check lets "nan" through (no comparison with it is
 // true), which would silently play as a chance of 0.
@@ -88,7 +102,8 @@ int main(int argc, char** argv) {
   CLI::App* serve_cmd = cli.add_subcommand("serve", "serve a folder over HTTP");
   serve_cmd->add_option("dir", serve.dir, "folder to serve")->required();
   serve_cmd->add_option("--port", serve.port, "port (0: any free port)")->check(kPort);
-  serve_cmd->add_option("--bind", serve.bind, "address to listen on");
+  serve_cmd->add_option("--bind", serve.bind, "address to listen on")->check(kListenAddress);
+  serve_cmd->add_flag("--verbose", serve.verbose, "log every request");
 
   CheckOptions check;
   CLI::App* check_cmd = cli.add_subcommand("check", "check a data file");

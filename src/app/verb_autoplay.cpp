@@ -63,6 +63,10 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   if (options.window) {
     sdl::SdlOptions window;
     window.font_family = host->settings().getString("font_family", window.font_family);
+    const Result<sdl::SdlOptions::Renderer> renderer =
+        sdl::parseRendererSetting(host->settings().getString("renderer"));
+    if (!renderer) return fail(renderer.reason());
+    window.renderer = *renderer;
     // The window takes the shape of the play verb's, so the bot can be watched at any shape.
     window.width = static_cast<int>(
         std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));

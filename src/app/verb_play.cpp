@@ -63,10 +63,11 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     auto world = host->makeWorld({450.0f, 800.0f});
     if (!loadGame(*world, options)) return 1;
     HeadlessRunner runner(*world);
-    for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f)
-      runner.frame();
+    long long ran = 0;
+    for (; world->running() && (options.frames < 0 || ran < options.frames); ++ran) runner.frame();
     // The program ends as the window's would: the quit hooks run (reminders are scheduled).
-    if (world->running()) {
+    // After no frame at all there is nothing for them to do.
+    if (world->running() && ran > 0) {
       world->quit();
       runner.frame();
     }

@@ -16,6 +16,7 @@ extern "C" void onStopSignal(int) { g_stop = 1; }
 int runServe(const ServeOptions& options) {
   Log log;
   ContentServer server(log);
+  server.setRequestLog(options.verbose);
   if (const Result<> started = server.start(options.dir, options.bind, options.port); !started) {
     std::cerr << "kaiwa serve: " << started.reason() << "\n";
     return 1;

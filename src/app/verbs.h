@@ -35,6 +35,7 @@ struct ServeOptions {
   std::string dir;
   int port = 8080;
   std::string bind = "127.0.0.1";
+  bool verbose = false;  // a log line per request; off, full load costs no write per request
 };
 
 struct CheckOptions {

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "engine/core/object.h"
+#include "engine/core/portable_random.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/render/drawables.h"
@@ -174,7 +175,7 @@ void AutoplayBot::observeAttempt(MainProcessCode& m) {
   const bool asking = screen_.shown(root, "anim/base/INPUT_BUTTON_ANSWER");
   if (asking && !question_open_) {
     ++current_.questions;
-    want_hint_ = std::uniform_real_distribution<double>(0.0, 1.0)(random_) < options_.hint_rate;
+    want_hint_ = kaiwa::uniformUnit(random_) < options_.hint_rate;
     hint_taken_ = false;
   }
   question_open_ = asking;
@@ -439,9 +440,10 @@ void AutoplayBot::pickAnswer(MainProcessCode& m, kaiwa::GameObject* panel) {
   std::optional<std::string> right = key_.rightAnswer(m.selected_stage, shown, expected_row);
   std::vector<size_t> good, bad;
   for (size_t i = 0; i < shown.size(); ++i) (right && shown[i] == *right ? good : bad).push_back(i);
-  const bool miss = std::uniform_real_distribution<double>(0.0, 1.0)(random_) < options_.miss_rate;
+  const bool miss = kaiwa::uniformUnit(random_) < options_.miss_rate;
   const std::vector<size_t>& from = (miss && !bad.empty()) || good.empty() ? bad : good;
-  const size_t choice = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random_)];
+  const size_t choice = from[static_cast<size_t>(
+      kaiwa::uniformInt(random_, 0, static_cast<int64_t>(from.size()) - 1))];
   std::string line = "question\tcandidates: ";
   for (size_t i = 0; i < shown.size(); ++i) line += (i ? " | " : "") + oneLine(shown[i]);
   line += "\tpick: " + oneLine(shown[choice]);

@@ -56,6 +56,9 @@ TEST(CommandLine, RefusesNumbersAndSettingsThatDoNotFit) {
       {"serve . --port 70000", "--port: takes a port number from 0 to 65535, not '70000'"},
       {"serve . --port -1", "--port: takes a port number from 0 to 65535"},
       {"serve . --port 0x50", "--port: takes a port number from 0 to 65535"},
+      {"serve . --bind ''", "--bind: takes a numeric IPv4 or IPv6 address"},
+      {"serve . --bind localhost", "--bind: takes a numeric IPv4 or IPv6 address"},
+      {"serve . --bind 127.0.0.1:80", "--bind: takes a numeric IPv4 or IPv6 address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -1,6 +1,6 @@
-// What the program and the tests link: SDL2_mixer and libnotify (with the GLib objects under
-// it) are loaded at run time by the code that needs them, so neither may come back as a
-// dependency of the executables, where every start would map them.
+// What the program and the tests link: SDL2_mixer, libnotify (with the GLib objects under
+// it) and libcurl (with its TLS chain) are loaded at run time by the code that needs them, so
+// none may come back as a dependency of the executables, where every start would map them.
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,14 @@ std::string neededOf(const std::string& file) {
   return out;
 }
 
-TEST(LinkedLibraries, NeitherTheProgramNorTheTestsLinkTheMixerOrLibnotify) {
+TEST(LinkedLibraries, NeitherTheProgramNorTheTestsLinkTheMixerLibnotifyOrLibcurl) {
   const std::string tests = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const std::string& file : {std::string(KAIWA_BINARY), tests}) {
     SCOPED_TRACE(file);
     const std::string needed = neededOf(file);
     if (needed.empty()) GTEST_SKIP() << "no readelf here";
     EXPECT_NE(needed.find("libSDL2-2.0.so"), std::string::npos) << needed;
-    for (const char* library : {"libSDL2_mixer", "libnotify", "libgobject", "libgio"})
+    for (const char* library : {"libSDL2_mixer", "libnotify", "libgobject", "libgio", "libcurl"})
       EXPECT_EQ(needed.find(library), std::string::npos) << library << " is linked:\n" << needed;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "engine/anim/animation_player.h"
 #include "engine/core/field_reader.h"
+#include "engine/core/portable_random.h"
 #include "engine/core/settings.h"
 #include "engine/log/log.h"
 #include "engine/net/fetch.h"
@@ -71,13 +72,11 @@ FetchService& World::fetch() const {
 
 int World::randomRange(int min, int max) {
   if (max < min) std::swap(min, max);
-  std::uniform_int_distribution<int> d(min, max);
-  return d(random_);
+  return static_cast<int>(uniformInt(random_, min, max));
 }
 
 float World::randomValue() {
-  std::uniform_real_distribution<float> d(0.0f, 1.0f);
-  return d(random_);
+  return uniformUnitFloat(random_);
 }
 
 // --- objects ------------------------------------------------------------------------------

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
-#include <optional>
-#include <string_view>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/file_io.h"
 #include "engine/core/settings.h"
@@ -18,14 +22,6 @@
 namespace kaiwa {
 
 namespace {
-
-// libcurl must be initialised once per process before any handle exists, and not concurrently.
-CURLcode initialiseLibcurlOnce() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_OK;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return result;
-}
 
 // Progress reaches 1 only when the transfer is done, even if every byte has arrived.
 const float kProgressBeforeDone = std::nextafter(1.0f, 0.0f);
@@ -48,8 +44,18 @@ std::optional<std::string> headerValue(std::string_view line, std::string_view n
 
 }  // namespace
 
+// The load on its thread, as the fetcher and that thread share it.
+struct CurlFetcher::Loader {
+  std::mutex mutex;
+  std::condition_variable done_cv;
+  bool done = false;
+  const CurlLibrary* library = nullptr;
+  std::string error;
+};
+
 struct CurlFetcher::Transfer {
-  CURL* easy = nullptr;
+  CURL* easy = nullptr;  // none yet while the library loads
+  const CurlLibrary* curl = nullptr;
   std::shared_ptr<FetchState> state;
   std::string url;
   std::string url_for_log;
@@ -106,7 +112,7 @@ struct CurlFetcher::Transfer {
       return "response body exceeds " + std::to_string(max_body_bytes) + " bytes";
     }
     if (out_of_memory) return "out of memory while receiving the response body";
-    std::string text = curl_easy_strerror(code);
+    std::string text = curl->curl_easy_strerror(code);
     std::string detail = error_detail;
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
     if (!detail.empty() && detail != text) text += ": " + detail;
@@ -124,15 +130,7 @@ FetchSettings fetchSettingsFrom(const Settings& settings) {
 }
 
 CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
-    : log_(log), settings_(std::move(settings)), cache_(log_, settings_.cache_dir) {
-  const CURLcode init = initialiseLibcurlOnce();
-  if (init != CURLE_OK) {
-    log_.warn(std::string("fetch: libcurl could not be initialised: ") + curl_easy_strerror(init));
-    return;
-  }
-  multi_ = curl_multi_init();
-  if (!multi_) log_.warn("fetch: libcurl could not create a multi handle");
-}
+    : log_(log), settings_(std::move(settings)), cache_(log_, settings_.cache_dir) {}
 
 CurlFetcher::~CurlFetcher() {
   for (auto& transfer : transfers_) {
@@ -144,7 +142,8 @@ CurlFetcher::~CurlFetcher() {
     discard(*transfer);
   }
   transfers_.clear();
-  if (multi_) curl_multi_cleanup(multi_);
+  if (multi_) curl_->curl_multi_cleanup(multi_);
+  // A load still running finishes on its own thread into the state it shares.
 }
 
 FetchHandle CurlFetcher::get(const std::string& url) {
@@ -152,7 +151,7 @@ FetchHandle CurlFetcher::get(const std::string& url) {
   if (std::string problem = webUrlProblem(url); !problem.empty()) {
     return failAtOnce(std::move(state), url, std::move(problem));
   }
-  if (!multi_) return failAtOnce(std::move(state), url, "libcurl is not available");
+  if (!unavailable_.empty()) return failAtOnce(std::move(state), url, unavailable_);
 
   auto transfer = std::make_unique<Transfer>();
   transfer->state = state;
@@ -160,37 +159,106 @@ FetchHandle CurlFetcher::get(const std::string& url) {
   transfer->url_for_log = webUrlForLog(url);
   transfer->cached = cache_.lookup(url);
   transfer->max_body_bytes = settings_.max_body_bytes;
-  transfer->easy = curl_easy_init();
-  if (!transfer->easy) {
-    return failAtOnce(std::move(state), url, "libcurl could not start a transfer");
-  }
-  if (const CURLcode code = configure(*transfer, url); code != CURLE_OK) {
-    curl_easy_cleanup(transfer->easy);
-    curl_slist_free_all(transfer->headers);
-    return failAtOnce(std::move(state), url,
-                      std::string("cannot set up the transfer: ") + curl_easy_strerror(code));
-  }
-  if (const CURLMcode code = curl_multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
-    curl_easy_cleanup(transfer->easy);
-    curl_slist_free_all(transfer->headers);
-    return failAtOnce(std::move(state), url,
-                      std::string("cannot start the transfer: ") + curl_multi_strerror(code));
-  }
   transfers_.push_back(std::move(transfer));
+  if (multi_) startWaiting();
   return FetchHandle(std::move(state));
+}
+
+bool CurlFetcher::ready() {
+  if (multi_) return true;
+  if (!unavailable_.empty()) return false;
+  if (hold_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (held_since_ == std::chrono::steady_clock::time_point{}) held_since_ = now;
+    if (now - held_since_ < std::chrono::seconds(1)) return false;
+    hold_ = false;
+  }
+  if (!loader_) {
+    loader_ = std::make_shared<Loader>();
+    try {
+      std::thread([loader = loader_] {
+        const Result<const CurlLibrary*> library = CurlLibrary::open();
+        const std::lock_guard lock(loader->mutex);
+        loader->library = library.valueOr(nullptr);
+        loader->error = library.reason();
+        loader->done = true;
+        loader->done_cv.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: load here, late rather than never.
+      const Result<const CurlLibrary*> library = CurlLibrary::open();
+      loader_->library = library.valueOr(nullptr);
+      loader_->error = library.reason();
+      loader_->done = true;
+    }
+  }
+  {
+    const std::lock_guard lock(loader_->mutex);
+    if (!loader_->done) return false;
+    curl_ = loader_->library;
+    if (!curl_) unavailable_ = "libcurl is not available: " + loader_->error;
+  }
+  if (curl_) {
+    multi_ = curl_->curl_multi_init();
+    if (!multi_) unavailable_ = "libcurl could not create a multi handle";
+  }
+  if (!unavailable_.empty()) {
+    log_.warn("fetch: " + unavailable_);
+    for (auto& transfer : transfers_) {
+      if (!transfer->state->released) fail(*transfer->state, transfer->url_for_log, unavailable_);
+    }
+    transfers_.clear();
+    return false;
+  }
+  return true;
+}
+
+// Gives every transfer that waited for the library its easy handle.
+void CurlFetcher::startWaiting() {
+  for (auto it = transfers_.begin(); it != transfers_.end();) {
+    Transfer& transfer = **it;
+    if (transfer.easy || transfer.state->released) {
+      ++it;
+      continue;
+    }
+    std::string error;
+    transfer.curl = curl_;
+    transfer.easy = curl_->curl_easy_init();
+    if (!transfer.easy) {
+      error = "libcurl could not start a transfer";
+    } else if (const CURLcode code = configure(transfer); code != CURLE_OK) {
+      error = std::string("cannot set up the transfer: ") + curl_->curl_easy_strerror(code);
+    } else if (const CURLMcode mcode = curl_->curl_multi_add_handle(multi_, transfer.easy);
+               mcode != CURLM_OK) {
+      error = std::string("cannot start the transfer: ") + curl_->curl_multi_strerror(mcode);
+    }
+    if (error.empty()) {
+      ++it;
+      continue;
+    }
+    discard(transfer);
+    fail(*transfer.state, transfer.url_for_log, std::move(error));
+    it = transfers_.erase(it);
+  }
 }
 
 FetchHandle CurlFetcher::failAtOnce(std::shared_ptr<FetchState> state, const std::string& url,
                                     std::string error) {
-  log_.warn("fetch failed: " + webUrlForLog(url) + ": " + error);
-  state->error = std::move(error);
-  state->progress = 1.0f;
-  state->done = true;
+  fail(*state, webUrlForLog(url), std::move(error));
   return FetchHandle(std::move(state));
 }
 
-CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) const {
+void CurlFetcher::fail(FetchState& state, const std::string& url_for_log, std::string error) {
+  log_.warn("fetch failed: " + url_for_log + ": " + error);
+  state.error = std::move(error);
+  state.progress = 1.0f;
+  state.done = true;
+}
+
+CURLcode CurlFetcher::configure(Transfer& transfer) const {
   CURL* easy = transfer.easy;
+  const std::string& url = transfer.url;
+  auto curl_easy_setopt = curl_->curl_easy_setopt;
   const auto max_file_size = static_cast<curl_off_t>(std::min<size_t>(
       settings_.max_body_bytes, static_cast<size_t>(std::numeric_limits<curl_off_t>::max())));
   // Stops at the first option libcurl refuses, so a transfer never runs half configured.
@@ -206,6 +274,8 @@ CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) cons
   set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings_.max_redirects));
   // Signals are the process's business; libcurl would otherwise use them for DNS time-outs.
   set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+  // A transfer abandoned while its name is being looked up must not wait for the look-up.
+  set(curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   // libcurl opens the file itself, inside the frame's curl_multi_perform, at the first https
@@ -239,8 +309,8 @@ CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) cons
   set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader));
   set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(&transfer)));
   if (transfer.cached) {
-    auto add = [&transfer](const std::string& header) {
-      if (curl_slist* grown = curl_slist_append(transfer.headers, header.c_str()))
+    auto add = [&](const std::string& header) {
+      if (curl_slist* grown = curl_->curl_slist_append(transfer.headers, header.c_str()))
         transfer.headers = grown;
     };
     if (!transfer.cached->etag.empty()) add("If-None-Match: " + transfer.cached->etag);
@@ -252,15 +322,17 @@ CURLcode CurlFetcher::configure(Transfer& transfer, const std::string& url) cons
 }
 
 void CurlFetcher::advance() {
-  if (!multi_) return;
   dropReleased();
   if (transfers_.empty()) return;
+  if (!ready()) return;
+  startWaiting();
   int running = 0;
-  if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
-    log_.warn(std::string("fetch: libcurl could not advance: ") + curl_multi_strerror(code));
+  if (const CURLMcode code = curl_->curl_multi_perform(multi_, &running); code != CURLM_OK) {
+    log_.warn(std::string("fetch: libcurl could not advance: ") +
+               curl_->curl_multi_strerror(code));
   }
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+  while (CURLMsg* message = curl_->curl_multi_info_read(multi_, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     // The message is invalid once its handle leaves the multi handle: copy it first.
     CURL* const easy = message->easy_handle;
@@ -286,7 +358,7 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
   FetchState& state = *transfer.state;
 
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_->curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   state.status = status;
   if (result != CURLE_OK) {
     state.error = transfer.transportError(result);
@@ -316,7 +388,8 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
 void CurlFetcher::updateProgress() {
   for (const auto& transfer : transfers_) {
     curl_off_t expected = -1;
-    if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) !=
+    if (!transfer->easy ||
+        curl_->curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) !=
             CURLE_OK ||
         expected <= 0) {
       continue;
@@ -328,10 +401,10 @@ void CurlFetcher::updateProgress() {
 
 void CurlFetcher::discard(Transfer& transfer) {
   if (!transfer.easy) return;
-  curl_multi_remove_handle(multi_, transfer.easy);
-  curl_easy_cleanup(transfer.easy);
+  curl_->curl_multi_remove_handle(multi_, transfer.easy);
+  curl_->curl_easy_cleanup(transfer.easy);
   transfer.easy = nullptr;
-  curl_slist_free_all(transfer.headers);
+  curl_->curl_slist_free_all(transfer.headers);
   transfer.headers = nullptr;
 }
 
@@ -342,9 +415,17 @@ size_t CurlFetcher::inFlight() const {
 }
 
 void CurlFetcher::waitForActivity(int timeout_ms) {
+  if (transfers_.empty()) return;
+  if (!multi_) {
+    // Waiting for the library: its arrival is the activity.
+    if (!loader_) return;
+    std::unique_lock lock(loader_->mutex);
+    loader_->done_cv.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+                              [this] { return loader_->done; });
+    return;
+  }
   // curl_multi_poll sleeps the whole time-out when it has nothing to watch.
-  if (!multi_ || transfers_.empty()) return;
-  curl_multi_poll(multi_, nullptr, 0, std::max(timeout_ms, 0), nullptr);
+  curl_->curl_multi_poll(multi_, nullptr, 0, std::max(timeout_ms, 0), nullptr);
 }
 
 }  // namespace kaiwa

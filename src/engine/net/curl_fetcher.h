@@ -3,6 +3,13 @@
 // The world calls advance() once per frame (and only there), so a whole frame sees one state
 // of every transfer; nothing here ever blocks but waitForActivity().
 //
+// libcurl is loaded at run time (see CurlLibrary), on a thread of its own, by the first
+// advance() that finds a transfer waiting; in a window, not before its first frame is on
+// screen (holdLoadingUntilFirstFrame), so that loading never competes with it. Transfers
+// asked for before the library is in wait for it; if it cannot be loaded they fail with the
+// reason. Destroying the fetcher
+// abandons what is in flight at once: no transfer, name look-up or load is waited for.
+//
 // Only http and https are fetched, also after a redirect; certificates are verified (against
 // the system's authorities, or the ones a setting names); a body
 // larger than the cap fails the transfer rather than filling memory. A transfer that fails in
@@ -16,13 +23,13 @@
 // ETag or Last-Modified is kept there, and the next GET of that URL sends them back as
 // If-None-Match / If-Modified-Since: a 304 is done with the kept body and status 304.
 
-#include <curl/curl.h>
-
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/net/curl_library.h"
 #include "engine/net/fetch.h"
 #include "engine/net/fetch_cache.h"
 
@@ -58,13 +65,22 @@ class CurlFetcher final : public FetchService {
   size_t inFlight() const override;
   bool realTime() const override { return true; }
   void waitForActivity(int timeout_ms) override;
+  void firstFrameShown() override { hold_ = false; }
+  // Loads nothing until firstFrameShown(), or for a second at most once a transfer waits (a
+  // window that starts hidden shows no frame).
+  void holdLoadingUntilFirstFrame() { hold_ = !curl_; }
 
  private:
   struct Transfer;
+  struct Loader;
 
   FetchHandle failAtOnce(std::shared_ptr<FetchState> state, const std::string& url,
                          std::string error);
-  CURLcode configure(Transfer& transfer, const std::string& url) const;
+  void fail(FetchState& state, const std::string& url_for_log, std::string error);
+  // True once libcurl is in and the multi handle exists; starts the load when transfers wait.
+  bool ready();
+  void startWaiting();
+  CURLcode configure(Transfer& transfer) const;
   void dropReleased();
   void finish(CURL* easy, CURLcode result);
   void updateProgress();
@@ -73,8 +89,14 @@ class CurlFetcher final : public FetchService {
   Log& log_;
   FetchSettings settings_;
   FetchCache cache_;
+  std::shared_ptr<Loader> loader_;  // shared with the loading thread, which may outlive us
+  const CurlLibrary* curl_ = nullptr;
+  std::string unavailable_;  // why libcurl cannot be had, once that is known
+  bool hold_ = false;
+  std::chrono::steady_clock::time_point held_since_{};  // when a transfer first waited on it
   mutable bool ca_file_refused_ = false;  // said once: the ca_file setting is not a usable file
   CURLM* multi_ = nullptr;
+  // Started and not yet done; those without an easy handle wait for the library.
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 

@@ -72,6 +72,9 @@ class FetchService {
   virtual bool realTime() const = 0;
   // Sleeps at most timeout_ms or until a transfer has something to do.
   virtual void waitForActivity(int timeout_ms) = 0;
+  // The window calls this once its first frame is on screen: a service that loads what it
+  // needs lazily, and was asked to wait for it, may begin then.
+  virtual void firstFrameShown() {}
 };
 
 // Suspends a routine until the fetch is done (checked from the next frame on). The handle

@@ -96,10 +96,9 @@ AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
         return 0;
       },
       "kaiwa-audio-open", this);
-  if (!opener_) {
-    failure_ = noDevice();
-    opening_ = Opening::Failed;
-  }
+  // Without threads (a browser without shared memory) the device opens right here; the
+  // result is taken up by the next call as usual.
+  if (!opener_) openDevice();
 }
 
 // The game's thread starts and stops no SDL subsystem while this runs: SDL_Init is done

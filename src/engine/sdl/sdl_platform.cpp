@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/log/log.h"
+#include "engine/net/fetch.h"
 #include "engine/sdl/png_file.h"
 
 namespace kaiwa::sdl {
@@ -120,8 +121,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   p->ttf_ = true;
 
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                 (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  const Uint32 sized = options.window_in_pixels ? 0u
+                                                : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = sized | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   const int w = options.width > 0 ? options.width : 450;
   const int h = options.height > 0 ? options.height : 800;
   int x = options.x, y = options.y;
@@ -266,7 +268,10 @@ void SdlPlatform::present(World& world) {
                    saved.reason());
     }
     SDL_RenderPresent(renderer_);
-    if (++frames_drawn_ == 1) log_.write("sdl: first frame presented");
+    if (++frames_drawn_ == 1) {
+      log_.write("sdl: first frame presented");
+      if (world.hasFetch()) world.fetch().firstFrameShown();
+    }
     redraw_ = false;
     last_ = std::move(list);
     presented = true;
@@ -276,7 +281,7 @@ void SdlPlatform::present(World& world) {
     world.quit();
     return;  // no slot to wait for
   }
-  waitForNextFrame(world, presented, visible);
+  if (!options_.paced_by_caller) waitForNextFrame(world, presented, visible);
 }
 
 void SdlPlatform::waitForNextFrame(World& world, bool presented, bool visible) {

@@ -78,6 +78,11 @@ struct SdlOptions {
   // Software: SDL's own software renderer, and no GL loaded at all; where GL itself is a
   // software rasteriser (Xvfb, no GPU driver) this draws as fast at a third of the memory.
   enum class Renderer { Accelerated, Software } renderer = Renderer::Accelerated;
+  // The caller paces frames (a browser's animation frames): present() never waits.
+  bool paced_by_caller = false;
+  // The window is sized in pixels, and neither resizable by SDL nor scaled for high DPI: a
+  // browser's canvas, which the page shows at its CSS size and the caller resizes.
+  bool window_in_pixels = false;
 };
 
 // The "renderer" setting: "gpu" (or empty) is Accelerated, "software" is Software; a failure,

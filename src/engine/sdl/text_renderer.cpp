@@ -118,6 +118,17 @@ TextRenderer::~TextRenderer() {
       if (l.texture) SDL_DestroyTexture(l.texture);
 }
 
+bool TextRenderer::sameText(const TextStyle& a, const TextStyle& b) {
+  // Every field the key holds, compared exactly (the key rounds some); alpha and position are
+  // applied when drawing, and the bubble is drawn apart.
+  return a.font_px == b.font_px && a.color.r == b.color.r && a.color.g == b.color.g &&
+         a.color.b == b.color.b && a.outline_px == b.outline_px &&
+         a.outline_color.r == b.outline_color.r && a.outline_color.g == b.outline_color.g &&
+         a.outline_color.b == b.outline_color.b && a.outline_color.a == b.outline_color.a &&
+         a.wrap_px == b.wrap_px && a.line_spacing == b.line_spacing && a.max_h_px == b.max_h_px &&
+         a.min_font_px == b.min_font_px && a.text == b.text;
+}
+
 std::string TextRenderer::keyOf(const TextStyle& s) {
   std::string key = s.text;
   key += '\x1f';
@@ -167,10 +178,25 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
     warned_no_font_ = true;
     return nullptr;
   }
+  const size_t n = lookups_++;
+  if (n < recent_.size() && sameText(recent_[n].style, style)) {
+    const Entries::iterator entry = recent_[n].entry;
+    entries_.splice(entries_.begin(), entries_, entry);
+    entry->frame = frame_;
+    return &entry->text;
+  }
+  auto remember = [this, n, &style](Entries::iterator entry) {
+    if (n < recent_.size()) {
+      recent_[n] = {style, entry};
+    } else if (n == recent_.size()) {
+      recent_.push_back({style, entry});
+    }
+  };
   std::string key = keyOf(style);
   if (auto it = index_.find(key); it != index_.end()) {
     entries_.splice(entries_.begin(), entries_, it->second);
     it->second->frame = frame_;
+    remember(it->second);
     return &it->second->text;
   }
   const int px = style.max_h_px > 0.0f ? fitPixels(style, sanitizeUtf8(style.text))
@@ -184,6 +210,7 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
   entries_.push_front({key, std::move(text), bytes, frame_});
   index_.emplace(std::move(key), entries_.begin());
   bytes_ += bytes;
+  remember(entries_.begin());
   return &entries_.front().text;
 }
 
@@ -282,11 +309,15 @@ void TextRenderer::drop(Entries::iterator it) {
   bytes_ -= it->bytes;
   index_.erase(it->key);
   entries_.erase(it);
+  recent_.clear();  // it may be one of them
 }
 
 void TextRenderer::endFrame() {
   while (bytes_ > budget_ && !entries_.empty() && entries_.back().frame != frame_)
     drop(std::prev(entries_.end()));
+  // Fewer look-ups than last frame: the rest are of no use to the next.
+  if (lookups_ < recent_.size()) recent_.resize(lookups_);
+  lookups_ = 0;
   ++frame_;
 }
 

@@ -96,7 +96,17 @@ class TextRenderer {
   };
   using Entries = std::list<Entry>;
 
+  // What the n-th look-up of the last frame found: a frame that asks for the same styles in
+  // the same order (a still or scrolling scene) finds each by one comparison, without making
+  // its key.
+  struct Recent {
+    TextStyle style;
+    Entries::iterator entry;
+  };
+
   static std::string keyOf(const TextStyle& style);
+  // True when two styles draw the same text for certain (they would also have one key).
+  static bool sameText(const TextStyle& a, const TextStyle& b);
   Font* fontAt(int pixels);
   // The largest size from the style's down to its smallest at which the text fits its box.
   int fitPixels(const TextStyle& style, const std::string& text);
@@ -109,6 +119,8 @@ class TextRenderer {
   size_t budget_;
   Entries entries_;  // most recently used first
   std::unordered_map<std::string, Entries::iterator> index_;
+  std::vector<Recent> recent_;  // by look-up order within a frame; cleared when entries go
+  size_t lookups_ = 0;          // this frame's so far
   std::optional<Font> face_;
   bool face_failed_ = false;    // the file would not open: not tried again
   std::set<int> failed_sizes_;  // sizes the face refused, logged once each

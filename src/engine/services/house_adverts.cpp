@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/object.h"
+#include "engine/core/portable_random.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 
@@ -118,7 +119,7 @@ void HouseAdverts::destroyInterstitial() {
 
 bool HouseAdverts::fill() {
   if (settings_.fail_rate <= 0.0f) return true;
-  return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_) >= settings_.fail_rate;
+  return uniformUnitFloat(random_) >= settings_.fail_rate;
 }
 
 void HouseAdverts::place(View& v, const ViewBox& box) {

@@ -1,5 +1,11 @@
 #include "game/data/data_json.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
+
 namespace kaiwa::game {
 
 namespace {
@@ -102,13 +108,13 @@ size_t tooDeepOffset(std::string_view text, size_t limit) {
 }
 
 // Offset of the element that takes the count of elements (strings, numbers and other scalars
-// counted by what precedes them: brackets, commas, colons) past `allowance`, or npos. Strings
-// are told apart by quote parity, as the pre-passed text has no escaped quotes. Branch-free:
-// it runs over large hostile bodies, whose bytes are chosen to defeat prediction.
-size_t elementsPastAllowance(std::string_view text, size_t allowance) {
-  size_t count = 0;
-  unsigned inside = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+// counted by what precedes them: brackets, commas, colons) past `allowance`, or npos, in
+// text[from, to) entered with `inside` (1 within a string) and `count` elements already seen.
+// Strings are told apart by quote parity, as the pre-passed text has no escaped quotes.
+// Branch-free: it runs over large hostile bodies, whose bytes are chosen to defeat prediction.
+size_t elementsPastAllowanceBytewise(std::string_view text, size_t from, size_t to,
+                                     size_t allowance, unsigned inside, size_t count) {
+  for (size_t i = from; i < to; ++i) {
     const char c = text[i];
     const unsigned quote = c == '"';
     inside ^= quote;
@@ -119,7 +125,52 @@ size_t elementsPastAllowance(std::string_view text, size_t allowance) {
   return std::string_view::npos;
 }
 
+#if defined(__SSE2__)
+// One bit per byte of the 64 at `p` that equals `c`.
+inline uint64_t bitsEqual(const char* p, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  uint64_t bits = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    bits |= static_cast<uint64_t>(mask) << (16 * part);
+  }
+  return bits;
+}
+
+// Bit i set when an odd number of bits 0..i are set: inside a string, counting the opening
+// quote and not the closing one.
+inline uint64_t prefixXor(uint64_t bits) {
+  for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+  return bits;
+}
+#endif
+
 }  // namespace
+
+// The count as above, 64 bytes at a time where the processor has the vector instructions;
+// the block that crosses the allowance is counted again byte by byte to find the element.
+size_t elementsPastAllowance(std::string_view text, size_t allowance) {
+  size_t count = 0;
+  unsigned inside = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= text.size(); i += 64) {
+    const char* p = text.data() + i;
+    const uint64_t quotes = bitsEqual(p, '"');
+    const uint64_t structurals =
+        bitsEqual(p, ',') | bitsEqual(p, ':') | bitsEqual(p, '[') | bitsEqual(p, '{');
+    const uint64_t in_string = prefixXor(quotes) ^ (inside ? ~uint64_t{0} : 0);
+    const size_t block = static_cast<size_t>(__builtin_popcountll(quotes & in_string) +
+                                             __builtin_popcountll(structurals & ~in_string));
+    if (count + block > allowance)
+      return elementsPastAllowanceBytewise(text, i, i + 64, allowance, inside, count);
+    count += block;
+    inside = static_cast<unsigned>(in_string >> 63);
+  }
+#endif
+  return elementsPastAllowanceBytewise(text, i, text.size(), allowance, inside, count);
+}
 
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
                                          std::string_view original, simdjson::dom::element& root) {

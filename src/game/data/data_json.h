@@ -46,6 +46,10 @@ struct JsonFailure {
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
                                          std::string_view original, simdjson::dom::element& root);
 
+// Offset in a pre-passed text of the element (string, number or other scalar, counted by the
+// bracket, comma or colon before it) that takes the count past `allowance`, or npos.
+size_t elementsPastAllowance(std::string_view text, size_t allowance);
+
 // "a string", "an object", "a number", ... for messages about wrong kinds.
 const char* jsonKindName(simdjson::dom::element_type type);
 

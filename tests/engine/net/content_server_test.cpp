@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -86,6 +87,15 @@ TEST_F(ContentServerTest, ALargeFileArrivesWholeAndARangeAsAsked) {
   ASSERT_TRUE(part);
   EXPECT_EQ(part->status, 206);
   EXPECT_EQ(part->body, bytes.substr(70000, 10));
+  // Beyond the end, then a request on the same connection: the refusal has a length.
+  client.set_read_timeout(1, 0);
+  auto beyond = client.Get("/large.bin", {{"Range", "bytes=900000-"}});
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(beyond->status, 416);
+  EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */" + std::to_string(bytes.size()));
+  auto after = client.Get("/large.bin", {{"Range", "bytes=-5"}});
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, bytes.substr(bytes.size() - 5));
 }
 
 TEST_F(ContentServerTest, ServesOnlyRegularFilesWhoseRealPathLiesBelowTheFolder) {
@@ -150,6 +160,16 @@ int openIdleConnection(int port) {
   return fd;
 }
 
+::testing::AssertionResult aRealRequestIsServedWithinASecond(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(1, 0);
+  client.set_read_timeout(1, 0);
+  auto res = client.Get("/Velmar/php/dataJson.txt");
+  if (!res) return ::testing::AssertionFailure() << httplib::to_string(res.error());
+  if (res->status != 200) return ::testing::AssertionFailure() << "status " << res->status;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
   ContentServer server(log_);
   startServer(server);
@@ -163,12 +183,7 @@ TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
     }
   }
   // Well inside the idle time-out, while every idle connection still holds on.
-  httplib::Client client("127.0.0.1", server.port());
-  client.set_connection_timeout(1, 0);
-  client.set_read_timeout(1, 0);
-  auto res = client.Get("/Velmar/php/dataJson.txt");
-  ASSERT_TRUE(res) << httplib::to_string(res.error());
-  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(aRealRequestIsServedWithinASecond(server.port()));
   for (int fd : idle) ::close(fd);
 }
 
@@ -221,7 +236,106 @@ TEST_F(ContentServerTest, RefusesAMissingFolderABusyPortAndAPortOutOfRange) {
   ContentServer second(log_);
   const Result<> busy = second.start((root_ / "served").string(), "127.0.0.1", first.port());
   EXPECT_FALSE(busy);
-  EXPECT_NE(busy.reason().find("cannot listen"), std::string::npos);
+  EXPECT_NE(busy.reason().find("cannot listen on 127.0.0.1:" + std::to_string(first.port()) +
+                               ": Address already in use"),
+            std::string::npos)
+      << busy.reason();
+  for (const char* address : {"", "localhost", "127.0.0.1:80", "::1]"}) {
+    const Result<> refused = second.start((root_ / "served").string(), address, 0);
+    EXPECT_FALSE(refused) << address;
+    EXPECT_NE(refused.reason().find("not a numeric IPv4 or IPv6 address"), std::string::npos)
+        << refused.reason();
+  }
+}
+
+TEST_F(ContentServerTest, OneConnectionCarriesManyRequestsAndClosesWhenAsked) {
+  ContentServer server(log_);
+  startServer(server);
+  const int fd = openIdleConnection(server.port());
+  ASSERT_GE(fd, 0);
+  // Two requests in one write, then one that asks for the end.
+  const std::string requests =
+      "GET /Velmar/php/dataJson.txt HTTP/1.1\r\nHost: x\r\n\r\n"
+      "HEAD /Velmar/php/dataJson.txt HTTP/1.1\r\nHost: x\r\n\r\n"
+      "GET /missing HTTP/1.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(fd, requests.data(), requests.size(), 0), static_cast<ssize_t>(requests.size()));
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) got.append(buffer, n);
+  ::close(fd);  // the server closed first: recv saw the end
+  size_t answers = 0;
+  for (size_t at = got.find("HTTP/1.1 "); at != std::string::npos;
+       at = got.find("HTTP/1.1 ", at + 1))
+    ++answers;
+  EXPECT_EQ(answers, 3u) << got;
+  EXPECT_EQ(got.find("HTTP/1.1 200 OK"), 0u) << got;
+  EXPECT_NE(got.find("{\"ok\": true}HTTP/1.1 200 OK"), std::string::npos) << got;
+  EXPECT_NE(got.find("HTTP/1.1 404 Not Found"), std::string::npos) << got;
+  EXPECT_NE(got.find("Connection: close"), std::string::npos) << got;
+}
+
+TEST_F(ContentServerTest, SendsValidatorsAndAnswersConditionalRequests) {
+  ContentServer server(log_);
+  startServer(server);
+  httplib::Client client("127.0.0.1", server.port());
+  auto first = client.Get("/Velmar/php/dataJson.txt");
+  ASSERT_TRUE(first);
+  const std::string etag = first->get_header_value("ETag");
+  const std::string modified = first->get_header_value("Last-Modified");
+  ASSERT_FALSE(etag.empty());
+  ASSERT_FALSE(modified.empty());
+  struct Case {
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {{{"If-None-Match", etag}}, 304},
+      {{{"If-None-Match", "\"other\", W/" + etag}}, 304},
+      {{{"If-None-Match", "*"}}, 304},
+      {{{"If-None-Match", "\"other\""}}, 200},
+      {{{"If-Modified-Since", modified}}, 304},
+      {{{"If-Modified-Since", "Thu, 01 Jan 1970 00:00:00 GMT"}}, 200},
+      {{{"If-Modified-Since", "yesterday"}}, 200},
+      // The tag decides when both are sent.
+      {{{"If-None-Match", "\"other\""}, {"If-Modified-Since", modified}}, 200},
+  };
+  for (const Case& c : cases) {
+    auto res = client.Get("/Velmar/php/dataJson.txt", c.headers);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << c.headers.begin()->second;
+    EXPECT_EQ(res->get_header_value("ETag"), etag);
+    EXPECT_EQ(res->body.empty(), c.status == 304);
+  }
+  // A changed file has another tag.
+  std::ofstream(root_ / "served" / "Velmar" / "php" / "dataJson.txt") << "{\"ok\": false}";
+  auto changed = client.Get("/Velmar/php/dataJson.txt", {{"If-None-Match", etag}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_NE(changed->get_header_value("ETag"), etag);
+}
+
+// Clients that ask for a large file and never read it, as a stalled or hostile client does.
+TEST_F(ContentServerTest, ClientsThatDoNotReadHoldUpNoRequestAndStopWaitsForNone) {
+  std::ofstream(root_ / "served" / "large.bin", std::ios::binary) << std::string(4 << 20, 'x');
+  ContentServer server(log_);
+  startServer(server);
+  std::vector<int> stalled;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = openIdleConnection(server.port());
+    ASSERT_GE(fd, 0) << "connection " << i;
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const char request[] = "GET /large.bin HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, request, sizeof request - 1, 0), static_cast<ssize_t>(sizeof request - 1));
+    stalled.push_back(fd);
+  }
+  EXPECT_TRUE(aRealRequestIsServedWithinASecond(server.port()));
+  // Stopping closes them rather than waiting out their write time-out.
+  const auto before = std::chrono::steady_clock::now();
+  server.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before,
+            std::chrono::seconds(ContentServer::kWriteTimeoutSeconds));
+  for (int fd : stalled) ::close(fd);
 }
 
 }  // namespace

@@ -350,11 +350,13 @@ TEST_F(CurlFetcherTest, TransportFailuresFinishWithLibcurlsReasonAndNoBody) {
       {server_.url("/redirect/file"), CURLE_UNSUPPORTED_PROTOCOL},
       {server_.url("/redirect/ftp"), CURLE_UNSUPPORTED_PROTOCOL},
   };
+  const Result<const CurlLibrary*> curl = CurlLibrary::open();
+  ASSERT_TRUE(curl) << curl.reason();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     FetchHandle handle = fetcher_->get(c.url);
     ASSERT_TRUE(finishes(handle));
-    EXPECT_THAT(handle.error(), HasSubstr(curl_easy_strerror(c.reason)));
+    EXPECT_THAT(handle.error(), HasSubstr((*curl)->curl_easy_strerror(c.reason)));
     EXPECT_EQ(handle.body(), "");
     EXPECT_EQ(handle.progress(), 1.0f);
   }
@@ -457,6 +459,24 @@ TEST_F(CurlFetcherTest, AStalledFetchStaysInFlightUntilReleased) {
   ASSERT_TRUE(finishes(next));
   EXPECT_EQ(next.body(), "hello kaiwa");
   EXPECT_TRUE(log_.lines().empty()) << "a released fetch is not a failure";
+}
+
+// In a window nothing of libcurl may compete with the first frame: transfers wait until it is
+// shown, or a second at most when no frame comes (a window that starts hidden).
+TEST_F(CurlFetcherTest, AHeldFetcherStartsNothingBeforeTheFirstFrameOrForASecond) {
+  fetcher_->holdLoadingUntilFirstFrame();
+  FetchHandle shown = fetcher_->get(server_.url("/ok"));
+  pollFrames(5);
+  EXPECT_FALSE(shown.isDone());
+  fetcher_->firstFrameShown();
+  ASSERT_TRUE(finishes(shown));
+  EXPECT_EQ(shown.body(), "hello kaiwa");
+
+  useSettings({});
+  fetcher_->holdLoadingUntilFirstFrame();
+  FetchHandle hidden = fetcher_->get(server_.url("/ok"));
+  ASSERT_TRUE(finishes(hidden));
+  EXPECT_EQ(hidden.body(), "hello kaiwa");
 }
 
 TEST_F(CurlFetcherTest, DestroyingTheFetcherCancelsWhatIsStillRunning) {

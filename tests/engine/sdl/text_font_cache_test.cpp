@@ -64,6 +64,41 @@ TEST(TextFontCache, OneFaceServesEverySizeAndOutlivesSceneChanges) {
   EXPECT_EQ(text.facesOpened(), 1u) << "no scene change opens the file again";
 }
 
+// Frames that ask for the same texts in the same order find them without rendering again;
+// a text that changes in its place, or one dropped by the budget, is never served stale.
+TEST(TextFontCache, ARepeatedFrameFindsItsTextsAndAChangeInPlaceIsDrawnAnew) {
+  if (!testFont()) GTEST_SKIP() << "no Japanese font installed";
+  SoftwareCanvas canvas(64, 64);
+  // A budget so small that every text not used this frame goes at the end of it.
+  sdl::TextRenderer text(canvas.renderer(), testFont(), canvas.log(), 1);
+  const DrawCommand a = label("あ", 20);
+  const DrawCommand wide = label("会話の謎を解く", 20);
+  DrawCommand bigger = wide;
+  bigger.text.font_px = 30;
+  struct Frame {
+    std::vector<const DrawCommand*> texts;
+    uint64_t new_renders;
+  };
+  const Frame frames[] = {
+      {{&a, &wide}, 2},    // first sight of both
+      {{&a, &wide}, 0},    // the same frame again
+      {{&a, &bigger}, 1},  // the second text changes size in its place
+      {{&a, &wide}, 1},    // and back: it was dropped by the budget meanwhile
+      {{&wide, &a}, 0},    // the same texts in another order
+      {{&a}, 0},           // fewer texts
+  };
+  for (size_t f = 0; f < std::size(frames); ++f) {
+    SCOPED_TRACE(f);
+    const uint64_t before = text.renders();
+    for (const DrawCommand* c : frames[f].texts) {
+      sdl::TextRenderer fresh(canvas.renderer(), testFont(), canvas.log());
+      EXPECT_EQ(sizeOf(text, *c), sizeOf(fresh, *c)) << c->text.text << " " << c->text.font_px;
+    }
+    EXPECT_EQ(text.renders() - before, frames[f].new_renders);
+    text.endFrame();
+  }
+}
+
 TEST(TextFontCache, AFileThatWillNotOpenIsTriedOnceAndDrawsNothing) {
   SoftwareCanvas canvas(64, 64);
   canvas.log().setCapture(true);
