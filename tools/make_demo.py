@@ -119,7 +119,7 @@ def demo():
     }
 
     panel = sprite("Paragraph", [0, 145], [600, 290], "#ffffff", radius=20)
-    panel["children"] = [label("Text", [-280, 125], PARAGRAPH, 27, INK, "left", "top", wrap=560, spacing=1.05)]
+    panel["children"] = [label("Text", [-280, 125], PARAGRAPH, 26, INK, "left", "top", wrap=560, spacing=1.05)]
 
     fraction = 0.62
     bar = {

@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
   add_common(check_cmd);
   check_cmd->add_option("file", check.file, "data file")->required();
   check_cmd->add_flag("--json", check.json, "findings as JSON");
+  check_cmd->add_flag("--lines", check.lines,
+                      "every message, candidate and hint as laid out, a | at each line break");
 
   AutoplayOptions autoplay;
   CLI::App* autoplay_cmd = cli.add_subcommand("autoplay", "play headless with a bot");

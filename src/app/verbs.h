@@ -41,6 +41,7 @@ struct ServeOptions {
 struct CheckOptions {
   std::string file;
   bool json = false;
+  bool lines = false;  // print every text as laid out instead of the findings
 };
 
 struct AutoplayOptions {

@@ -2,32 +2,22 @@
 // starts, with a message naming the option or setting and what it takes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/run_command.h"
+
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;  // standard output and standard error together
-};
+using Outcome = kaiwa::testing::CommandOutcome;
 
 Outcome runKaiwa(const std::string& arguments) {
   const std::string prefs = (std::filesystem::temp_directory_path() /
                              ("kaiwa-cli-" + std::to_string(::getpid())) / "prefs.sqlite")
                                 .string();
-  const std::string command =
-      std::string(KAIWA_BINARY) + " " + arguments + " --prefs " + prefs + " 2>&1 </dev/null";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
-  const int status = pclose(pipe);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const Outcome outcome = kaiwa::testing::runCommand(std::string(KAIWA_BINARY) + " " + arguments +
+                                                     " --prefs " + prefs + " 2>&1");
   std::filesystem::remove_all(std::filesystem::path(prefs).parent_path());
   return outcome;
 }

@@ -177,34 +177,21 @@ class Builder {
     if (!(d.color.a > 0.0f) && !(outline.a > 0.0f)) return;
     Vec2 scale = item.object->worldScale();
     Vec2 anchor = view_.toScreen(item.object->worldPosition() + t.offset * scale);
-    float px = t.font_size * std::abs(scale.y) * view_.pixels_per_unit;
-    if (!std::isfinite(px) || px < 1.0f || !std::isfinite(anchor.x) || !std::isfinite(anchor.y))
+    const float unit = std::abs(scale.y) * view_.pixels_per_unit;
+    if (!setLabelLayout(d.text, t, std::abs(scale.x) * view_.pixels_per_unit, unit) ||
+        !std::isfinite(anchor.x) || !std::isfinite(anchor.y))
       return;
     d.x = anchor.x;
     d.y = anchor.y;
     d.text.text = t.text;
-    d.text.font_px =
-        static_cast<int>(std::lround(std::min(px, static_cast<float>(kMaxFontPixels))));
     d.text.color = d.color;
     d.text.outline_color = outline;
-    float outline_px = t.outline_width * std::abs(scale.y) * view_.pixels_per_unit;
+    float outline_px = t.outline_width * unit;
     d.text.outline_px = std::isfinite(outline_px)
                             ? static_cast<int>(std::lround(std::clamp(outline_px, 0.0f, 64.0f)))
                             : 0;
-    float wrap = t.wrap_width * std::abs(scale.x) * view_.pixels_per_unit;
-    d.text.wrap_px = std::isfinite(wrap) && wrap > 0.0f ? std::min(wrap, kPixelLimit) : 0.0f;
-    d.text.line_spacing =
-        std::isfinite(t.line_spacing) ? std::clamp(t.line_spacing, 0.0f, 100.0f) : 1.0f;
     d.text.align = t.align;
     d.text.valign = t.valign;
-    const float unit = std::abs(scale.y) * view_.pixels_per_unit;
-    if (float box = t.max_height * unit; std::isfinite(box) && box > 0.0f) {
-      d.text.max_h_px = std::min(box, kPixelLimit);
-      float min_px = t.min_font_size > 0.0f ? t.min_font_size * unit : px;
-      if (!std::isfinite(min_px)) min_px = px;
-      d.text.min_font_px =
-          std::clamp(static_cast<int>(std::lround(std::min(min_px, px))), 1, d.text.font_px);
-    }
     if (Color bubble = tinted(t.bubble_color, item); bubble.a > 0.0f) {
       auto pixels = [&](float v) {
         float p = v * unit;
@@ -225,6 +212,29 @@ class Builder {
 };
 
 }  // namespace
+
+bool setLabelLayout(TextStyle& style, const TextLabel& t, float unit_x, float unit_y) {
+  const float px = t.font_size * unit_y;
+  if (!std::isfinite(px) || px < 1.0f) return false;
+  style.font_px = static_cast<int>(std::lround(std::min(px, static_cast<float>(kMaxFontPixels))));
+  const float wrap = t.wrap_width * unit_x;
+  style.wrap_px = std::isfinite(wrap) && wrap > 0.0f ? std::min(wrap, kPixelLimit) : 0.0f;
+  style.line_spacing =
+      std::isfinite(t.line_spacing) ? std::clamp(t.line_spacing, 0.0f, 100.0f) : 1.0f;
+  if (float box = t.max_height * unit_y; std::isfinite(box) && box > 0.0f) {
+    style.max_h_px = std::min(box, kPixelLimit);
+    float min_px = t.min_font_size > 0.0f ? t.min_font_size * unit_y : px;
+    if (!std::isfinite(min_px)) min_px = px;
+    style.min_font_px =
+        std::clamp(static_cast<int>(std::lround(std::min(min_px, px))), 1, style.font_px);
+  }
+  return true;
+}
+
+LayoutBox TextStyle::layoutBox() const {
+  return {std::floor(std::min(wrap_px, kMaxLinePixels)), max_h_px,
+          std::min(font_px, kMaxFontPixels), min_font_px, line_spacing};
+}
 
 PixelRect PixelRect::intersect(const PixelRect& o) const {
   int x0 = std::max(x, o.x);

@@ -20,6 +20,7 @@
 
 #include "engine/core/types.h"
 #include "engine/render/drawables.h"
+#include "engine/text/text_layout.h"
 
 namespace kaiwa {
 
@@ -42,6 +43,12 @@ struct PixelRect {
 // clip of the same box meet exactly. Huge and non-finite values are clamped.
 PixelRect pixelRect(float x, float y, float w, float h);
 
+// The largest font size drawn, in pixels; larger labels are drawn at this size.
+inline constexpr int kMaxFontPixels = 512;
+// No screen is this wide: a label wraps at this width at the most, so that no line asks for a
+// surface of unbounded size.
+inline constexpr float kMaxLinePixels = 8192.0f;
+
 // How a text label is drawn, in pixels. Two equal styles draw the same pixels.
 struct TextStyle {
   std::string text;
@@ -60,8 +67,15 @@ struct TextStyle {
   float bubble_pad_x_px = 0.0f;
   float bubble_pad_y_px = 0.0f;
   bool bubbled() const { return bubble_color.a > 0.0f; }
+  // What the layout (engine/text/text_layout.h) needs of this style.
+  LayoutBox layoutBox() const;
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
+
+// Sets the sizes of `style` that decide a label's layout (font, wrap width, line spacing, box
+// and smallest size) from `label` at `unit_x` / `unit_y` pixels per local unit across and up.
+// False when the font would be under a pixel: the label is not drawn.
+bool setLabelLayout(TextStyle& style, const TextLabel& label, float unit_x, float unit_y);
 
 enum class DrawKind : uint8_t {
   Clear,  // fill `rect` with `color`, no blending (a camera's background)
@@ -88,8 +102,6 @@ struct DrawCommand {
   friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
-// The largest font size drawn, in pixels; larger labels are drawn at this size.
-inline constexpr int kMaxFontPixels = 512;
 
 // A camera as the draw list sees it: the same mapping as Camera::worldToScreen.
 struct CameraView {

@@ -11,6 +11,7 @@
 
 #include "engine/log/log.h"
 #include "engine/text/line_break.h"
+#include "engine/text/text_layout.h"
 
 namespace kaiwa::sdl {
 
@@ -40,6 +41,8 @@ class Font {
   // The line breaker's measure, in pixels. It uses this font's handle, so it may outlive a
   // move of the Font but not the font itself.
   TextMeasure measure() const;
+  // This face at its current size, for the layout (engine/text/text_layout.h).
+  SizedFont sized() const;
 
  private:
   Font(TTF_Font* font, int point_size) : font_(font), point_size_(point_size) {}

@@ -7,16 +7,13 @@
 
 #include "engine/log/log.h"
 #include "engine/text/line_break.h"
-#include "engine/text/text_fit.h"
+#include "engine/text/text_layout.h"
 #include "engine/text/utf8.h"
 
 namespace kaiwa::sdl {
 
 namespace {
 
-// No screen is this wide; a longer unbroken line is cut here rather than asking for a
-// surface of unbounded size.
-constexpr float kMaxLinePixels = 8192.0f;
 // Lines below this depth of a block, or past this many, are not rendered: that bounds a
 // label's memory whatever its text and line spacing.
 constexpr int kMaxBlockPixels = 16384;
@@ -199,13 +196,13 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
     remember(it->second);
     return &it->second->text;
   }
-  const int px = style.max_h_px > 0.0f ? fitPixels(style, sanitizeUtf8(style.text))
-                                       : std::min(style.font_px, kMaxFontPixels);
-  Font* font = fontAt(px);
+  const TextLayout layout = layoutOf(style, kMaxLines);
+  if (layout.font_px <= 0) return nullptr;
+  Font* font = fontAt(layout.font_px);
   if (!font) return nullptr;
   size_t bytes = 0;
-  RenderedText text = render(style, *font, bytes);
-  text.font_px = px;
+  RenderedText text = render(style, *font, layout.lines, bytes);
+  text.font_px = layout.font_px;
   ++renders_;
   entries_.push_front({key, std::move(text), bytes, frame_});
   index_.emplace(std::move(key), entries_.begin());
@@ -214,39 +211,17 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
   return &entries_.front().text;
 }
 
-int TextRenderer::fitPixels(const TextStyle& style, const std::string& text) {
-  const int top = std::min(style.font_px, kMaxFontPixels);
-  const int bottom = std::clamp(style.min_font_px > 0 ? style.min_font_px : top, 1, top);
-  const float wrap = std::floor(std::min(style.wrap_px, kMaxLinePixels));
-  Font* base = fontAt(top);
-  if (!base) return top;
-  FontMetrics metrics{base->measure(), static_cast<float>(top),
-                      static_cast<float>(base->lineSkip()),
-                      static_cast<float>(TTF_FontHeight(base->handle()))};
-  FitBox box{wrap, style.max_h_px, static_cast<float>(top), static_cast<float>(bottom),
-             style.line_spacing};
-  int px = std::clamp(static_cast<int>(fitText(text, box, metrics).font_size), bottom, top);
-  // Hinting can make a size a pixel wider or taller than scaling says: measure for real, as
-  // render() will draw it, and step down while it does not fit.
-  for (; px > bottom; --px) {
+TextLayout TextRenderer::layoutOf(const TextStyle& style, size_t max_lines) {
+  return layoutText(style.text, style.layoutBox(), [this](int px) -> std::optional<SizedFont> {
     Font* font = fontAt(px);
-    if (!font) break;
-    const size_t lines = breakLines(text, wrap, font->measure()).size();
-    const int skip =
-        static_cast<int>(std::lround(static_cast<float>(font->lineSkip()) * style.line_spacing));
-    const float height = lines == 0 ? 0.0f
-                                    : static_cast<float>((static_cast<int>(lines) - 1) * skip +
-                                                         TTF_FontHeight(font->handle()));
-    if (height <= style.max_h_px) break;
-  }
-  return px;
+    if (!font) return std::nullopt;
+    return font->sized();
+  }, max_lines);
 }
 
-RenderedText TextRenderer::render(const TextStyle& style, Font& font, size_t& bytes) {
+RenderedText TextRenderer::render(const TextStyle& style, Font& font,
+                                  std::vector<std::string> lines, size_t& bytes) {
   TTF_Font* ttf = font.handle();
-  const std::string text = sanitizeUtf8(style.text);
-  const float wrap = std::floor(std::min(style.wrap_px, kMaxLinePixels));
-  std::vector<std::string> lines = breakLines(text, wrap, font.measure());
 
   const int skip =
       static_cast<int>(std::lround(static_cast<float>(font.lineSkip()) * style.line_spacing));

@@ -9,9 +9,8 @@
 // The cache lives within a byte budget: entries not used in the current frame are dropped,
 // least recently used first, once the budget is passed. The font file is opened once, as one
 // face that is set to each size as it is needed, and kept for the renderer's life: a scene
-// change drops texts, never the face. A label with a box is shrunk to fit it
-// (engine/text/text_fit.h): the size is chosen by scaling the style's size, then checked with
-// the font at the size chosen. Needs TTF_Init, and the SDL_Renderer must outlive this object.
+// change drops texts, never the face. The size and the lines come from the layout that the
+// content check uses too (engine/text/text_layout.h): a boxed label shrinks to fit its box. Needs TTF_Init, and the SDL_Renderer must outlive this object.
 
 #include <SDL.h>
 
@@ -108,9 +107,10 @@ class TextRenderer {
   // True when two styles draw the same text for certain (they would also have one key).
   static bool sameText(const TextStyle& a, const TextStyle& b);
   Font* fontAt(int pixels);
-  // The largest size from the style's down to its smallest at which the text fits its box.
-  int fitPixels(const TextStyle& style, const std::string& text);
-  RenderedText render(const TextStyle& style, Font& font, size_t& bytes);
+  // The size and lines a style draws (engine/text/text_layout.h), at most `max_lines` of them.
+  TextLayout layoutOf(const TextStyle& style, size_t max_lines);
+  RenderedText render(const TextStyle& style, Font& font, std::vector<std::string> lines,
+                      size_t& bytes);
   void drop(Entries::iterator it);
 
   SDL_Renderer* renderer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/text/utf8.h"
 
@@ -29,6 +30,11 @@ float blockHeight(size_t lines, float size, const FontMetrics& m, float line_spa
 }
 
 FitResult fitText(std::string_view text, const FitBox& box, const FontMetrics& m) {
+  return fitText(LineBreaker(text), box, m);
+}
+
+FitResult fitText(const LineBreaker& text, const FitBox& box, const FontMetrics& m,
+                  FitLines count) {
   FitResult r;
   const float top = box.font_size;
   const float bottom = std::clamp(box.min_font_size > 0.0f ? box.min_font_size : top, 0.0f, top);
@@ -38,7 +44,17 @@ FitResult fitText(std::string_view text, const FitBox& box, const FontMetrics& m
     // itself in this size's units.
     const float wrap = box.width > 0.0f ? box.width * m.reference_size / size : 0.0f;
     r.font_size = size;
-    r.lines = breakLines(text, wrap, m.measure);
+    // One line more than the box holds settles it, however long the text; at the smallest
+    // size every line is counted, for the caller to say how many do not fit.
+    size_t held = std::numeric_limits<size_t>::max() - 1;
+    if (box.height > 0.0f && (size > bottom || count == FitLines::OnlyToDecide)) {
+      const float line = m.line_height * size / m.reference_size;
+      const float skip = m.line_skip * size / m.reference_size * box.line_spacing;
+      held = line > box.height ? 1
+             : skip > 0.0f     ? 1 + static_cast<size_t>(std::min((box.height - line) / skip, 1e9f))
+                               : held;
+    }
+    r.lines = text.lines(wrap, m.measure, held + 1);
     r.height = blockHeight(r.lines.size(), size, m, box.line_spacing);
     r.fits = !(box.height > 0.0f) || r.height <= box.height;
     if (r.fits || size <= bottom) return r;

@@ -35,6 +35,7 @@ struct FitBox {
 
 struct FitResult {
   float font_size = 0.0f;
+  // All of them at the smallest size; above it, at most one more than the box holds.
   std::vector<std::string> lines;
   float height = 0.0f;  // of the block at that size
   bool fits = false;    // false: even the smallest size is too tall (then it is that size)
@@ -44,7 +45,13 @@ struct FitResult {
 // spacing), the last one its own height.
 float blockHeight(size_t lines, float size, const FontMetrics& metrics, float line_spacing);
 
+// How many lines a fit breaks at its smallest size: all of them (for a caller that says how
+// many do not fit), or no more than it takes to know the size (one more than the box holds).
+enum class FitLines { AllAtSmallest, OnlyToDecide };
+
 FitResult fitText(std::string_view text, const FitBox& box, const FontMetrics& metrics);
+FitResult fitText(const LineBreaker& text, const FitBox& box, const FontMetrics& metrics,
+                  FitLines lines = FitLines::AllAtSmallest);
 
 // Metrics that need no font file, for checks made without one: a wide (East Asian) character
 // is one em, any other 0.6 em, which is at least as wide as a Japanese UI font draws Latin

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/data/candidates.h"
+
 namespace kaiwa::game {
 
 void Question::reset() {
@@ -63,11 +65,7 @@ std::string Question::hintText(int32_t hint_count) const {
   if (author_hint_) return *author_hint_;
   const std::string* wrong = pickedWrong(hint_count);
   if (!wrong) return {};
-  // A candidate's line breaks fit its cell; in the hint's sentence it reads as one line.
-  std::string name;
-  for (char ch : *wrong)
-    if (ch != '\n') name += ch;
-  return "「" + name + "」ではありません";
+  return eliminationHint(*wrong);
 }
 
 std::string Question::takeHint(int32_t hint_count) {

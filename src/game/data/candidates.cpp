@@ -23,4 +23,11 @@ std::vector<std::string> splitCandidates(std::string_view sel) {
   return pieces;
 }
 
+std::string eliminationHint(std::string_view candidate) {
+  std::string name;
+  for (char ch : candidate)
+    if (ch != '\n') name += ch;
+  return "\u300C" + name + "\u300D\u3067\u306F\u3042\u308A\u307E\u305B\u3093";
+}
+
 }  // namespace kaiwa::game

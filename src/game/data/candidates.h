@@ -12,4 +12,8 @@ namespace kaiwa::game {
 
 std::vector<std::string> splitCandidates(std::string_view sel);
 
+// The hint that rules out one wrong candidate, "「…」ではありません": the candidate's line
+// breaks, which fit its cell, are dropped, so it reads as one sentence.
+std::string eliminationHint(std::string_view candidate);
+
 }  // namespace kaiwa::game

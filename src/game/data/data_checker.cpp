@@ -513,6 +513,10 @@ std::string findingsToJson(const std::vector<Finding>& findings) {
   return out;
 }
 
+std::string readCheckedFile(const std::string& path, size_t max_bytes, std::string& content) {
+  return readDataFile(path, max_bytes, content);
+}
+
 int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
              size_t max_bytes, std::ostream& out, const MessageFitCheck& message_fit) {
   std::string content;

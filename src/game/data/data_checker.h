@@ -48,4 +48,8 @@ std::string findingsToJson(const std::vector<Finding>& findings);
 int runCheck(const std::string& path, const std::vector<std::string>& faces, bool json,
              size_t max_bytes, std::ostream& out, const MessageFitCheck& message_fit = {});
 
+// Reads the file at `path` as the check does (a regular file, at most `max_bytes`); empty on
+// success, else why not.
+std::string readCheckedFile(const std::string& path, size_t max_bytes, std::string& content);
+
 }  // namespace kaiwa::game

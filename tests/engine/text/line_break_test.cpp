@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/text/phrase_model.h"
 #include "engine/text/utf8.h"
 
 namespace kaiwa {
 namespace {
 
-bool isCombining(char32_t c) { return (c >= 0x0300 && c <= 0x036F) || c == 0x3099 || c == 0x309A; }
+bool isCombining(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || c == 0x3099 || c == 0x309A;
+}
 
 // A monospaced stand-in for a font: ASCII is half as wide as everything else, marks take no
 // room. Counts its calls.
@@ -40,7 +44,9 @@ struct BreakCase {
   std::vector<std::string> lines;
 };
 
-void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BreakLines : public ::testing::TestWithParam<BreakCase> {};
 
@@ -53,35 +59,66 @@ TEST_P(BreakLines, GivesTheExpectedLines) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BreakLines,
     ::testing::Values(
-        BreakCase{"FullStopStaysWithTheCharacterBeforeIt", "あいう。えお", 3,
-                  {"あい", "う。え", "お"}},
-        BreakCase{"CommaStaysWithTheCharacterBeforeIt", "あいう、えお", 3,
-                  {"あい", "う、え", "お"}},
-        BreakCase{"ExclamationAndQuestionMarksStayTogetherOffTheStart", "あいう！？えお", 3,
+        BreakCase{
+            "FullStopStaysWithTheCharacterBeforeIt", "あいう。えお", 3, {"あい", "う。", "えお"}},
+        BreakCase{
+            "CommaStaysWithTheCharacterBeforeIt", "あいう、えお", 3, {"あい", "う、", "えお"}},
+        BreakCase{"LinesEndBetweenPhrases", "今日は天気です。", 6, {"今日は", "天気です。"}},
+        BreakCase{"APhraseWiderThanTheLineFallsBackToTheCharacterRules",
+                  "今日は天気です。",
+                  3,
+                  {"今日は", "天気で", "す。"}},
+        BreakCase{"APhraseTooWideBreaksAfterAClosingBracket",
+                  "買ってきましょうか」ではありません",
+                  16,
+                  {"買ってきましょうか」", "ではありません"}},
+        BreakCase{"APhraseTooWideBreaksWhereTheModelNearlySeesABoundary",
+                  "買ってきましょうかではありません",
+                  15,
+                  {"買ってきましょうかでは", "ありません"}},
+        BreakCase{"SpacesStillSeparateLatinWordsBesideJapanese",
+                  "OKです ありがとう",
+                  5,
+                  {"OKです", "ありがとう"}},
+        BreakCase{"ExclamationAndQuestionMarksStayTogetherOffTheStart",
+                  "あいう！？えお",
+                  3,
                   {"あい", "う！？", "えお"}},
-        BreakCase{"ClosingBracketNeverStartsALine", "「あい」です", 3, {"「あ", "い」で", "す"}},
-        BreakCase{"ClosingParenthesisNeverStartsALine", "（あい）です", 3,
-                  {"（あ", "い）で", "す"}},
+        BreakCase{"ClosingBracketNeverStartsALine", "「あい」です", 3, {"「あ", "い」", "です"}},
+        BreakCase{
+            "ClosingParenthesisNeverStartsALine", "（あい）です", 3, {"（あ", "い）", "です"}},
         BreakCase{"OpeningBracketNeverEndsALine", "あい「うえ」", 3, {"あい", "「う", "え」"}},
         BreakCase{"SmallHiraganaNeverStartsALine", "あいっぱい", 2, {"あ", "いっ", "ぱい"}},
-        BreakCase{"SmallKatakanaAndLongVowelMarkNeverStartALine", "チョコレート", 2,
+        BreakCase{"SmallKatakanaAndLongVowelMarkNeverStartALine",
+                  "チョコレート",
+                  2,
                   {"チョ", "コ", "レー", "ト"}},
-        BreakCase{"FullWidthColonAndEllipsisNeverStartALine", "あい：うえ…お", 2,
+        BreakCase{"FullWidthColonAndEllipsisNeverStartALine",
+                  "あい：うえ…お",
+                  2,
                   {"あ", "い：", "う", "え…", "お"}},
         BreakCase{"LatinWordsAreNotSplitWhenTheyFit", "Hello world", 3, {"Hello", "world"}},
-        BreakCase{"LatinWordsInsideJapaneseStayWhole", "今日はGoogle Testで", 4,
+        BreakCase{"LatinWordsInsideJapaneseStayWhole",
+                  "今日はGoogle Testで",
+                  4,
                   {"今日は", "Google", "Testで"}},
-        BreakCase{"ExplicitBreaksAndBlankLinesAreKept", "あい\n\nうえ\r\nお", 0,
+        BreakCase{"ExplicitBreaksAndBlankLinesAreKept",
+                  "あい\n\nうえ\r\nお",
+                  0,
                   {"あい", "", "うえ", "お"}},
-        BreakCase{"ExplicitBreaksAreKeptWhileWrapping", "あいう\n\nえ", 2,
-                  {"あい", "う", "", "え"}},
+        BreakCase{
+            "ExplicitBreaksAreKeptWhileWrapping", "あいう\n\nえ", 2, {"あ", "いう", "", "え"}},
         BreakCase{"LoneCarriageReturnBreaks", "a\rb", 0, {"a", "b"}},
-        BreakCase{"UnicodeLineSeparatorBreaks", "a\xE2\x80\xA8" "b", 0, {"a", "b"}},
+        BreakCase{"UnicodeLineSeparatorBreaks",
+                  "a\xE2\x80\xA8"
+                  "b",
+                  0,
+                  {"a", "b"}},
         BreakCase{"TrailingBreakOpensAnEmptyLastLine", "あ\n", 0, {"あ", ""}},
         BreakCase{"OnlyABreakGivesTwoEmptyLines", "\n", 5, {"", ""}},
         BreakCase{"WordLongerThanTheLineIsCut", "abcdefghij", 2, {"abcd", "efgh", "ij"}},
-        BreakCase{"LongWordAfterAShortOneStartsItsOwnLine", "ab abcdefgh", 2,
-                  {"ab", "abcd", "efgh"}},
+        BreakCase{
+            "LongWordAfterAShortOneStartsItsOwnLine", "ab abcdefgh", 2, {"ab", "abcd", "efgh"}},
         BreakCase{"LineExactlyFillingTheWidth", "あいうえ", 2, {"あい", "うえ"}},
         BreakCase{"SpaceAfterAnExactlyFullLineIsDropped", "abcd efgh", 2, {"abcd", "efgh"}},
         BreakCase{"TrailingSpacesAtABreakAreDropped", "ab   cd  ", 1.5, {"ab", "cd"}},
@@ -89,16 +126,78 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"LeadingSpacesAreKept", "  あい", 0, {"  あい"}},
         BreakCase{"CharacterWiderThanTheLineGetsALineOfItsOwn", "あい", 0.5, {"あ", "い"}},
         BreakCase{"RunOfUnbreakablePunctuationIsCutAnyway", "。。。。", 2, {"。。", "。。"}},
-        BreakCase{"CombiningMarkStaysWithItsBase", "e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 0.5,
+        BreakCase{"CombiningMarkStaysWithItsBase",
+                  "e\xCC\x81"
+                  "e\xCC\x81"
+                  "e\xCC\x81",
+                  0.5,
                   {"e\xCC\x81", "e\xCC\x81", "e\xCC\x81"}},
-        BreakCase{"NoWrappingWhenTheWidthIsZero", "あいうえお かきくけこ", 0,
-                  {"あいうえお かきくけこ"}},
-        BreakCase{"InvalidUtf8IsReplaced", "a\xFF" "b\xE3\x81", 0,
-                  {"a\xEF\xBF\xBD" "b\xEF\xBF\xBD"}},
-        BreakCase{"NoncharacterFFFFIsKeptAndDoesNotEndTheText", "a\xEF\xBF\xBF" "bc", 1,
+        BreakCase{
+            "NoWrappingWhenTheWidthIsZero", "あいうえお かきくけこ", 0, {"あいうえお かきくけこ"}},
+        BreakCase{"InvalidUtf8IsReplaced",
+                  "a\xFF"
+                  "b\xE3\x81",
+                  0,
+                  {"a\xEF\xBF\xBD"
+                   "b\xEF\xBF\xBD"}},
+        BreakCase{"NoncharacterFFFFIsKeptAndDoesNotEndTheText",
+                  "a\xEF\xBF\xBF"
+                  "bc",
+                  1,
                   {"a", "\xEF\xBF\xBF", "bc"}},
         BreakCase{"EmptyTextGivesNoLines", "", 3, {}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Words and numbers with their units, in lines of the shipped stages: at any width that holds
+// the longest phrase of the line, no line ends inside them.
+TEST(BreakLinesPhrases, NeverCutAWordOrANumberWithItsUnit) {
+  struct Case {
+    std::string text;
+    std::string word;
+  };
+  const std::vector<Case> cases = {
+      {"人気のワイヤレスのだと、1万5000円くらいかな", "1万5000円"},
+      {"でもこの前、お気に入りのマグカップを割っちゃったんだって", "マグカップ"},
+      {"あ、でもユウトっていつもインスタントなんだよね", "インスタント"},
+      {"9時ごろに宅配便が来てね。大きな荷物で、玄関を開けたままにしてたの", "荷物"},
+      {"朝ごはんをあげた8時ごろは、台所にいたわ", "台所"},
+      {"さっきから、押し入れの中でカサカサ音がするのよ", "カサカサ"},
+      {"会社から駅前までは、歩いて10分くらい", "10分"},
+      {"「マグカップ」ではありません", "」ではありません"},
+      // Where the model barely sees a boundary: inside kana words, before a unit.
+      {"おお、それはいい。あの日のばあさんは、赤いワンピースを着ていてな", "ばあさん"},
+      {"ニュースを聞き取ってたのね。かしこい子だわ", "かしこい"},
+      {"寝たら、また乗り過ごしちゃいますよね？", "乗り過ごし"},
+      {"うちの炊飯器、炊けるまで50分かかるんだよな", "50分"},
+      // Where it is sure and wrong: the words kept together beside it.
+      {"4時半でいいって！ゲームしてるばあいじゃない！", "ばあい"},
+      {"2時75分って書いて消したあとが、のこってたんだって", "のこって"},
+      {"「今夜みんなで食べちゃおう」ではありません", "食べちゃおう"},
+  };
+  for (const Case& c : cases) {
+    float widest_phrase = 0;
+    for (const std::string& phrase : PhraseModel::japanese().phrases(c.text))
+      widest_phrase = std::max(widest_phrase, FakeMeasure()(phrase));
+    const float whole = FakeMeasure()(c.text);
+    for (float width = widest_phrase; width <= whole; width += 0.5f) {
+      std::string joined;
+      for (const std::string& line : brokenWithFake(c.text, width)) joined += line + "|";
+      EXPECT_NE(joined.find(c.word), std::string::npos) << joined << " at width " << width;
+    }
+  }
+}
+
+TEST(BreakLines, StopsAfterTheLinesAsked) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "今日は天気です。\n";
+  FakeMeasure fake;
+  const auto lines = breakLines(
+      text, 4, [&](std::string_view run) { return fake(run); }, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{"今日は", "天気で", "す。"}));
+  EXPECT_TRUE(breakLines(
+                  "あ", 4, [&](std::string_view run) { return fake(run); }, 0)
+                  .empty());
+}
 
 TEST(BreakLinesMeasure, IsCalledOncePerDistinctCharacterAndOncePerLine) {
   std::string text;
@@ -134,8 +233,8 @@ TEST(BreakLinesMeasure, SurvivesAMeasureThatReturnsNonsense) {
 }
 
 bool isDropped(char32_t c) {
-  return c == ' ' || c == '\t' || c == 0x3000 || c == '\n' || c == '\r' || c == 0x0B ||
-         c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+  return c == ' ' || c == '\t' || c == 0x3000 || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C ||
+         c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 std::u32string withoutDropped(std::string_view text) {
@@ -158,8 +257,10 @@ size_t baseCount(std::string_view line) {
 // every character of the text but the spaces and breaks.
 TEST(BreakLinesFuzz, RandomTextsNeverCrashLoseTextOrOverflow) {
   const std::vector<std::string> pieces = {
-      "あ", "っ", "ー", "。", "、", "「", "」", "！", "漢", "a", "W", " ", "  ", "\n",
-      "\r\n", "\r", "\xCC\x81", "\xE3\x80\x80", "\xFF", "\xE3\x81", "\xED\xA0\x80", "\t", "-"};
+      "あ",   "っ",       "ー",           "。", "、",       "「",
+      "」",   "！",       "漢",           "a",  "W",        " ",
+      "  ",   "\n",       "\r\n",         "\r", "\xCC\x81", "\xE3\x80\x80",
+      "\xFF", "\xE3\x81", "\xED\xA0\x80", "\t", "-"};
   std::mt19937 random(20240611);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
