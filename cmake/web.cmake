@@ -18,10 +18,10 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
 file(GLOB_RECURSE WEB_SHARED_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp src/game/*.cpp
      src/bots/*.cpp)
 list(FILTER WEB_SHARED_SOURCES EXCLUDE REGEX
-     "/src/engine/(core/shared_library|net/curl_fetcher|net/content_server|sdl/font_finder|sdl/mixer_library|sdl/desktop_shell)\\.cpp$")
+     "/src/engine/(core/shared_library|net/curl_fetcher|net/curl_library|net/content_server|sdl/font_finder|sdl/mixer_library|sdl/desktop_shell)\\.cpp$")
 file(GLOB WEB_OWN_SOURCES CONFIGURE_DEPENDS src/web/*.cpp)
 
-add_executable(kaiwa ${WEB_SHARED_SOURCES} ${WEB_OWN_SOURCES})
+add_executable(kaiwa ${WEB_SHARED_SOURCES} ${WEB_OWN_SOURCES} ${KAIWA_EMBEDDED_SOURCES})
 set_target_properties(kaiwa PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KAIWA_WEB_SITE}" SUFFIX ".js")
 target_include_directories(kaiwa PRIVATE ${PROJECT_SOURCE_DIR}/src)
 # libc++ 14 lacks a few C++20 pieces; the compatibility folder comes before the library's own.

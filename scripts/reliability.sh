@@ -112,7 +112,7 @@ play_against() {
   local start end code=0
   start=$(date +%s.%N)
   timeout 90 "$build/kaiwa" play --headless --frames 1800 --trace-state --data-url "$url" \
-    --prefs "$dir/prefs.sqlite" "$@" >"$dir/out" 2>"$dir/err" || code=$?
+    --prefs "$dir/prefs.sqlite" --verbose "$@" >"$dir/out" 2>"$dir/err" || code=$?
   end=$(date +%s.%N)
   local outcome="stuck"
   if grep -q 'main_state=2000' "$dir/out"; then
@@ -121,7 +121,7 @@ play_against() {
     outcome="error popup"
   fi
   local reason=""
-  [ "$outcome" = "title" ] || reason=$({ grep -m1 -E '^data file not loaded' "$dir/err" || grep -m1 -E '^fetch failed|load' "$dir/err"; } | sed -E 's#https?://127\.0\.0\.1:[0-9]+##; s/\|/\\|/g' | cut -c1-110 || true)
+  [ "$outcome" = "title" ] || reason=$({ grep -m1 -E '^(WARNING: )?data file not loaded' "$dir/err" || grep -m1 -E '^(WARNING: )?fetch failed|load' "$dir/err"; } | sed -E 's#^WARNING: ##; s#https?://127\.0\.0\.1:[0-9]+##; s/\|/\\|/g' | cut -c1-110 || true)
   printf '%s\t%s\t%s\t%s\n' "$outcome" "$(awk "BEGIN { printf \"%.1f\", $end - $start }")" "$code" "${reason:--}"
 }
 
@@ -150,7 +150,9 @@ part_faults() {
     "redirect-ftp|error popup|redirects to ftp://"
     "oversize|error popup|streams 80 MiB, chunked (cap 64 MiB)"
     "oversize-announced|error popup|announces 80 MiB"
-    "gzip-unasked|error popup|gzip body with Content-Encoding: gzip, not asked for"
+    "gzip|title|gzip body with Content-Encoding: gzip (asked for)"
+    "gzip-broken|error popup|Content-Encoding: gzip over bytes that are not gzip"
+    "gzip-bomb|error popup|80 MiB of spaces gzipped (cap 64 MiB, decoded)"
     "http-404|error popup|404"
     "http-500|error popup|500"
     "http-503|error popup|503"
@@ -326,7 +328,7 @@ PY
 
   # The game: the load is refused with the usual popup, naming the member in the log.
   popup_of() { grep -q 'main_state=1000 sub_state=3' "$1" && grep -q "$2" "$1.err" && echo "error popup" || echo "no popup"; }
-  read -r s m c < <(timed "$dir/game60" "$build/kaiwa" play --headless --frames 600 --trace-state \
+  read -r s m c < <(timed "$dir/game60" "$build/kaiwa" play --verbose --headless --frames 600 --trace-state \
     --prefs "$dir/p60.sqlite" --data-url "$url")
   row "game (headless), one 60 MiB MES" "error popup, MES named in the log" "$(popup_of "$dir/game60" 'data file not loaded: Story0 element0 MES')" "$s" "$m" "$c"
   if command -v xvfb-run >/dev/null; then
@@ -334,7 +336,7 @@ PY
     # that the peak is the game's and not the X server's.
     c=0
     xvfb-run -a -s '-screen 0 1280x1024x24' /usr/bin/time -f '%e %M' -o "$dir/win60.time" \
-      "$build/kaiwa" play --frames 240 --trace-state --prefs "$dir/w60.sqlite" --data-url "$url" \
+      "$build/kaiwa" play --verbose --frames 240 --trace-state --prefs "$dir/w60.sqlite" --data-url "$url" \
       >"$dir/win60" 2>"$dir/win60.err" || c=$?
     read -r s m < <(tail -n 1 "$dir/win60.time")
     local frame
@@ -344,24 +346,24 @@ PY
   # A FIFO as the authorities' file: libcurl would open it at the TLS handshake, inside the
   # frame. https to the plain server above gets that far; the fetch fails on its own instead.
   local https_url="https://127.0.0.1:$port/Velmar/php/dataJson.txt"
-  read -r s m c < <(timed "$dir/cafifo" timeout 60 "$build/kaiwa" play --headless --frames 1800 --trace-state \
+  read -r s m c < <(timed "$dir/cafifo" timeout 60 "$build/kaiwa" play --verbose --headless --frames 1800 --trace-state \
     --prefs "$dir/pca.sqlite" --data-url "$https_url" --set "ca_file=$dir/ca.fifo")
   row "\`ca_file\` is a FIFO, https data URL" "error popup within the 20 s watch, one log line" "$(popup_of "$dir/cafifo" 'ca_file .* is not a regular file (a named pipe)')" "$s" "$m" "$c"
   kill "$server" 2>/dev/null || true
 
   # A FIFO as the preference store: no store, one line, the game plays.
   title_of() { grep -q 'main_state=2000' "$1" && grep -q "$2" "$1.err" && echo "title" || echo "no title"; }
-  read -r s m c < <(timed "$dir/prefsfifo" timeout 60 "$build/kaiwa" play --headless --frames 600 --trace-state \
+  read -r s m c < <(timed "$dir/prefsfifo" timeout 60 "$build/kaiwa" play --verbose --headless --frames 600 --trace-state \
     --prefs "$dir/prefs.fifo")
   row "the preference store is a FIFO" "title, \"not a regular file (a named pipe)\" logged" "$(title_of "$dir/prefsfifo" 'store: cannot open .*not a regular file (a named pipe)')" "$s" "$m" "$c"
 
   # A foreign preference store goes aside; the next run continues from what the fresh one saved.
   mkdir -p "$dir/foreign"
   python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("CREATE TABLE prefs (k TEXT, v)"); c.commit()' "$dir/foreign/prefs.sqlite"
-  read -r s m c < <(timed "$dir/foreign1" "$build/kaiwa" play --headless --frames 600 --trace-state --prefs "$dir/foreign/prefs.sqlite")
+  read -r s m c < <(timed "$dir/foreign1" "$build/kaiwa" play --verbose --headless --frames 600 --trace-state --prefs "$dir/foreign/prefs.sqlite")
   local second
-  "$build/kaiwa" play --headless --frames 60 --prefs "$dir/foreign/prefs.sqlite" >/dev/null 2>"$dir/foreign2.err" || true
-  second=$(grep -q '=== CONTINUE DATA ===' "$dir/foreign2.err" && ! grep -q '^store:' "$dir/foreign2.err" && echo "continued" || echo "not continued")
+  "$build/kaiwa" play --verbose --headless --frames 60 --prefs "$dir/foreign/prefs.sqlite" >/dev/null 2>"$dir/foreign2.err" || true
+  second=$(grep -q '=== CONTINUE DATA ===' "$dir/foreign2.err" && ! grep -Eq '^(WARNING: )?store:' "$dir/foreign2.err" && echo "continued" || echo "not continued")
   row "preference store with another schema (a prefs table of other columns)" "set aside, fresh store; next run continues" "$(title_of "$dir/foreign1" 'is not this game.s store') / $second" "$s" "$m" "$c"
 
   # A damaged reminder store: set aside at the next open, and usable again.
@@ -374,7 +376,7 @@ PY
   row "reminder store of random bytes, \`kaiwa notifications\`" "set aside, exit 0, and 0 next run" "$listed" "$s" "$m" "$c"
   mkdir -p "$dir/rem3"
   python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("CREATE TABLE reminders (due, text)"); c.commit()' "$dir/rem3/prefs-reminders.sqlite"
-  read -r s m c < <(timed "$dir/rem3.run" "$build/kaiwa" play --headless --frames 600 --trace-state --prefs "$dir/rem3/prefs.sqlite")
+  read -r s m c < <(timed "$dir/rem3.run" "$build/kaiwa" play --verbose --headless --frames 600 --trace-state --prefs "$dir/rem3/prefs.sqlite")
   row "reminder store with another schema, the game" "title, set aside" "$(title_of "$dir/rem3.run" 'reminders: .*is not a reminder schedule')" "$s" "$m" "$c"
   # A due time of INT64_MAX is "never", not a date 219 million years away.
   python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("INSERT INTO reminders (due, title, message, icon) VALUES (9223372036854775807, \"\", \"far\", \"bell\")"); c.commit()' "$dir/rem/prefs-reminders.sqlite"
@@ -390,7 +392,7 @@ PY
 
   # A second game on the same store: plays without saving and says so; the first's file keeps its value.
   mkdir -p "$dir/two"
-  "$build/kaiwa" play --headless --frames 60 --prefs "$dir/two/prefs.sqlite" >/dev/null 2>&1 || true
+  "$build/kaiwa" play --verbose --headless --frames 60 --prefs "$dir/two/prefs.sqlite" >/dev/null 2>&1 || true
   python3 - "$dir/two/prefs.sqlite" "$dir/two/held" <<'PY' &
 import sqlite3, sys, time
 c = sqlite3.connect(sys.argv[1], isolation_level=None)
@@ -401,7 +403,7 @@ time.sleep(15)
 PY
   local holder=$!
   for _ in $(seq 50); do [ -e "$dir/two/held" ] && break; sleep 0.1; done
-  read -r s m c < <(timed "$dir/two/second" "$build/kaiwa" play --headless --frames 600 --trace-state --prefs "$dir/two/prefs.sqlite")
+  read -r s m c < <(timed "$dir/two/second" "$build/kaiwa" play --verbose --headless --frames 600 --trace-state --prefs "$dir/two/prefs.sqlite")
   kill "$holder" 2>/dev/null || true
   wait "$holder" 2>/dev/null || true
   row "another game holds the store" "title, plays without saving (notice in the window)" "$(title_of "$dir/two/second" 'locked by another connection') / $(grep -c 'save refused' "$dir/two/second.err") saves refused" "$s" "$m" "$c"

@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Idempotent: prints nothing and touches
+# Installs the Debian packages the project needs. Idempotent: prints nothing and touches
 # nothing when all packages are already there.
+#   scripts/setup.sh                 everything: building, playing, tests, packaging, benchmarks
+#   scripts/setup.sh --play          only what building and playing the game need
+#   scripts/setup.sh --with PKG...   everything, plus the tools one script needs
 set -euo pipefail
 
+# Building and playing.
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libpng-dev libfontconfig-dev fontconfig fonts-noto-cjk libunibreak-dev
   libcurl4-openssl-dev ca-certificates libsimdjson-dev libsqlite3-dev
   libcpp-httplib-dev libcli11-dev libnotify4
-  libgtest-dev libgmock-dev libbenchmark-dev
+)
+# Tests, packaging, benchmarks and fuzzing.
+developer=(
+  git libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool python3
   clang libclang-rt-14-dev clang-format
+  desktop-file-utils appstream nginx-light dbus-daemon python3-dbus python3-gi
 )
 
-# Tools only scripts/reliability.sh needs come in when it asks: setup.sh --with PACKAGE...
-if [ "${1:-}" = "--with" ]; then
-  shift
-  packages+=("$@")
-fi
+case "${1:-}" in
+  --play) ;;
+  --with) shift; packages+=("${developer[@]}" "$@") ;;
+  "") packages+=("${developer[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--play | --with PACKAGE...]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

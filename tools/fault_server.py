@@ -19,7 +19,9 @@ Prints "port=<n>" once it listens on 127.0.0.1, then serves until killed. Every 
     /redirect-ok        redirects to /ok
     /oversize           streams (chunked) 80 MiB of spaces, beyond the fetch cap
     /oversize-announced announces 80 MiB and sends nothing more
-    /gzip-unasked       the data file gzipped, with Content-Encoding: gzip, though not asked
+    /gzip               the data file gzipped, with Content-Encoding: gzip (the game asks for it)
+    /gzip-broken        Content-Encoding: gzip over bytes that are not gzip
+    /gzip-bomb          80 MiB of spaces gzipped to under 100 kB (cap 64 MiB, decoded)
     /http-404, /http-500, /http-503
     /empty              200 with an empty body
     /not-json           200 with an HTML error page
@@ -100,8 +102,12 @@ def handle(conn):
         elif path == "/oversize-announced":
             conn.sendall(head("200 OK", [("Content-Length", str(80 << 20))]))
             time.sleep(30)
-        elif path == "/gzip-unasked":
+        elif path == "/gzip":
             send_ok(conn, gzip.compress(DATA), [("Content-Encoding", "gzip")])
+        elif path == "/gzip-broken":
+            send_ok(conn, DATA[:4096], [("Content-Encoding", "gzip")])
+        elif path == "/gzip-bomb":
+            send_ok(conn, gzip.compress(b" " * (80 << 20), 9), [("Content-Encoding", "gzip")])
         elif path.startswith("/http-"):
             code = path[len("/http-"):]
             body = ("status " + code).encode()

@@ -1,6 +1,7 @@
 #include "app/data_url.h"
 
 #include "app/host.h"
+#include "app/verbs.h"
 #include "engine/net/content_server.h"
 #include "engine/net/web_url.h"
 
@@ -18,6 +19,10 @@ std::string chooseDataUrl(Host& host, const std::string& data_url_option, Conten
     return "content server: " + started.reason();
   host.settings().set("data_url", server.baseUrl() + "/Velmar/php/dataJson.txt");
   return {};
+}
+
+int dataUrlFailureCode(const std::string& problem) {
+  return problem.rfind("data URL ", 0) == 0 ? kExitUsage : kExitFailure;
 }
 
 }  // namespace kaiwa::app

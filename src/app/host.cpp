@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/core/user_folders.h"
 #include "engine/sdl/desktop_shell.h"
 #include "engine/sdl/library_versions.h"
 #include "game/register_components.h"
@@ -23,24 +24,32 @@ std::string simdjsonVersion() {
 }
 }  // namespace
 
-std::string defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::string(xdg) + "/kaiwa";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::string(home) + "/.local/share/kaiwa";
-  return ".kaiwa";
-}
-
 std::string defaultCacheDir() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-    return std::string(xdg) + "/kaiwa";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::string(home) + "/.cache/kaiwa";
-  return (std::filesystem::temp_directory_path() / "kaiwa").string();
+  const std::string cache = userFolders().cache;
+  return cache.empty() ? (std::filesystem::temp_directory_path() / "kaiwa").string() : cache;
 }
 
 std::string prefsPathFor(const std::string& option) {
-  return option.empty() ? defaultDataDir() + "/prefs.sqlite" : option;
+  if (!option.empty()) return option;
+  const std::string data = userFolders().data;
+  return data.empty() ? std::string(":memory:") : data + "/prefs.sqlite";
+}
+
+std::string logDirFor(const std::string& prefs_option) {
+  if (prefs_option == ":memory:") return {};
+  if (prefs_option.empty()) return userFolders().state;
+  const std::filesystem::path dir = std::filesystem::path(prefs_option).parent_path();
+  return dir.empty() ? std::string(".") : dir.string();
+}
+
+std::string fetchCacheDirFor(const std::string& prefs_option) {
+  if (prefs_option == ":memory:") return {};
+  if (prefs_option.empty()) {
+    const std::string cache = userFolders().cache;
+    return cache.empty() ? std::string() : cache + "/data";
+  }
+  const std::filesystem::path dir = std::filesystem::path(prefs_option).parent_path();
+  return ((dir.empty() ? std::filesystem::path(".") : dir) / "cache").string();
 }
 
 Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
@@ -48,6 +57,18 @@ Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
   host->content_dir_ = options.content_dir;
   if (Result<> read = host->settings_.loadFile(options.content_dir + "/settings.json"); !read)
     return fail(read.reason());
+  host->log_.setEcho(options.verbose ? Log::Echo::All : Log::Echo::Problems);
+  // The user's own settings over the game's; one that does not fit is left out whole, so a
+  // typo there never keeps the game from starting.
+  const std::string user_settings = userFolders().config + "/settings.json";
+  std::string user_problem;
+  if (std::error_code ec; std::filesystem::exists(user_settings, ec)) {
+    Settings layered = host->settings_;
+    if (Result<> read = layered.loadFile(user_settings, Settings::Keys::Known); !read)
+      user_problem = "settings: " + read.reason() + "; the file is ignored";
+    else
+      host->settings_ = std::move(layered);
+  }
   for (const auto& o : options.overrides) {
     if (Result<> set = host->settings_.applyOverride(o); !set)
       return fail("--set: " + set.reason());
@@ -55,16 +76,26 @@ Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
 
   const std::string prefs = prefsPathFor(options.prefs_path);
   host->prefs_path_ = prefs;
-  if (options.log_to_file) {
+  if (prefs != ":memory:") {
     std::error_code ec;
-    std::filesystem::path dir = std::filesystem::path(prefs).parent_path();
+    const std::filesystem::path dir = std::filesystem::path(prefs).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    host->log_.openFile((dir.empty() ? std::filesystem::path(".") : dir).string() + "/kaiwa.log");
   }
+  host->state_dir_ = options.log_to_file ? logDirFor(options.prefs_path) : std::string();
+  if (!host->state_dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(host->state_dir_, ec);
+    host->log_.openFile(host->state_dir_ + "/kaiwa.log");
+  }
+  if (!user_problem.empty()) host->log_.warn(user_problem);
+  if (options.prefs_path.empty() && prefs == ":memory:")
+    host->log_.warn("store: no home folder; progress is kept in memory only");
   host->store_ = std::make_unique<PreferenceStore>(host->log_);
   host->store_->open(prefs);  // a broken store still lets the game start; the store logs why
 
-  host->fetch_ = std::make_unique<CurlFetcher>(host->log_, fetchSettingsFrom(host->settings_));
+  FetchSettings fetch = fetchSettingsFrom(host->settings_);
+  fetch.cache_dir = fetchCacheDirFor(options.prefs_path);
+  host->fetch_ = std::make_unique<CurlFetcher>(host->log_, std::move(fetch));
 
   registerEngineComponents(host->registry_);
   game::registerGameComponents(host->registry_);
@@ -96,9 +127,8 @@ std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {
   // Built now rather than at start-up: the remote settings sit beside the data URL, which the
   // play verb settles only after the host exists.
   DesktopPaths paths;
-  const std::filesystem::path dir = std::filesystem::path(prefs_path_).parent_path();
   // A store in memory leaves nothing on disk: no events, and the schedule in memory beside it.
-  if (prefs_path_ != ":memory:") paths.data_dir = dir.empty() ? std::string(".") : dir.string();
+  paths.data_dir = state_dir_;
   paths.reminders = ReminderSchedule::pathBeside(prefs_path_);
   paths.resource_root = resourceRoot();
   paths.streaming_assets = content_dir_ + "/StreamingAssets";

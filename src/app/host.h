@@ -23,7 +23,8 @@ struct HostOptions {
   std::string content_dir;             // the repository's content/ folder
   std::vector<std::string> overrides;  // --set key=value
   std::string prefs_path;              // --prefs; empty: the user's data folder
-  bool log_to_file = true;
+  bool log_to_file = true;             // the log and the event file on disk
+  bool verbose = false;                // every log line on stderr, not only the problems
 };
 
 class Host {
@@ -46,6 +47,8 @@ class Host {
   // The services of the latest world.
   DesktopServices* services() { return services_.empty() ? nullptr : services_.back().get(); }
   const std::string& prefsPath() const { return prefs_path_; }
+  // The folder of the log, the event file and the window's placement; empty: none on disk.
+  const std::string& stateDir() const { return state_dir_; }
   ComponentRegistry& registry() { return registry_; }
 
  private:
@@ -60,14 +63,20 @@ class Host {
   // refer to theirs to the end.
   std::vector<std::unique_ptr<DesktopServices>> services_;
   std::string prefs_path_;
+  std::string state_dir_;  // the log's and the event file's folder; empty: neither on disk
   uint64_t seed_ = 0;
 };
 
-// The user's data folder for the store and the log ($XDG_DATA_HOME/kaiwa or ~/.local/share/kaiwa).
-std::string defaultDataDir();
-// The user's cache folder for shared copies ($XDG_CACHE_HOME/kaiwa or ~/.cache/kaiwa).
+// The user's cache folder for downloads and shared copies ($XDG_CACHE_HOME/kaiwa).
 std::string defaultCacheDir();
-// The preference store's file: --prefs, or the default in the data folder.
+// The preference store's file: --prefs, or prefs.sqlite in the user's data folder (in memory
+// when there is no home folder).
 std::string prefsPathFor(const std::string& option);
+// The folder of the log and the event file: the user's state folder for the default store,
+// beside the store given by --prefs, none for a store in memory.
+std::string logDirFor(const std::string& prefs_option);
+// The folder of the fetched files' last good copies, by the same rule: the user's cache folder
+// for the default store, "cache" beside a store given by --prefs, none for one in memory.
+std::string fetchCacheDirFor(const std::string& prefs_option);
 
 }  // namespace kaiwa::app

@@ -14,12 +14,9 @@
 #include <iostream>
 #include <new>
 
+#include "app/install_paths.h"
 #include "app/verbs.h"
 #include "engine/core/settings.h"
-
-#ifndef KAIWA_SOURCE_DIR
-#define KAIWA_SOURCE_DIR "."
-#endif
 
 namespace {
 
@@ -64,15 +61,21 @@ const CLI::Validator kChance(
     },
     "a chance from 0 to 1", "chance");
 
+const char* const kExitCodes =
+    "Exit status, for every verb: 0 done, 1 failure, 2 usage error (an unknown option, a value "
+    "that does not fit).";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kaiwa::app;
   CLI::App cli{"Kaiwa: a chat-story quiz game"};
   cli.require_subcommand(0, 1);
+  cli.set_version_flag("--version", std::string("kaiwa ") + KAIWA_VERSION);
+  cli.footer(kExitCodes);
 
   CommonOptions common;
-  common.content_dir = std::string(KAIWA_SOURCE_DIR) + "/content";
+  common.content_dir = findContentDir(programDir());
   auto add_common = [&](CLI::App* verb) {
     verb->add_option("--content", common.content_dir,
                      "content folder (settings, resources, server files)");
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
   play_cmd->add_flag("--trace-state", play.trace_state,
                      "print scene and overlay changes to standard output");
   play_cmd->add_flag("--demo", play.demo, "show the engine demo instead of the game");
+  play_cmd->add_flag("--verbose", play.verbose,
+                     "every log line on standard error, not only warnings and errors");
   play_cmd->add_option("--screenshot-at", play.screenshots,
                        "FRAME:FILE, write a PNG of that frame (repeatable)");
   play_cmd->add_option("--data-url", play.data_url,
@@ -138,6 +143,16 @@ int main(int argc, char** argv) {
   notifications_cmd->add_option("--prefs", common.prefs_path, "preference store file");
   notifications_cmd->add_flag("--deliver", notifications.deliver,
                               "show the due reminders on the desktop and remove them");
+  notifications_cmd->add_flag("--install", notifications.install,
+                              "write and enable a systemd user timer that delivers them");
+  notifications_cmd->add_flag("--uninstall", notifications.uninstall,
+                              "disable and remove that timer");
+  notifications_cmd->add_flag("--test", notifications.test,
+                              "show the three test notifications now");
+  notifications_cmd
+      ->add_option("--wait", notifications.wait_seconds,
+                   "seconds --deliver listens for a click that opens the game (default 600)")
+      ->check(CLI::Range(0u, 86400u));
 
   // Play options also work without the verb: `kaiwa --headless --frames 10`.
   add_common(&cli);
@@ -145,10 +160,22 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", play.frames, "end after this many frames")->check(kFrames);
   cli.add_flag("--trace-state", play.trace_state, "print scene and overlay changes");
   cli.add_flag("--demo", play.demo, "show the engine demo");
+  cli.add_flag("--verbose", play.verbose, "every log line on standard error");
   cli.add_option("--screenshot-at", play.screenshots, "FRAME:FILE (repeatable)");
   cli.add_option("--data-url", play.data_url, "data file URL");
 
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return cli.exit(e);  // --help, --version
+  } catch (const CLI::ParseError& e) {
+    cli.exit(e);
+    return kExitUsage;
+  }
+  if (common.content_dir.empty() && !*serve_cmd && !*notifications_cmd) {
+    std::cerr << "kaiwa: no content folder beside the program; give one with --content\n";
+    return kExitFailure;
+  }
   // A peer closing a connection early must not end the program (the content server, libcurl).
   std::signal(SIGPIPE, SIG_IGN);
 

@@ -18,9 +18,9 @@ namespace kaiwa::app {
 
 namespace {
 
-int fail(const std::string& message) {
+int fail(const std::string& message, int code = kExitUsage) {
   std::cerr << "kaiwa autoplay: " << message << "\n";
-  return 2;
+  return code;
 }
 
 }  // namespace
@@ -43,18 +43,19 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
                            common.prefs_path.empty() ? ":memory:" : common.prefs_path,
                            !common.prefs_path.empty()};
   Result<std::unique_ptr<Host>> created = Host::create(host_options);
-  if (!created) return fail(created.reason());
+  if (!created) return fail(created.reason(), hostFailureCode(created.reason()));
   std::unique_ptr<Host> host = std::move(created).value();
   host->log().setEcho(options.verbose);
   host->settings().set("seed", std::to_string(options.seed));
   ContentServer server(host->log());
   if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty())
-    return fail(problem);
+    return fail(problem, dataUrlFailureCode(problem));
 
   std::ofstream transcript;
   if (!options.transcript.empty()) {
     transcript.open(options.transcript);
-    if (!transcript) return fail("--transcript: cannot write " + options.transcript);
+    if (!transcript)
+      return fail("--transcript: cannot write " + options.transcript, kExitFailure);
   }
   std::ostream* transcript_out = options.transcript.empty() ? nullptr : &transcript;
 
@@ -78,15 +79,15 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     }
     std::string error;
     platform = sdl::SdlPlatform::create(window, host->resourceRoot(), host->log(), &error);
-    if (!platform) return fail(error);
+    if (!platform) return fail(error, kExitFailure);
   }
   host->logStartup(platform ? platform->font() : std::nullopt);
   auto world = host->makeWorld(platform ? platform->outputSize() : Vec2{450.0f, 800.0f});
-  if (!world->loadScene("Scenes/Main")) return fail("no main scene");
+  if (!world->loadScene("Scenes/Main")) return fail("no main scene", kExitFailure);
   if (options.trace_state && !game::attachStateTrace(*world, std::cout))
-    return fail("no game to trace");
+    return fail("no game to trace", kExitFailure);
   bots::AutoplayBot* player = bots::attachAutoplay(*world, bot, std::cout, transcript_out);
-  if (!player) return fail("no game to play");
+  if (!player) return fail("no game to play", kExitFailure);
 
   if (platform) {
     sdl::runWindowed(*world, *platform);

@@ -57,7 +57,7 @@ int runCheck(const CommonOptions& common, const CheckOptions& options) {
   Settings settings;
   if (const Result<> read = settings.loadFile(common.content_dir + "/settings.json"); !read) {
     std::cerr << "kaiwa check: " << read.reason() << "\n";
-    return 2;
+    return kExitFailure;
   }
   for (const auto& o : common.overrides) {
     if (const Result<> set = settings.applyOverride(o); !set) {

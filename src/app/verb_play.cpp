@@ -6,7 +6,9 @@
 #include "app/verbs.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/net/content_server.h"
+#include "bots/key_presses.h"
 #include "engine/sdl/sdl_platform.h"
+#include "engine/sdl/window_memory.h"
 #include "game/core/main_process_code.h"
 #include "game/core/state_trace.h"
 
@@ -14,7 +16,11 @@ namespace kaiwa::app {
 
 int notYet(const char* verb) {
   std::cerr << "kaiwa " << verb << ": not available yet\n";
-  return 2;
+  return kExitUsage;
+}
+
+int hostFailureCode(const std::string& error) {
+  return error.rfind("--set: ", 0) == 0 ? kExitUsage : kExitFailure;
 }
 
 namespace {
@@ -38,17 +44,18 @@ bool loadGame(World& world, const PlayOptions& options) {
 
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
   HostOptions host_options{common.content_dir, common.overrides, common.prefs_path};
+  host_options.verbose = options.verbose;
   Result<std::unique_ptr<Host>> created = Host::create(host_options);
   if (!created) {
     std::cerr << "kaiwa: " << created.reason() << "\n";
-    return 1;
+    return hostFailureCode(created.reason());
   }
   std::unique_ptr<Host> host = std::move(created).value();
   std::string error;
   ContentServer server(host->log());
   if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty()) {
     std::cerr << "kaiwa: " << problem << "\n";
-    return 1;
+    return dataUrlFailureCode(problem);
   }
 
   if (options.headless) {
@@ -56,8 +63,14 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     auto world = host->makeWorld({450.0f, 800.0f});
     if (!loadGame(*world, options)) return 1;
     HeadlessRunner runner(*world);
-    for (long long f = 0; world->running() && (options.frames < 0 || f < options.frames); ++f)
+    long long ran = 0;
+    for (; world->running() && (options.frames < 0 || ran < options.frames); ++ran) runner.frame();
+    // The program ends as the window's would: the quit hooks run (reminders are scheduled).
+    // After no frame at all there is nothing for them to do.
+    if (world->running() && ran > 0) {
+      world->quit();
       runner.frame();
+    }
     return 0;
   }
 
@@ -68,10 +81,23 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
       sdl::parseRendererSetting(host->settings().getString("renderer"));
   if (!renderer) {
     std::cerr << "kaiwa: " << renderer.reason() << "\n";
-    return 1;
+    return kExitUsage;
   }
   window.renderer = *renderer;
-  // Any window shape can be tried: the camera keeps the design shape inside it.
+  // The window as it was left, unless the settings ask for a size; any shape can be tried:
+  // the camera keeps the design shape inside it.
+  const std::string placement_file =
+      host->stateDir().empty() ? std::string() : host->stateDir() + "/" + sdl::kWindowFile;
+  const bool sized = host->settings().has("window_width") || host->settings().has("window_height");
+  if (!placement_file.empty() && !sized) {
+    if (auto remembered = sdl::readWindowPlacement(placement_file)) {
+      window.width = remembered->width;
+      window.height = remembered->height;
+      window.x = remembered->x;
+      window.y = remembered->y;
+      window.fullscreen = remembered->fullscreen;
+    }
+  }
   window.width = static_cast<int>(
       std::clamp<long long>(host->settings().getInt("window_width", window.width), 64, 8192));
   window.height = static_cast<int>(
@@ -80,7 +106,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     const Result<sdl::ScreenshotRequest> shot = sdl::parseScreenshotRequest(request);
     if (!shot) {
       std::cerr << "kaiwa: --screenshot-at " << request << ": " << shot.reason() << "\n";
-      return 1;
+      return kExitUsage;
     }
     window.screenshots.push_back(*shot);
   }
@@ -92,7 +118,11 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   host->logStartup(platform->font());
   auto world = host->makeWorld(platform->outputSize(), Host::Desktop::Window);
   if (!loadGame(*world, options)) return 1;
-  return sdl::runWindowed(*world, *platform);
+  platform->setKeyHandler([](World& w, KeyCommand command) { bots::pressKey(w, command); });
+  const int status = sdl::runWindowed(*world, *platform);
+  if (!placement_file.empty() && !sdl::writeWindowPlacement(placement_file, platform->placement()))
+    host->log().warn("window: cannot remember the window in " + placement_file);
+  return status;
 }
 
 }  // namespace kaiwa::app

@@ -1,10 +1,19 @@
 #pragma once
-// The verbs of the kaiwa program. Each returns the process exit code.
+// The verbs of the kaiwa program. Each returns the process exit code: 0 done, 1 failure,
+// 2 usage error.
 
 #include <string>
 #include <vector>
 
 namespace kaiwa::app {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The exit code for a host that could not be made: a --set the program refuses is a usage
+// error, anything else (settings file, store) a failure.
+int hostFailureCode(const std::string& error);
 
 struct CommonOptions {
   std::string content_dir;
@@ -17,6 +26,7 @@ struct PlayOptions {
   long long frames = -1;
   bool trace_state = false;
   bool demo = false;
+  bool verbose = false;  // every log line on standard error, not only warnings and errors
   std::vector<std::string> screenshots;
   std::string data_url;
 };
@@ -50,6 +60,10 @@ struct AutoplayOptions {
 
 struct NotificationsOptions {
   bool deliver = false;
+  bool install = false;    // write and enable the systemd user timer
+  bool uninstall = false;  // disable and remove it
+  bool test = false;       // show the three test notifications now
+  unsigned wait_seconds = 600;  // --deliver listens this long for a click
 };
 
 int runPlay(const CommonOptions& common, const PlayOptions& options);

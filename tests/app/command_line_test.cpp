@@ -58,6 +58,39 @@ TEST(CommandLine, RefusesNumbersAndSettingsThatDoNotFit) {
   }
 }
 
+// 0 done, 1 failure, 2 usage error, the same for every verb.
+TEST(CommandLine, ExitsWithZeroOneOrTwo) {
+  struct Case {
+    const char* arguments;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"--version", 0},
+      {"--help", 0},
+      {"notifications --help", 0},
+      {"play --headless --frames 0", 0},
+      {"--bogus", 2},
+      {"play --frames x", 2},
+      {"play extra", 2},
+      {"play --headless --frames 1 --set colour=red", 2},
+      {"play --headless --frames 1 --data-url ftp://example.com/x", 2},
+      {"autoplay --stages 9", 2},
+      {"autoplay --miss-rate 2", 2},
+      {"serve", 2},
+      {"notifications --test --deliver", 2},
+      {"check /nonexistent/dataJson.txt", 2},
+      {"autoplay --transcript /nonexistent/folder/chat.txt", 1},
+      {"play --headless --frames 1 --content /nonexistent/content", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = runKaiwa(c.arguments);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.output;
+  }
+  EXPECT_NE(runKaiwa("--version").output.find("kaiwa " KAIWA_VERSION), std::string::npos);
+  EXPECT_NE(runKaiwa("--help").output.find("0 done, 1 failure, 2 usage error"), std::string::npos);
+}
+
 TEST(CommandLine, AcceptsTheLargestFrameCount) {
   // Zero frames: the game is set up and ends before its first frame.
   EXPECT_EQ(runKaiwa("play --headless --frames 0").exit_code, 0);

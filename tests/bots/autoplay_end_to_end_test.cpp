@@ -184,6 +184,7 @@ TEST(AutoplayEndToEnd, ARunWithProgressInMemoryLeavesNoFileBehind) {
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     left.push_back(entry.path().filename().string());
   EXPECT_TRUE(left.empty()) << "left behind: " << ::testing::PrintToString(left);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The real game played by the bot while the system suspends and resumes it at random frames
 // (the pause hook schedules the reminders each time): mid-question, in a hint wait, in the
 // centre popup's delay, during a fade. Every stage still reaches its ending, no game time passes
-// while suspended, and each suspension leaves one set of reminders.
+// while suspended, and each suspension, and the quit at the end, leaves one set of reminders.
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,9 @@ TEST(SuspendWhilePlaying, EveryStageReachesItsEndingThroughRandomSuspensions) {
   EXPECT_EQ(bot->summary().endings, 3) << out.str();
   EXPECT_GT(suspensions, 50);
   const auto& reminders = g.services().notifications;
-  EXPECT_EQ(reminders.count("cancelAll"), static_cast<size_t>(suspensions));
-  EXPECT_EQ(reminders.count("schedule"), 3u * static_cast<size_t>(suspensions));
+  const size_t sets = static_cast<size_t>(suspensions) + 1;  // the bot's quit ends the run
+  EXPECT_EQ(reminders.count("cancelAll"), sets);
+  EXPECT_EQ(reminders.count("schedule"), 3u * sets);
 }
 
 }  // namespace

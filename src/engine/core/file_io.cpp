@@ -69,6 +69,12 @@ std::FILE* openRegularFileForWriting(const std::string& path, std::string* error
   return out;
 }
 
+std::FILE* openRegularFileForAppending(const std::string& path, std::string* error) {
+  return regularStream(
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644),
+      "ab", error);
+}
+
 std::string regularFileProblem(const std::string& path) {
   std::string error;
   std::FILE* in = openRegularFile(path, &error);

@@ -18,6 +18,9 @@ std::FILE* openRegularFile(const std::string& path, std::string* error = nullptr
 // The file created or emptied for writing when it is (or becomes) a regular file; null with
 // the reason otherwise. Never waits for a reader of a FIFO.
 std::FILE* openRegularFileForWriting(const std::string& path, std::string* error = nullptr);
+// The file opened for appending (created when missing) when it is a regular file; null with
+// the reason otherwise. Never waits for a reader of a FIFO.
+std::FILE* openRegularFileForAppending(const std::string& path, std::string* error = nullptr);
 
 // Empty when `path` names a regular file that can be opened for reading; otherwise why not
 // ("not a regular file (a named pipe)", or the system's reason). For a path handed to a

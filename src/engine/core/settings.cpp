@@ -102,7 +102,8 @@ std::optional<std::string> Settings::check(std::string_view key, std::string_vie
   return std::nullopt;
 }
 
-Result<> Settings::loadFile(const std::string& path) {
+Result<> Settings::loadFile(const std::string& path, Keys keys) {
+  const bool any_key = keys == Keys::Any;
   JsonResult r = parseJsonFile(path);
   if (!r.ok()) return fail(r.error);
   if (!r.value.isObject()) return fail(path + ": the settings must be one JSON object");
@@ -113,17 +114,17 @@ Result<> Settings::loadFile(const std::string& path) {
     switch (v.kind()) {
       case Json::Kind::String:
         text = v.asString();
-        file_kinds_[key] = Kind::Text;
+        if (any_key) file_kinds_[key] = Kind::Text;
         break;
       case Json::Kind::Bool:
         text = v.asBool() ? "true" : "false";
-        file_kinds_[key] = Kind::Switch;
+        if (any_key) file_kinds_[key] = Kind::Switch;
         break;
       case Json::Kind::Number: {
         char buf[64];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asNumber());
         text = ec == std::errc() ? std::string(buf, end) : std::to_string(v.asNumber());
-        file_kinds_[key] = Kind::Number;
+        if (any_key) file_kinds_[key] = Kind::Number;
         break;
       }
       case Json::Kind::Null:

@@ -22,8 +22,10 @@ namespace kaiwa {
 class Settings {
  public:
   // Loads a flat JSON object of strings, numbers and booleans; fails, saying why, when it
-  // cannot or a value does not fit its setting.
-  Result<> loadFile(const std::string& path);
+  // cannot or a value does not fit its setting. With Keys::Known (a user's file over the
+  // game's own) every key must already name a setting, and takes what it takes there.
+  enum class Keys { Any, Known };
+  Result<> loadFile(const std::string& path, Keys keys = Keys::Any);
   // "key=value"; fails, saying why, when there is no '=', the key names no setting, or the
   // value does not fit it.
   Result<> applyOverride(std::string_view assignment);

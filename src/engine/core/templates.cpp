@@ -17,13 +17,13 @@ TemplateLibrary::Entry TemplateLibrary::load(std::string_view name,
   Entry entry;
   // Template names come from content; keep them inside the resource folder.
   if (name.empty() || name.find("..") != std::string_view::npos || name.front() == '/') {
-    log_.write("template: refused name '" + std::string(name) + "'");
+    log_.warn("template: refused name '" + std::string(name) + "'");
     return entry;
   }
   const std::string path = resolve(std::string(name) + ".json");
   std::optional<std::string> text = readFile(path);
   if (!text) {
-    log_.write("template: cannot read " + path);
+    log_.warn("template: cannot read " + path);
     return entry;
   }
   JsonResult r = parseJson(*text);

@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -24,6 +27,20 @@ namespace {
 const float kProgressBeforeDone = std::nextafter(1.0f, 0.0f);
 
 constexpr const char* kAllowedProtocols = "http,https";
+
+// The value of header `name` in one header line ("ETag: \"x\"\r\n"), or none.
+std::optional<std::string> headerValue(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return std::nullopt;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(name[i])))
+      return std::nullopt;
+  std::string_view value = line.substr(name.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+    value.remove_suffix(1);
+  return std::string(value);
+}
 
 }  // namespace
 
@@ -43,6 +60,11 @@ struct CurlFetcher::Transfer {
   std::string url;
   std::string url_for_log;
   std::string body;
+  // The copy the request asked about, and the validators of the latest response's headers
+  // (a redirect's headers come first; each status line starts a response afresh).
+  std::optional<CachedCopy> cached;
+  std::string etag, last_modified;
+  curl_slist* headers = nullptr;
   size_t max_body_bytes = 0;
   bool over_cap = false;
   bool out_of_memory = false;
@@ -64,6 +86,25 @@ struct CurlFetcher::Transfer {
       return 0;
     }
     return bytes;
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    try {
+      if (line.starts_with("HTTP/")) {
+        transfer.etag.clear();
+        transfer.last_modified.clear();
+      } else if (auto etag = headerValue(line, "ETag")) {
+        transfer.etag = std::move(*etag);
+      } else if (auto modified = headerValue(line, "Last-Modified")) {
+        transfer.last_modified = std::move(*modified);
+      }
+    } catch (const std::bad_alloc&) {
+      transfer.out_of_memory = true;
+      return 0;
+    }
+    return size * count;
   }
 
   std::string transportError(CURLcode code) const {
@@ -89,7 +130,7 @@ FetchSettings fetchSettingsFrom(const Settings& settings) {
 }
 
 CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
-    : log_(log), settings_(std::move(settings)) {}
+    : log_(log), settings_(std::move(settings)), cache_(log_, settings_.cache_dir) {}
 
 CurlFetcher::~CurlFetcher() {
   for (auto& transfer : transfers_) {
@@ -116,6 +157,7 @@ FetchHandle CurlFetcher::get(const std::string& url) {
   transfer->state = state;
   transfer->url = url;
   transfer->url_for_log = webUrlForLog(url);
+  transfer->cached = cache_.lookup(url);
   transfer->max_body_bytes = settings_.max_body_bytes;
   transfers_.push_back(std::move(transfer));
   if (multi_) startWaiting();
@@ -161,7 +203,7 @@ bool CurlFetcher::ready() {
     if (!multi_) unavailable_ = "libcurl could not create a multi handle";
   }
   if (!unavailable_.empty()) {
-    log_.write("fetch: " + unavailable_);
+    log_.warn("fetch: " + unavailable_);
     for (auto& transfer : transfers_) {
       if (!transfer->state->released) fail(*transfer->state, transfer->url_for_log, unavailable_);
     }
@@ -194,8 +236,7 @@ void CurlFetcher::startWaiting() {
       ++it;
       continue;
     }
-    if (transfer.easy) curl_->curl_easy_cleanup(transfer.easy);
-    transfer.easy = nullptr;
+    discard(transfer);
     fail(*transfer.state, transfer.url_for_log, std::move(error));
     it = transfers_.erase(it);
   }
@@ -208,7 +249,7 @@ FetchHandle CurlFetcher::failAtOnce(std::shared_ptr<FetchState> state, const std
 }
 
 void CurlFetcher::fail(FetchState& state, const std::string& url_for_log, std::string error) {
-  log_.write("fetch failed: " + url_for_log + ": " + error);
+  log_.warn("fetch failed: " + url_for_log + ": " + error);
   state.error = std::move(error);
   state.progress = 1.0f;
   state.done = true;
@@ -251,7 +292,7 @@ CURLcode CurlFetcher::configure(Transfer& transfer) const {
       set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
       if (!ca_file_refused_) {
         ca_file_refused_ = true;
-        log_.write("fetch: the setting ca_file (" + settings_.ca_file +
+        log_.warn("fetch: the setting ca_file (" + settings_.ca_file +
                    ") is not a regular file (" + fileKindName(st.st_mode) +
                    "); no certificate authority is trusted, so https requests fail");
       }
@@ -263,6 +304,20 @@ CURLcode CurlFetcher::configure(Transfer& transfer) const {
   set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody));
   set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&transfer)));
   set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_detail));
+  // "": every encoding this libcurl decodes (gzip, deflate, and more when built with them).
+  set(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""));
+  set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader));
+  set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(&transfer)));
+  if (transfer.cached) {
+    auto add = [&](const std::string& header) {
+      if (curl_slist* grown = curl_->curl_slist_append(transfer.headers, header.c_str()))
+        transfer.headers = grown;
+    };
+    if (!transfer.cached->etag.empty()) add("If-None-Match: " + transfer.cached->etag);
+    if (!transfer.cached->last_modified.empty())
+      add("If-Modified-Since: " + transfer.cached->last_modified);
+    set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers));
+  }
   return code;
 }
 
@@ -273,7 +328,7 @@ void CurlFetcher::advance() {
   startWaiting();
   int running = 0;
   if (const CURLMcode code = curl_->curl_multi_perform(multi_, &running); code != CURLM_OK) {
-    log_.write(std::string("fetch: libcurl could not advance: ") +
+    log_.warn(std::string("fetch: libcurl could not advance: ") +
                curl_->curl_multi_strerror(code));
   }
   int queued = 0;
@@ -307,14 +362,23 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
   state.status = status;
   if (result != CURLE_OK) {
     state.error = transfer.transportError(result);
+  } else if (status == 304) {
+    if (transfer.cached) {
+      state.body = std::move(transfer.cached->body);
+      log_.write("fetch: " + transfer.url_for_log + " unchanged (304); the kept copy is used");
+    } else {
+      state.error = "HTTP 304 to a request that asked nothing";
+    }
   } else {
+    if (status == 200)
+      cache_.store(transfer.url, {transfer.body, transfer.etag, transfer.last_modified});
     state.body = std::move(transfer.body);
     if (status >= 400) state.error = "HTTP " + std::to_string(status);
   }
   state.progress = 1.0f;
   state.done = true;
   if (!state.error.empty()) {
-    log_.write("fetch failed: " + transfer.url_for_log + ": " + state.error);
+    log_.warn("fetch failed: " + transfer.url_for_log + ": " + state.error);
   }
 
   discard(transfer);
@@ -340,6 +404,8 @@ void CurlFetcher::discard(Transfer& transfer) {
   curl_->curl_multi_remove_handle(multi_, transfer.easy);
   curl_->curl_easy_cleanup(transfer.easy);
   transfer.easy = nullptr;
+  curl_->curl_slist_free_all(transfer.headers);
+  transfer.headers = nullptr;
 }
 
 size_t CurlFetcher::inFlight() const {

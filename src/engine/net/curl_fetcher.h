@@ -17,6 +17,11 @@
 // HTTP status of 400 or more is done with the error "HTTP <status>" and keeps its body. A
 // stalled server is not timed out here: the owner decides how long to wait and releases the
 // handle. Not thread-safe: one fetcher belongs to one world's thread.
+//
+// Bodies are asked for compressed (gzip and whatever else libcurl decodes) and handed out
+// decoded; the cap counts decoded bytes. With a cache folder set, a response that carries an
+// ETag or Last-Modified is kept there, and the next GET of that URL sends them back as
+// If-None-Match / If-Modified-Since: a 304 is done with the kept body and status 304.
 
 #include <chrono>
 #include <memory>
@@ -26,6 +31,7 @@
 #include "engine/log/log.h"
 #include "engine/net/curl_library.h"
 #include "engine/net/fetch.h"
+#include "engine/net/fetch_cache.h"
 
 namespace kaiwa {
 
@@ -35,10 +41,12 @@ struct FetchSettings {
   size_t max_body_bytes = 64u << 20;
   long max_redirects = 5;
   long connect_timeout_ms = 10000;
-  std::string user_agent = "kaiwa";
+  std::string user_agent = "kaiwa/" KAIWA_VERSION;
   // A PEM file of the certificate authorities to trust instead of the system's (a test
   // authority, a company's own); empty: the system's store.
   std::string ca_file;
+  // Where the last good copies are kept (FetchCache); empty: no cache, every GET in full.
+  std::string cache_dir;
 };
 
 // The fetch settings the implementer's settings give: "fetch_max_body_bytes" and "ca_file".
@@ -80,6 +88,7 @@ class CurlFetcher final : public FetchService {
 
   Log& log_;
   FetchSettings settings_;
+  FetchCache cache_;
   std::shared_ptr<Loader> loader_;  // shared with the loading thread, which may outlive us
   const CurlLibrary* curl_ = nullptr;
   std::string unavailable_;  // why libcurl cannot be had, once that is known

@@ -38,7 +38,9 @@ namespace kaiwa {
   X(curl_multi_perform)         \
   X(curl_multi_info_read)       \
   X(curl_multi_poll)            \
-  X(curl_multi_strerror)
+  X(curl_multi_strerror)        \
+  X(curl_slist_append)          \
+  X(curl_slist_free_all)
 
 struct CurlLibrary {
   static constexpr const char* kFile = "libcurl.so.4";

@@ -180,7 +180,7 @@ Mix_Chunk* AudioMixer::clip(const std::string& path) {
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* chunk = nullptr;
   if (!safePath(path)) {
-    log_.write("audio: refused clip path '" + path + "'");
+    log_.warn("audio: refused clip path '" + path + "'");
   } else {
     const std::string file = root_ + "/" + path;
     std::string why;
@@ -192,7 +192,7 @@ Mix_Chunk* AudioMixer::clip(const std::string& path) {
       }
       if (!chunk) why = SDL_GetError();
     }
-    if (!chunk) log_.write("audio: cannot load " + path + ": " + why);
+    if (!chunk) log_.warn("audio: cannot load " + path + ": " + why);
   }
   chunks_.emplace(path, chunk);
   return chunk;

@@ -16,6 +16,44 @@ bool EventRouter::takeScreenshotRequest() {
   return r;
 }
 
+bool EventRouter::takeFullscreenRequest() {
+  bool r = fullscreen_;
+  fullscreen_ = false;
+  return r;
+}
+
+std::optional<KeyCommand> EventRouter::commandFor(const SDL_KeyboardEvent& key) {
+  if (key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) return std::nullopt;
+  switch (key.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      return KeyCommand::Confirm;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return KeyCommand::Back;
+    case SDLK_1:
+    case SDLK_KP_1:
+      return KeyCommand::Reply1;
+    case SDLK_2:
+    case SDLK_KP_2:
+      return KeyCommand::Reply2;
+    case SDLK_3:
+    case SDLK_KP_3:
+      return KeyCommand::Reply3;
+    case SDLK_4:
+    case SDLK_KP_4:
+      return KeyCommand::Reply4;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool EventRouter::isFullscreenToggle(const SDL_KeyboardEvent& key) {
+  return key.keysym.sym == SDLK_F11 ||
+         (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
 bool EventRouter::takeRedrawRequest() {
   bool r = redraw_;
   redraw_ = false;
@@ -79,7 +117,16 @@ void EventRouter::handle(const SDL_Event& e, World& world) {
       }
       break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) screenshot_ = true;
+      // A held key repeats nothing: one press, one tap.
+      if (e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_F12) screenshot_ = true;
+      if (isFullscreenToggle(e.key)) {
+        fullscreen_ = true;
+        break;
+      }
+      if (auto command = commandFor(e.key); command && key_handler_ && !mouse_down_ && !finger_ &&
+                                            !minimized_ && !background_)
+        key_handler_(world, *command);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

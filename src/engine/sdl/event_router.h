@@ -2,7 +2,9 @@
 // Turns SDL's events into the world's: the first finger, or the mouse presented as that
 // finger (left button down = touching), to the pointer's raw events; minimise and restore and
 // the application's background and foreground events to the pause hook; closing the window
-// to the quit hook; F12 to a screenshot request.
+// to the quit hook; F12 to a screenshot request; F11 and Alt+Return to a fullscreen toggle;
+// Return, Space, Escape and 1 to 4 to key commands for the key handler (none while a finger
+// or the mouse button is down, so a key never ends a touch).
 //
 // SDL reports a touch twice when asked to (a mouse event made from a touch, a touch made from
 // the mouse); those copies are dropped so nothing reaches the game twice. Positions are in
@@ -10,9 +12,11 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <optional>
 
 #include "engine/core/types.h"
+#include "engine/input/key_command.h"
 
 namespace kaiwa {
 class World;
@@ -27,10 +31,19 @@ class EventRouter {
 
   void handle(const SDL_Event& event, World& world);
 
+  using KeyHandler = std::function<void(World&, KeyCommand)>;
+  void setKeyHandler(KeyHandler handler) { key_handler_ = std::move(handler); }
+  // The key command of a key press, if it is one: Return, keypad Enter, Space, Escape, 1-4.
+  static std::optional<KeyCommand> commandFor(const SDL_KeyboardEvent& key);
+  // F11 or Alt+Return.
+  static bool isFullscreenToggle(const SDL_KeyboardEvent& key);
+
   // True once after F12.
   bool takeScreenshotRequest();
   // True once after the window was exposed, resized or restored: the picture must be redrawn.
   bool takeRedrawRequest();
+  // True once after F11 or Alt+Return.
+  bool takeFullscreenRequest();
   bool minimized() const { return minimized_; }
 
  private:
@@ -46,6 +59,8 @@ class EventRouter {
   bool background_ = false;
   bool screenshot_ = false;
   bool redraw_ = false;
+  bool fullscreen_ = false;
+  KeyHandler key_handler_;
 };
 
 }  // namespace kaiwa::sdl

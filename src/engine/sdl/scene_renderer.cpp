@@ -58,7 +58,7 @@ SDL_Texture* TextureCache::get(const std::string& path) {
   ++loads_;
   SDL_Texture* texture = nullptr;
   if (!safePath(path)) {
-    log_.write("texture: refused path '" + path + "'");
+    log_.warn("texture: refused path '" + path + "'");
   } else {
     const std::string file = root_ + "/" + path;
     Result<SDL_Surface*> picture = loadPng(file);
@@ -69,7 +69,7 @@ SDL_Texture* TextureCache::get(const std::string& path) {
       SDL_FreeSurface(*picture);
     }
     if (!texture) {
-      log_.write("texture: cannot load " + path + ": " + error);
+      log_.warn("texture: cannot load " + path + ": " + error);
     } else {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -141,7 +141,7 @@ SDL_Texture* SceneRenderer::corner(int radius) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   } else {
-    log_.write(std::string("render: cannot make a corner texture: ") + SDL_GetError());
+    log_.warn(std::string("render: cannot make a corner texture: ") + SDL_GetError());
   }
   corners_.emplace(r, texture);
   return texture;
@@ -349,7 +349,7 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
     cache_w_ = w, cache_h_ = h;
   }
   if (SDL_SetRenderTarget(renderer_, cache_) != 0) {
-    log_.write(std::string("render: cannot draw into the layer cache: ") + SDL_GetError());
+    log_.warn(std::string("render: cannot draw into the layer cache: ") + SDL_GetError());
     dropCache();
     cache_failed_ = true;
     return 0;

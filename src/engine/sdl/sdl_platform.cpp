@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/log/log.h"
 #include "engine/net/fetch.h"
@@ -75,6 +76,23 @@ void applyRendererHints(SdlOptions::Renderer renderer) {
   }
 }
 
+namespace {
+
+// True when the window's title bar would be on a display; a centred position always is.
+bool onSomeDisplay(int x, int y, int w) {
+  if (SDL_WINDOWPOS_ISCENTERED(x) || SDL_WINDOWPOS_ISCENTERED(y) || SDL_WINDOWPOS_ISUNDEFINED(x) ||
+      SDL_WINDOWPOS_ISUNDEFINED(y))
+    return true;
+  const SDL_Rect top{x, y, w, 32};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&top, &bounds)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
                                                  const std::string& resource_root, Log& log,
                                                  std::string* error) {
@@ -89,6 +107,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   const bool software = options.renderer == SdlOptions::Renderer::Software;
   applyRendererHints(options.renderer);
+  // Read by the video drivers when the window is made; a value the user set stays.
+  if (!options.app_id.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return fail("SDL cannot start");
   p->sdl_ = true;
@@ -103,9 +126,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   Uint32 flags = sized | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   const int w = options.width > 0 ? options.width : 450;
   const int h = options.height > 0 ? options.height : 800;
-  p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, w, h, flags);
+  int x = options.x, y = options.y;
+  if (!onSomeDisplay(x, y, w)) x = y = SDL_WINDOWPOS_CENTERED;
+  p->window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
   if (!p->window_) return fail("no window");
+  p->rememberWindowed();
+  if (options.fullscreen) p->setFullscreen(true);
+  if (!options.icon.empty()) {
+    if (Result<SDL_Surface*> icon = loadPng(resource_root + "/" + options.icon)) {
+      SDL_SetWindowIcon(p->window_, *icon);
+      SDL_FreeSurface(*icon);
+    } else {
+      log.warn("sdl: no window icon: " + icon.reason());
+    }
+  }
   if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail("no renderer");
@@ -118,6 +152,31 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
             std::to_string(static_cast<int>(out.x)) + "x" +
             std::to_string(static_cast<int>(out.y)) + " pixels, renderer " + p->rendererName());
   return p;
+}
+
+WindowPlacement SdlPlatform::placement() const {
+  WindowPlacement p = windowed_;
+  p.fullscreen = fullscreen();
+  return p;
+}
+
+bool SdlPlatform::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+  if (!window_ || on == fullscreen()) return;
+  if (on) rememberWindowed();
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    log_.warn(std::string("sdl: cannot change fullscreen: ") + SDL_GetError());
+  redraw_ = true;
+}
+
+void SdlPlatform::rememberWindowed() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -152,6 +211,9 @@ void SdlPlatform::pollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateSizes();
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                      e.window.event == SDL_WINDOWEVENT_MOVED))
+      rememberWindowed();
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // Every texture is lost with the device: everything is made again on the next draw.
       scene_->reclaim({});
@@ -163,6 +225,7 @@ void SdlPlatform::pollEvents(World& world) {
     }
     events_.handle(e, world);
   }
+  if (events_.takeFullscreenRequest()) setFullscreen(!fullscreen());
   world.setScreenSize(outputSize());
   if (events_.takeRedrawRequest()) redraw_ = true;
 }
@@ -201,7 +264,7 @@ void SdlPlatform::present(World& world) {
       if (const Result<> saved = saveScreenshot(renderer_, path))
         log_.write("sdl: frame " + std::to_string(frames_) + " saved to " + path);
       else
-        log_.write("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
+        log_.warn("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
                    saved.reason());
     }
     SDL_RenderPresent(renderer_);

@@ -43,10 +43,30 @@ namespace kaiwa::sdl {
 // paragraph, a filled bar and a scroll view of 50 rows, with "System/Main Camera".
 inline constexpr const char* kDemoScene = "Scenes/Demo";
 
+// Where the window is and how big, as remembered between runs. The size and position are the
+// windowed ones, also while fullscreen.
+struct WindowPlacement {
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  int width = 450;  // in SDL's window coordinates
+  int height = 800;
+  bool fullscreen = false;
+};
+
 struct SdlOptions {
   int width = 450;  // window size in SDL's window coordinates
   int height = 800;
+  // A remembered position (SDL_WINDOWPOS_CENTERED: none) and fullscreen state. A position
+  // off every display is not used: the window opens centred.
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  bool fullscreen = false;
   std::string title = "Kaiwa";
+  // The window's class (X11) and app id (Wayland): the desktop entry's name, so the desktop
+  // matches the window to its entry and icon.
+  std::string app_id = "com.example.Kaiwa";
+  // The window's icon, a PNG below the resource folder; empty or unreadable: none.
+  std::string icon = "icon.png";
   std::string font_family = "Noto Sans CJK JP";
   // (frame, PNG path): written when that frame has been drawn.
   std::vector<std::pair<long long, std::string>> screenshots;
@@ -110,10 +130,17 @@ class SdlPlatform : public Platform {
   long long idleWaits() const { return idle_waits_; }
   SceneRenderer& scene() { return *scene_; }
   SDL_Window* window() const { return window_; }
+  // Keys that ask something of the game (Return, Escape, 1-4) go to this handler.
+  void setKeyHandler(EventRouter::KeyHandler handler) { events_.setKeyHandler(std::move(handler)); }
+  // The window's placement now, to remember for the next run.
+  WindowPlacement placement() const;
+  bool fullscreen() const;
+  void setFullscreen(bool on);
 
  private:
   SdlPlatform(const SdlOptions& options, Log& log) : options_(options), log_(log) {}
   void updateSizes();
+  void rememberWindowed();
   void waitForNextFrame(World& world, bool presented, bool visible);
 
   SdlOptions options_;
@@ -134,6 +161,7 @@ class SdlPlatform : public Platform {
   long long frames_drawn_ = 0;
   long long idle_waits_ = 0;
   bool warned_no_camera_ = false;
+  WindowPlacement windowed_;  // the last windowed size and position
 };
 
 // The loop of a windowed game: frames until the world quits. Returns the exit status.

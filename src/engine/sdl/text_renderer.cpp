@@ -161,7 +161,7 @@ Font* TextRenderer::fontAt(int pixels) {
   }
   if (!face_->setSize(pixels)) {
     if (failed_sizes_.insert(pixels).second)
-      log_.write("font: cannot set " + font_->file + " to " + std::to_string(pixels) +
+      log_.warn("font: cannot set " + font_->file + " to " + std::to_string(pixels) +
                  " pt: " + TTF_GetError());
     return nullptr;
   }
@@ -265,10 +265,10 @@ RenderedText TextRenderer::render(const TextStyle& style, Font& font,
           line.texture_h = drawn->h;
           bytes += static_cast<size_t>(drawn->w) * static_cast<size_t>(drawn->h) * 4u;
         } else {
-          log_.write(std::string("text: cannot make a texture for a line: ") + SDL_GetError());
+          log_.warn(std::string("text: cannot make a texture for a line: ") + SDL_GetError());
         }
       } else {
-        log_.write(std::string("text: SDL_ttf cannot render a line: ") + TTF_GetError());
+        log_.warn(std::string("text: SDL_ttf cannot render a line: ") + TTF_GetError());
       }
     }
     out.width = std::max(out.width, line.w);

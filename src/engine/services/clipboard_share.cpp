@@ -22,7 +22,7 @@ void ClipboardShare::share(const std::string& text, const std::string& image_pat
     return;
   }
   if (!clipboard_(text)) {
-    log_.write("share: the clipboard did not take the text");
+    log_.warn("share: the clipboard did not take the text");
     return;
   }
   log_.write(image_path.empty() ? std::string("share: text copied to the clipboard")

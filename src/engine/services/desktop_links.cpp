@@ -17,7 +17,7 @@ bool DesktopLinks::openURL(const std::string& url) {
     return false;
   }
   if (!launcher_(url)) {
-    log_.write("links: the system browser did not open " + webUrlForLog(url));
+    log_.warn("links: the system browser did not open " + webUrlForLog(url));
     return false;
   }
   return true;

@@ -7,9 +7,16 @@
 // with their structs opaque (GError's public fields aside), so nothing links against them. A
 // library that cannot be loaded or lacks a function gives no notifier and one sentence saying
 // what is missing. One thread only.
+//
+// Each notification names the game's desktop entry (the "desktop-entry" hint), so the desktop
+// shows it under the game's name and icon; with a click handler set it also carries the
+// default action, and waitForClicks() keeps the process listening (a GLib main loop) until
+// every notification shown is closed or clicked, or the time is up: a click runs the handler.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/result.h"
 
@@ -31,10 +38,23 @@ class DesktopNotifier {
   // Shows one notification (`icon` a freedesktop icon name), or says why it cannot.
   Result<> show(const std::string& summary, const std::string& body, const std::string& icon);
 
+  void setDesktopEntry(std::string id) { desktop_entry_ = std::move(id); }
+  void setClickHandler(std::function<void()> handler) { on_click_ = std::move(handler); }
+  // Listens for clicks on the notifications shown so far for at most `seconds`; true when
+  // one was clicked. Returns at once without a click handler or notifications.
+  bool waitForClicks(unsigned seconds);
+
+  struct Listening;  // the state GLib's callbacks reach during a wait
+
  private:
   struct Functions;
   explicit DesktopNotifier(std::unique_ptr<Functions> functions);
   std::unique_ptr<Functions> f_;
+  std::string desktop_entry_;
+  std::function<void()> on_click_;
+  std::vector<void*> shown_;  // NotifyNotification*, each kept until waitForClicks is done
+  bool clicked_ = false;
+  int open_ = 0;
 };
 
 }  // namespace kaiwa

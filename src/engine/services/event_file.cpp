@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/append_file.h"
 #include "engine/core/json.h"
 #include "engine/log/log.h"
 
@@ -34,11 +35,18 @@ bool EventFile::append(const std::string& service, const std::string& event,
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(path_).parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  std::FILE* f = std::fopen(path_.c_str(), "a");
+  std::string why;
+  size_t size = 0;
+  std::FILE* f = openAppendRegular(path_, size, &why);
+  if (f && rotateWhenFull(path_, size, line.size(), max_bytes_)) {
+    std::fclose(f);
+    f = openAppendRegular(path_, size, &why);
+  }
   bool ok = f != nullptr && std::fwrite(line.data(), 1, line.size(), f) == line.size();
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok && !warned_) {
-    log_.write("events: cannot write " + path_ + "; events are dropped");
+    log_.warn("events: cannot write " + path_ + (why.empty() ? "" : " (" + why + ")") +
+              "; events are dropped");
     warned_ = true;
   }
   return ok;

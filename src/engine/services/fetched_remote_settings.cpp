@@ -72,7 +72,7 @@ bool FetchedRemoteSettings::deliverText(const std::string& body) {
   JsonResult parsed = parseJson(body);
   values_.clear();
   if (!parsed.ok() || !parsed.value.isObject()) {
-    log_.write("remote settings: " + webUrlForLog(url_) + " is broken (" +
+    log_.warn("remote settings: " + webUrlForLog(url_) + " is broken (" +
                (parsed.ok() ? std::string("not a JSON object") : parsed.error) +
                "); the defaults stand");
     deliver();

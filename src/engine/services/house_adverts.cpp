@@ -150,7 +150,7 @@ void HouseAdverts::update(ServiceLayer& layer, float dt) {
     if (interstitial_.timer <= 0.0f) {
       interstitial_.state = fill() ? State::Loaded : State::Failed;
       if (interstitial_.state == State::Failed)
-        log_.write("house adverts: the interstitial did not load (no fill)");
+        log_.warn("house adverts: the interstitial did not load (no fill)");
     }
   }
   const ViewBox box = layer.view();

@@ -97,7 +97,7 @@ bool ReminderSchedule::open(const std::string& path) {
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
   std::string problem = notARegularFile(path);
   if (!problem.empty()) {
-    log_.write("reminders: cannot open " + path + ": " + problem);
+    log_.warn("reminders: cannot open " + path + ": " + problem);
     return false;
   }
   Attempt attempt = connect(path, problem);
@@ -106,31 +106,31 @@ bool ReminderSchedule::open(const std::string& path) {
     std::string moved, error;
     const std::string aside = moveStoreAside(path, "unusable", moved, error);
     if (aside.empty()) {
-      log_.write("reminders: " + path + " " + problem + " and " + error);
+      log_.warn("reminders: " + path + " " + problem + " and " + error);
       return false;
     }
     const std::string found = problem;
     attempt = connect(path, problem);
     if (attempt == Attempt::Opened) {
-      log_.write("reminders: " + path + " " + found + "; moved " + moved + " to " + aside +
+      log_.warn("reminders: " + path + " " + found + "; moved " + moved + " to " + aside +
                  "; a fresh schedule takes its place");
       return true;
     }
   }
   if (attempt == Attempt::Opened) return true;
-  log_.write("reminders: cannot open " + path + ": " + problem);
+  log_.warn("reminders: cannot open " + path + ": " + problem);
   close();
   return false;
 }
 
 bool ReminderSchedule::exec(const char* sql, const char* what) {
   if (!db_) {
-    log_.write(std::string("reminders: cannot ") + what + ": no schedule is open");
+    log_.warn(std::string("reminders: cannot ") + what + ": no schedule is open");
     return false;
   }
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    log_.write(std::string("reminders: cannot ") + what + ": " +
+    log_.warn(std::string("reminders: cannot ") + what + ": " +
                escapedBytes(error ? error : "unknown error"));
     sqlite3_free(error);
     return false;
@@ -152,7 +152,7 @@ bool ReminderSchedule::add(long long due, const std::string& title, const std::s
             sqlite3_bind_text(st.s, 4, icon.data(), static_cast<int>(icon.size()),
                               SQLITE_TRANSIENT) == SQLITE_OK &&
             sqlite3_step(st.s) == SQLITE_DONE;
-  if (!ok) log_.write(std::string("reminders: cannot schedule: ") + sqliteMessage(db_));
+  if (!ok) log_.warn(std::string("reminders: cannot schedule: ") + sqliteMessage(db_));
   return ok;
 }
 
@@ -166,7 +166,7 @@ bool ReminderSchedule::remove(long long id) {
   bool ok = sqlite3_prepare_v2(db_, "DELETE FROM reminders WHERE id = ?", -1, &st.s, nullptr) ==
                 SQLITE_OK &&
             sqlite3_bind_int64(st.s, 1, id) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_DONE;
-  if (!ok) log_.write(std::string("reminders: cannot remove a reminder: ") + sqliteMessage(db_));
+  if (!ok) log_.warn(std::string("reminders: cannot remove a reminder: ") + sqliteMessage(db_));
   return ok;
 }
 
@@ -179,7 +179,7 @@ std::optional<std::vector<Reminder>> ReminderSchedule::list() {
   if (sqlite3_prepare_v2(db_,
                          "SELECT id, due, title, message, icon FROM reminders ORDER BY due, id", -1,
                          &st.s, nullptr) != SQLITE_OK) {
-    log_.write(std::string("reminders: cannot read the reminders: ") + sqliteMessage(db_));
+    log_.warn(std::string("reminders: cannot read the reminders: ") + sqliteMessage(db_));
     return std::nullopt;
   }
   std::vector<Reminder> out;
@@ -189,7 +189,7 @@ std::optional<std::vector<Reminder>> ReminderSchedule::list() {
                    columnText(st.s, 2), columnText(st.s, 3), columnText(st.s, 4)});
   }
   if (rc != SQLITE_DONE) {
-    log_.write(std::string("reminders: cannot read the reminders: ") + sqliteMessage(db_));
+    log_.warn(std::string("reminders: cannot read the reminders: ") + sqliteMessage(db_));
     return std::nullopt;
   }
   return out;

@@ -195,7 +195,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
           carried += " (not saved yet: " + save_error + ")";
         }
       }
-      log_.write("store: " + found + "; moved " + moved + " to " + aside + "; " + carried);
+      log_.warn("store: " + found + "; moved " + moved + " to " + aside + "; " + carried);
     }
   }
 
@@ -217,7 +217,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::string& path) {
 }
 
 PreferenceStore::OpenResult PreferenceStore::detach(OpenResult result, std::string reason) {
-  log_.write("store: " + reason + "; running without saving");
+  log_.warn("store: " + reason + "; running without saving");
   detached_reason_ = std::move(reason);
   locked_by_another_ = result == OpenResult::Busy;
   return result;
@@ -354,7 +354,7 @@ void PreferenceStore::set(std::string_view key, Value value) {
 
 Result<> PreferenceStore::save() {
   if (!db_) {
-    log_.write("store: save refused: " + detached_reason_);
+    log_.warn("store: save refused: " + detached_reason_);
     ++refused_saves_;
     return fail("save refused: " + detached_reason_);
   }
@@ -364,7 +364,7 @@ Result<> PreferenceStore::save() {
       if (replaceCorruptWhileSaving(error)) return success();
       return fail("the store turned out corrupt while saving (" + error + ")");
     }
-    log_.write("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
+    log_.warn("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
                " writes stay buffered for the next save");
     return fail("save failed (" + error + ")");
   }
@@ -397,19 +397,19 @@ bool PreferenceStore::replaceCorruptWhileSaving(const std::string& damage) {
   if (attempt != Attempt::Opened && attempt != Attempt::Created) {
     keepInMemory(std::move(values));
     detached_reason_ = path + " is corrupt and no fresh store could take its place (" + error + ")";
-    log_.write(found + " and no fresh store could take its place (" + error +
+    log_.warn(found + " and no fresh store could take its place (" + error +
                "); running without saving");
     return false;
   }
   path_ = path;
   keepInMemory(std::move(values));
   if (commitBuffer(error) != SQLITE_OK) {
-    log_.write(found + "; moved " + moved + " to " + aside +
+    log_.warn(found + "; moved " + moved + " to " + aside +
                ", but saving to a fresh store failed (" + error + "); " +
                std::to_string(pending_writes_) + " writes stay buffered for the next save");
     return false;
   }
-  log_.write(found + "; moved " + moved + " to " + aside + "; saved all " +
+  log_.warn(found + "; moved " + moved + " to " + aside + "; saved all " +
              std::to_string(values_.size()) + " values to a fresh store");
   last_save_write_count_ = pending;
   pending_writes_ = 0;

@@ -64,7 +64,7 @@ kaiwa::Routine AndroidImageShare::shareRoutine(std::string share_text, std::stri
   const Services& services = w.services();
   std::optional<std::string> bytes;
   if (std::string why = pictureNameProblem(source_name); !why.empty()) {
-    w.log().write("share: picture '" + source_name + "' refused (" + why + ")");
+    w.log().warn("share: picture '" + source_name + "' refused (" + why + ")");
   } else {
     bytes = kaiwa::readFile(services.streaming_assets_path + "/" + source_name);
     if (!bytes) w.log().write("share: no picture '" + source_name + "' in the streaming assets");
@@ -77,7 +77,7 @@ kaiwa::Routine AndroidImageShare::shareRoutine(std::string share_text, std::stri
     // The copy takes the name the bridge holds now, which a later "setImage" may have changed.
     const std::string target_name = image;
     if (std::string why = pictureNameProblem(target_name); !why.empty()) {
-      w.log().write("share: picture '" + target_name + "' refused (" + why + ")");
+      w.log().warn("share: picture '" + target_name + "' refused (" + why + ")");
     } else {
       copy = services.temporary_cache_path + "/" + target_name;
       if (const std::string failure = writeWholeFile(copy, *bytes); !failure.empty()) {

@@ -165,6 +165,11 @@ void MainProcessCode::onPause(bool pauseStatus) {
     return;
   }
   w.log().write("=== SUSPEND ===");
+  scheduleReminders();
+}
+
+void MainProcessCode::scheduleReminders() {
+  kaiwa::World& w = world();
   const DataCode& d = data();
   w.send("SimpleAndroidNotificationsCode", "CancelAll");
   w.send("SimpleAndroidNotificationsCode", "ScheduleNormal_short", d.LOCAL_PUSH_SHORT.value_or(""));
@@ -175,6 +180,11 @@ void MainProcessCode::onPause(bool pauseStatus) {
 
 void MainProcessCode::onQuit() {
   adgRectangleCode.onQuit();
+  // On a desktop, closing the window is how a player leaves: the reminders a suspend would
+  // schedule are scheduled here too, under the same guard.
+  if (suspend_resume_key != kSuspendResumeReady) return;
+  world().log().write("=== QUIT ===");
+  scheduleReminders();
 }
 
 bool MainProcessCode::receive(std::string_view message, const MessageArg& arg) {

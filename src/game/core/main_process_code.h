@@ -165,6 +165,8 @@ class MainProcessCode : public kaiwa::Component {
   void lateTick() override;
   void onPause(bool pauseStatus) override;
   void onQuit() override;
+  // Cancels every reminder and schedules the three again (suspend and quit).
+  void scheduleReminders();
   bool receive(std::string_view message, const MessageArg& arg) override;
   bool call(std::string_view operation) override;
   unsigned frameHooks() const override { return kLateTick; }

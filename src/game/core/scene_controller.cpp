@@ -48,7 +48,7 @@ void SceneController::enterScene(kaiwa::Handle<kaiwa::GameObject>& clone) {
     clone = o->handle();
   } else {
     clone.reset();
-    world().log().write("scene: cannot clone '" + std::string(prefab) + "'");
+    world().log().warn("scene: cannot clone '" + std::string(prefab) + "'");
   }
 }
 

@@ -47,7 +47,7 @@ bool ConnectionCode::storeResponse(const FetchHandle& request, DataCode& data) {
   // Why the load failed goes to the debug log in one line for the maker to find; the player
   // sees only the loading scene's error popup.
   auto fail = [&](const std::string& reason) {
-    world().log().write("data file not loaded: " + reason);
+    world().log().warn("data file not loaded: " + reason);
     return false;
   };
   if (!request.isDone())

@@ -60,7 +60,7 @@ void IntroCode::openLink(std::string_view setting) {
     return;
   }
   if (kaiwa::LinkOpener* links = world().services().links) {
-    if (!links->openURL(url)) world().log().write("title: the link '" + url + "' did not open");
+    if (!links->openURL(url)) world().log().warn("title: the link '" + url + "' did not open");
   } else {
     world().log().write("title: no link service for '" + url + "'");
   }

@@ -74,7 +74,7 @@ void ResourceCode::process() {
       else if (!world().hasFetch())
         missing = "no web fetch service";
       if (!missing.empty()) {
-        world().log().write("loading: the data file cannot be fetched: " + missing);
+        world().log().warn("loading: the data file cannot be fetched: " + missing);
         showError();
         break;
       }

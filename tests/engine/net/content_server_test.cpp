@@ -209,7 +209,15 @@ TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpARealRequest) {
 TEST_F(ContentServerTest, StartFailsCleanlyWhenTheServerThreadCannotStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the child as another user";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(startWithoutThreads((root_ / "served").string()), ::testing::ExitedWithCode(0), "");
+  // The child sets up a folder of its own and ends without tearing down, as another user
+  // that could not remove it: it removes it first and serves the temporary folder, which
+  // needs no cleaning and is never served anyway.
+  EXPECT_EXIT(
+      {
+        fs::remove_all(root_);
+        startWithoutThreads(fs::temp_directory_path().string());
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ContentServerTest, RefusesAMissingFolderABusyPortAndAPortOutOfRange) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "support/test_world.h"
 
 namespace kaiwa::sdl {
@@ -176,6 +179,53 @@ TEST_F(EventRouterTest, ClosingTheWindowQuitsAndF12AsksForAScreenshot) {
   EXPECT_FALSE(router.takeScreenshotRequest());
   deliver({ofType(SDL_QUIT)});
   EXPECT_FALSE(tw.world().running());
+}
+
+SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  e.key.repeat = repeat;
+  return e;
+}
+
+TEST_F(EventRouterTest, KeysBecomeCommandsOrAFullscreenToggleOncePerPress) {
+  std::vector<KeyCommand> commands;
+  router.setKeyHandler([&](World&, KeyCommand c) { commands.push_back(c); });
+  struct Case {
+    SDL_Event key;
+    std::optional<KeyCommand> command;
+    bool fullscreen;
+  };
+  const Case cases[] = {
+      {keyDown(SDLK_RETURN), KeyCommand::Confirm, false},
+      {keyDown(SDLK_KP_ENTER), KeyCommand::Confirm, false},
+      {keyDown(SDLK_SPACE), KeyCommand::Confirm, false},
+      {keyDown(SDLK_ESCAPE), KeyCommand::Back, false},
+      {keyDown(SDLK_1), KeyCommand::Reply1, false},
+      {keyDown(SDLK_KP_4), KeyCommand::Reply4, false},
+      {keyDown(SDLK_5), std::nullopt, false},
+      {keyDown(SDLK_RETURN, KMOD_LALT), std::nullopt, true},
+      {keyDown(SDLK_F11), std::nullopt, true},
+      {keyDown(SDLK_RETURN, KMOD_NONE, 1), std::nullopt, false},  // a held key's repeat
+      {keyDown(SDLK_1, KMOD_LCTRL), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key.key.keysym.sym);
+    commands.clear();
+    router.handle(c.key, tw.world());
+    EXPECT_EQ(commands.size(), c.command ? 1u : 0u);
+    if (c.command && !commands.empty()) {
+      EXPECT_EQ(commands[0], *c.command);
+    }
+    EXPECT_EQ(router.takeFullscreenRequest(), c.fullscreen);
+  }
+  // No key presses for the game while the mouse button is held.
+  commands.clear();
+  deliver({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10)});
+  router.handle(keyDown(SDLK_RETURN), tw.world());
+  EXPECT_TRUE(commands.empty());
 }
 
 }  // namespace

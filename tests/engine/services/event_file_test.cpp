@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "engine/core/file_io.h"
@@ -43,17 +45,40 @@ TEST(EventFile, EachEventIsOneJsonLineWithItsServiceNameAndValues) {
   std::filesystem::remove_all(path.parent_path());
 }
 
+// A directory, a FIFO (which would block the open) and a device are no event file.
 TEST(EventFile, AnUnwritableFileIsReportedOnceAndDropsTheEvents) {
-  Log log;
-  log.setEcho(false);
-  log.setCapture(true);
   const auto dir = std::filesystem::path(::testing::TempDir()) / "events_blocked";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "analytics.jsonl");
-  EventFile file(log, (dir / "analytics.jsonl").string());
-  EXPECT_FALSE(file.append("analytics", "a"));
-  EXPECT_FALSE(file.append("analytics", "b"));
-  EXPECT_EQ(log.count("events: cannot write"), 1u);
+  ASSERT_EQ(::mkfifo((dir / "fifo.jsonl").c_str(), 0600), 0);
+  for (const std::string& path :
+       {(dir / "analytics.jsonl").string(), (dir / "fifo.jsonl").string(), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    Log log;
+    log.setEcho(false);
+    log.setCapture(true);
+    EventFile file(log, path);
+    EXPECT_FALSE(file.append("analytics", "a"));
+    EXPECT_FALSE(file.append("analytics", "b"));
+    EXPECT_EQ(log.count("events: cannot write"), 1u);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(EventFile, StaysUnderItsBoundWithOneOlderCopy) {
+  Log log;
+  log.setEcho(false);
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "events_bounded";
+  std::filesystem::remove_all(dir);
+  const std::string path = (dir / "analytics.jsonl").string();
+  EventFile file(log, path);
+  file.setMaxBytes(2000);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(file.append("analytics", "GameProgress", {{"n", std::to_string(i)}}));
+  EXPECT_LE(std::filesystem::file_size(path), 2000u);
+  EXPECT_LE(std::filesystem::file_size(path + ".1"), 2000u);
+  EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+  EXPECT_NE(readFile(path).value_or("").find("\"n\":\"99\""), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/net/scripted_fetcher.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/services/desktop_services.h"
+#include "engine/services/recording_services.h"
 #include "engine/store/preference_store.h"
 #include "game/core/main_process_code.h"
 #include "game/data/data_code_component.h"
@@ -119,6 +120,9 @@ TEST_F(HouseAdvertWindow, EveryAdvertAndServicePanelIsDrawnAboveTheGame) {
   setup.registry = &registry;
   setup.resource_root = resources;
   setup.services = services.bundle();
+  // The data file comes from the script, so the machine's own network must not matter.
+  FixedNetwork network;
+  setup.services.network = &network;
   setup.store = &store;
   setup.fetch = &fetch;
   setup.settings = &settings;

@@ -177,9 +177,24 @@ class Suspend : public ::testing::Test {
 
 TEST_F(Suspend, BeforeTheFirstLateTickLogsNothingAndSchedulesNothing) {
   suspendAndResume();
+  g.world().quit();
+  g.run().frame();
   EXPECT_FALSE(g.log().contains("=== SUSPEND ==="));
   EXPECT_FALSE(g.log().contains("=== RESUME ==="));
+  EXPECT_FALSE(g.log().contains("=== QUIT ==="));
   EXPECT_TRUE(g.services().notifications.calls.empty());
+}
+
+// Closing the window is how a desktop player leaves: the quit schedules what a suspend would.
+TEST_F(Suspend, AQuitAfterTheFirstLateTickSchedulesTheThreeRemindersOnce) {
+  g.start();
+  g.world().quit();
+  g.run().frames(2);
+  EXPECT_TRUE(g.log().contains("=== QUIT ==="));
+  const std::vector<std::string> expected{"cancelAll", "schedule 86400  | one day | bell",
+                                          "schedule 172800  | two days | bell",
+                                          "schedule 432000  | five days | bell"};
+  EXPECT_EQ(g.services().notifications.calls, expected);
 }
 
 TEST_F(Suspend, AfterTheFirstLateTickCancelsAndSchedulesTheThreeRemindersEachTime) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -142,9 +143,11 @@ TEST(ConnectionCode, ProgressIsPublishedWhileTheRequestRuns) {
 class LoadFromServer : public ::testing::Test {
  protected:
   void serve(const std::string& body) {
+    // A parameterised test's name holds a '/': one folder, not a folder in a folder.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     dir_ = std::filesystem::temp_directory_path() /
-           ("kaiwa-serve-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("kaiwa-serve-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(dir_ / "Velmar" / "php");
     std::ofstream(dir_ / "Velmar" / "php" / "dataJson.txt", std::ios::binary) << body;
     log_.setEcho(false);

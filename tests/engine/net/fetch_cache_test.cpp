@@ -1,0 +1,87 @@
+// The kept copies of fetched files: what was stored with a validator comes back; a copy that
+// is damaged in any way is thrown away with one log line, never handed out.
+
+#include "engine/net/fetch_cache.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/log/log.h"
+
+namespace kaiwa {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FetchCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kaiwa-fetch-cache-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    log.setEcho(false);
+    log.setCapture(true);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+  Log log;
+  const std::string url = "https://example.com/Velmar/php/dataJson.txt";
+};
+
+TEST_F(FetchCacheTest, KeepsOnlyCopiesWithAValidatorAndGivesThemBack) {
+  FetchCache cache(log, dir.string());
+  cache.store(url, {"{\"a\":1}", "", ""});
+  EXPECT_FALSE(cache.lookup(url)) << "nothing to ask with";
+  cache.store(url, {"{\"a\":1}", "W/\"abc\"", "Fri, 25 Dec 2026 03:00:00 GMT"});
+  auto copy = cache.lookup(url);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->body, "{\"a\":1}");
+  EXPECT_EQ(copy->etag, "W/\"abc\"");
+  EXPECT_EQ(copy->last_modified, "Fri, 25 Dec 2026 03:00:00 GMT");
+  EXPECT_FALSE(cache.lookup("https://example.com/other")) << "another URL has its own";
+  EXPECT_FALSE(FetchCache(log, "").lookup(url)) << "no folder keeps nothing";
+}
+
+TEST_F(FetchCacheTest, ADamagedCopyIsDiscarded) {
+  FetchCache cache(log, dir.string());
+  const std::string base = cache.basePath(url);
+  struct Case {
+    const char* damage;
+    std::function<void()> apply;
+  };
+  const Case cases[] = {
+      {"body changed", [&] { std::ofstream(base + ".body") << "{\"a\":2}"; }},
+      {"body cut short", [&] { std::ofstream(base + ".body") << "{\"a\""; }},
+      {"body gone", [&] { fs::remove(base + ".body"); }},
+      {"meta not JSON", [&] { std::ofstream(base + ".meta") << "{\"url\":"; }},
+      {"meta of another URL",
+       [&] {
+         std::ofstream(base + ".meta")
+             << "{\"url\":\"http://x/\",\"etag\":\"e\",\"size\":7,\"checksum\":\"0\"}";
+       }},
+      {"body a directory",
+       [&] {
+         fs::remove(base + ".body");
+         fs::create_directories(base + ".body");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    fs::remove_all(dir);
+    log.clear();
+    cache.store(url, {"{\"a\":1}", "\"e\"", ""});
+    ASSERT_TRUE(cache.lookup(url));
+    c.apply();
+    EXPECT_FALSE(cache.lookup(url));
+    EXPECT_EQ(log.count("is broken"), 1u);
+    EXPECT_FALSE(fs::exists(base + ".meta")) << "discarded";
+    EXPECT_FALSE(cache.lookup(url)) << "and no second line";
+    EXPECT_EQ(log.count("is broken"), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace kaiwa
