@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -19,6 +18,7 @@
 #include "app/install_paths.h"
 #include "app/reminder_timer.h"
 #include "app/verbs.h"
+#include "engine/core/file_io.h"
 #include "engine/log/log.h"
 #include "engine/services/desktop_notifier.h"
 #include "engine/services/reminder_schedule.h"
@@ -94,11 +94,6 @@ int runCommand(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::trunc);
-  return out && (out << text) && out.flush();
-}
-
 int installTimer(const CommonOptions& common) {
   const std::string program = programPath();
   const std::string dir = userUnitDir();
@@ -113,8 +108,8 @@ int installTimer(const CommonOptions& common) {
       common.prefs_path.empty() ? std::string()
                                 : std::filesystem::absolute(common.prefs_path, ec).string();
   std::filesystem::create_directories(dir, ec);
-  if (!writeFile(dir + "/" + kServiceName, reminderServiceUnit(program, prefs)) ||
-      !writeFile(dir + "/" + kTimerName, reminderTimerUnit())) {
+  if (!writeFileReplacing(dir + "/" + kServiceName, reminderServiceUnit(program, prefs)) ||
+      !writeFileReplacing(dir + "/" + kTimerName, reminderTimerUnit())) {
     std::cerr << "kaiwa notifications: cannot write the units in " << dir << "\n";
     return kExitFailure;
   }

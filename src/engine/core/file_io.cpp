@@ -94,4 +94,23 @@ std::optional<std::string> readFile(const std::string& path) {
   return bytes;
 }
 
+bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* out = openRegularFileForWriting(temporary, error);
+  if (!out) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  ok = std::fflush(out) == 0 && ok;
+  if (!ok && error) *error = std::strerror(errno);
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    if (error) *error = std::strerror(errno);
+  }
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    if (error) *error = std::strerror(errno);
+  }
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
 }  // namespace kaiwa

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kaiwa {
 
@@ -32,5 +33,11 @@ const char* fileKindName(mode_t mode);
 
 // The bytes of a regular file, or null when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path);
+
+// Writes `bytes` to `path` + ".tmp" and renames that over `path`, so a reader finds the old
+// file or the new one, never half of one. The temporary is opened as above: a FIFO or a folder
+// left in its place fails at once, with the reason, instead of blocking the write.
+bool writeFileReplacing(const std::string& path, std::string_view bytes,
+                        std::string* error = nullptr);
 
 }  // namespace kaiwa

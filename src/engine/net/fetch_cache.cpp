@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/file_io.h"
 #include "engine/core/json.h"
@@ -28,16 +27,6 @@ std::string hex(uint64_t v) {
   char buffer[17];
   std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
   return buffer;
-}
-
-bool writeReplacing(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
-      return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -84,8 +73,11 @@ void FetchCache::store(const std::string& url, const CachedCopy& copy) const {
                            hex(fnv1a(copy.body)) + "\"}\n";
   // The body first: a meta that names a body not yet written would read as broken, never
   // as the old body with new validators.
-  if (!writeReplacing(base + ".body", copy.body) || !writeReplacing(base + ".meta", meta)) {
-    log_.warn("fetch cache: cannot keep a copy of " + webUrlForLog(url) + " in " + dir_);
+  std::string why;
+  if (!writeFileReplacing(base + ".body", copy.body, &why) ||
+      !writeFileReplacing(base + ".meta", meta, &why)) {
+    log_.warn("fetch cache: cannot keep a copy of " + webUrlForLog(url) + " in " + dir_ + " (" +
+              why + ")");
     forget(url);
   }
 }

@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
+#include "engine/core/file_io.h"
 #include "engine/core/json.h"
 
 namespace kaiwa::sdl {
@@ -40,16 +41,11 @@ std::optional<WindowPlacement> readWindowPlacement(const std::string& path) {
 }
 
 bool writeWindowPlacement(const std::string& path, const WindowPlacement& p) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    if (!out) return false;
-    out << "{\"x\":" << p.x << ",\"y\":" << p.y << ",\"width\":" << p.width
-        << ",\"height\":" << p.height << ",\"fullscreen\":" << (p.fullscreen ? "true" : "false")
-        << "}\n";
-    if (!out.flush()) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  std::ostringstream text;
+  text << "{\"x\":" << p.x << ",\"y\":" << p.y << ",\"width\":" << p.width
+       << ",\"height\":" << p.height << ",\"fullscreen\":" << (p.fullscreen ? "true" : "false")
+       << "}\n";
+  return writeFileReplacing(path, text.str());
 }
 
 }  // namespace kaiwa::sdl

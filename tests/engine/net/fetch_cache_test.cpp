@@ -4,6 +4,7 @@
 #include "engine/net/fetch_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,6 +81,31 @@ TEST_F(FetchCacheTest, ADamagedCopyIsDiscarded) {
     EXPECT_FALSE(fs::exists(base + ".meta")) << "discarded";
     EXPECT_FALSE(cache.lookup(url)) << "and no second line";
     EXPECT_EQ(log.count("is broken"), 1u);
+  }
+}
+
+// The copy is written beside itself and renamed into place; whatever sits where the new copy
+// is written (a FIFO no one reads blocked the frame loop for good, a folder) costs the copy,
+// with one log line, and never the frame.
+TEST_F(FetchCacheTest, SomethingOtherThanAFileWhereTheCopyIsWrittenCostsOnlyTheCopy) {
+  FetchCache cache(log, dir.string());
+  const std::string base = cache.basePath(url);
+  const std::function<void(const std::string&)> takers[] = {
+      [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+      [](const std::string& path) { fs::create_directories(path + "/inside"); },
+  };
+  for (const std::string suffix : {".body.tmp", ".meta.tmp"}) {
+    for (const auto& take : takers) {
+      SCOPED_TRACE(suffix);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      log.clear();
+      ASSERT_NO_FATAL_FAILURE(take(base + suffix));
+      cache.store(url, {"{\"a\":1}", "\"e\"", ""});
+      EXPECT_EQ(log.count("cannot keep a copy"), 1u);
+      EXPECT_FALSE(cache.lookup(url));
+      EXPECT_EQ(log.count("is broken"), 0u) << "nothing half kept";
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/sdl/window_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,6 +59,30 @@ TEST(WindowMemory, ReadsBackWhatWasWrittenAndRefusesWhatDoesNotFit) {
     }
   }
   EXPECT_FALSE(readWindowPlacement((dir / "missing.json").string()));
+  fs::remove_all(dir);
+}
+
+// The placement is written on quit: a FIFO where it is written kept the game from ever
+// quitting; now that write fails at once and the file already there stays as it was.
+TEST(WindowMemory, AFifoOrFolderWhereThePlacementIsWrittenFailsAtOnce) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("kaiwa-window-taken-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / kWindowFile).string();
+  WindowPlacement placed;
+  placed.width = 500;
+  placed.height = 700;
+  ASSERT_TRUE(writeWindowPlacement(path, placed));
+  ASSERT_EQ(::mkfifo((path + ".tmp").c_str(), 0600), 0);
+  placed.width = 900;
+  EXPECT_FALSE(writeWindowPlacement(path, placed));
+  fs::remove(path + ".tmp");
+  fs::create_directories(path + ".tmp/inside");
+  EXPECT_FALSE(writeWindowPlacement(path, placed));
+  auto back = readWindowPlacement(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 500);
   fs::remove_all(dir);
 }
 
