@@ -12,13 +12,15 @@ namespace kaiwa {
 
 namespace {
 
-enum class Takes { Text, WebUrlOrNothing, WholeNumber };
+enum class Takes { Text, WebUrlOrNothing, WholeNumber, Choice };
 
 struct Rule {
   std::string_view key;
   Takes takes;
   long long min = 0;
   long long max = 0;
+  // For a choice: the words it takes besides nothing, and how they are named in a refusal.
+  std::string_view first = {}, second = {};
 };
 
 // The settings the engine and the program read. The fetch cap stops at 1 GiB: a data file is
@@ -38,6 +40,8 @@ constexpr Rule kRules[] = {
     {"seed", Takes::WholeNumber, 0, std::numeric_limits<long long>::max()},
     {"window_width", Takes::WholeNumber, 64, 8192},
     {"window_height", Takes::WholeNumber, 64, 8192},
+    // Checked with the others, so a bad value in a settings file costs that file, not the start.
+    {"renderer", Takes::Choice, 0, 0, "gpu", "software"},
 };
 
 const Rule* ruleFor(std::string_view key) {
@@ -85,6 +89,10 @@ std::optional<std::string> Settings::check(std::string_view key, std::string_vie
         if (parseWholeNumber(value, rule->min, rule->max)) return std::nullopt;
         return named + "takes a whole number from " + std::to_string(rule->min) + " to " +
                std::to_string(rule->max) + ", not " + shown(value);
+      case Takes::Choice:
+        if (value.empty() || value == rule->first || value == rule->second) return std::nullopt;
+        return named + "takes " + std::string(rule->first) + " or " + std::string(rule->second) +
+               ", not " + shown(value);
     }
   }
   const auto file_kind = file_kinds_.find(key);

@@ -71,6 +71,13 @@ TEST_F(SettingsTest, OverridesThatDoNotFitTheirSettingAreRefusedByName) {
       {"font_family=Noto Serif CJK JP", ""},
       {"window_width=400", ""},
       {"window_height=20000", "setting 'window_height' takes a whole number from 64 to 8192"},
+      // Refused here, not by the window later: a user's settings file is then ignored with a
+      // warning, where the game refused to start at all.
+      {"renderer=software", ""},
+      {"renderer=gpu", ""},
+      {"renderer=", ""},
+      {"renderer=vulkan", "setting 'renderer' takes gpu or software, not 'vulkan'"},
+      {"renderer=5", "setting 'renderer' takes gpu or software, not '5'"},
       {"ad_latency=0.25", ""},  // known only from the file: takes what the file gave it
       {"ad_latency=fast", "setting 'ad_latency' takes a number, not 'fast'"},
       {"ad_latency=inf", "setting 'ad_latency' takes a number"},
@@ -104,6 +111,7 @@ TEST_F(SettingsTest, AFileValueThatDoesNotFitItsSettingIsRefusedWithThePath) {
       R"({"data_url": "ftp://example.org/data.txt"})",
       R"({"osusume_url_1": "javascript:void"})",
       R"({"privacy_policy_url": "https://example.org/\r\n"})",
+      R"({"renderer": 5})",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
