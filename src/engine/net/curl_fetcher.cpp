@@ -143,7 +143,14 @@ CurlFetcher::~CurlFetcher() {
   }
   transfers_.clear();
   if (multi_) curl_->curl_multi_cleanup(multi_);
-  // A load still running finishes on its own thread into the state it shares.
+  // A load still running finishes on its own thread into the state it shares, but the process
+  // must not end under it: an exit while libcurl initialises its TLS back end crashes inside
+  // it. Loading takes milliseconds and never waits for the network, so the wait is short; the
+  // bound only keeps a wedged loader from holding the quit.
+  if (loader_) {
+    std::unique_lock lock(loader_->mutex);
+    loader_->done_cv.wait_for(lock, std::chrono::seconds(2), [&] { return loader_->done; });
+  }
 }
 
 FetchHandle CurlFetcher::get(const std::string& url) {
