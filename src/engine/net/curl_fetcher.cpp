@@ -299,9 +299,9 @@ CURLcode CurlFetcher::configure(Transfer& transfer) const {
       set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
       if (!ca_file_refused_) {
         ca_file_refused_ = true;
-        log_.warn("fetch: the setting ca_file (" + settings_.ca_file +
-                   ") is not a regular file (" + fileKindName(st.st_mode) +
-                   "); no certificate authority is trusted, so https requests fail");
+        log_.warn("fetch: the setting ca_file (" + settings_.ca_file + ") is not a regular file (" +
+                  fileKindName(st.st_mode) +
+                  "); no certificate authority is trusted, so https requests fail");
       }
     }
   }
@@ -335,8 +335,7 @@ void CurlFetcher::advance() {
   startWaiting();
   int running = 0;
   if (const CURLMcode code = curl_->curl_multi_perform(multi_, &running); code != CURLM_OK) {
-    log_.warn(std::string("fetch: libcurl could not advance: ") +
-               curl_->curl_multi_strerror(code));
+    log_.warn(std::string("fetch: libcurl could not advance: ") + curl_->curl_multi_strerror(code));
   }
   int queued = 0;
   while (CURLMsg* message = curl_->curl_multi_info_read(multi_, &queued)) {
