@@ -30,7 +30,6 @@
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
-#include "shipped_game.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/input/scroll_view.h"
 #include "engine/log/log.h"
@@ -42,6 +41,7 @@
 #include "engine/store/preference_store.h"
 #include "game/register_components.h"
 #include "game/scenes/play_code.h"
+#include "shipped_game.h"
 
 namespace kaiwa {
 namespace {

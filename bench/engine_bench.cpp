@@ -10,7 +10,6 @@
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
-#include "shipped_game.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/log/log.h"
 #include "engine/net/scripted_fetcher.h"
@@ -20,6 +19,7 @@
 #include "engine/store/preference_store.h"
 #include "game/core/main_process_code.h"
 #include "game/register_components.h"
+#include "shipped_game.h"
 
 namespace kaiwa {
 namespace {

@@ -23,7 +23,6 @@
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
 #include "engine/core/world.h"
-#include "shipped_game.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/log/log.h"
 #include "engine/net/scripted_fetcher.h"
@@ -38,6 +37,7 @@
 #include "game/input/input_codes.h"
 #include "game/register_components.h"
 #include "game/scenes/play_code.h"
+#include "shipped_game.h"
 
 namespace kaiwa {
 namespace {
@@ -114,7 +114,6 @@ struct PlayBench : bench::ShippedGame {
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<sdl::SceneRenderer> scene;
 };
-
 
 enum class Motion { On, Reduced };
 

@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "shipped_game.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_platform.h"
@@ -25,6 +24,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/sdl/font_finder.h"
 #include "engine/sdl/scene_renderer.h"
+#include "shipped_game.h"
 
 namespace kaiwa {
 namespace {
@@ -79,7 +79,6 @@ struct Demo {
   std::unique_ptr<sdl::SceneRenderer> scene;
   ScrollView* scroll = nullptr;
 };
-
 
 void demoFrame(benchmark::State& state, Motion motion) {
   Demo demo;

@@ -62,7 +62,6 @@ int loop(const std::string& path) {
   }
 }
 
-
 int check(const std::string& path) {
   kaiwa::Log log;
   log.setEcho(false);

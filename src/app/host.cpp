@@ -105,9 +105,8 @@ Result<std::unique_ptr<Host>> Host::create(const HostOptions& options) {
 void Host::logStartup(const std::optional<sdl::FontMatch>& font) {
   // libcurl is not loaded yet (the fetcher loads it once a transfer waits): the version named
   // is the one built against.
-  log_.write(std::string("kaiwa: ") + sdl::libraryVersions(font) + ", libcurl " +
-             LIBCURL_VERSION + ", simdjson " + simdjsonVersion() + ", SQLite " +
-             sqlite3_libversion());
+  log_.write(std::string("kaiwa: ") + sdl::libraryVersions(font) + ", libcurl " + LIBCURL_VERSION +
+             ", simdjson " + simdjsonVersion() + ", SQLite " + sqlite3_libversion());
 }
 
 std::unique_ptr<World> Host::makeWorld(Vec2 screen_size, Desktop desktop) {

@@ -5,9 +5,10 @@
 //   kaiwa autoplay plays with a bot (headless unless --window) and prints its figures
 //   kaiwa notifications lists the scheduled reminders, or delivers those due
 
-#include <CLI/CLI.hpp>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <csignal>
 #include <cstdio>

@@ -54,8 +54,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   std::ofstream transcript;
   if (!options.transcript.empty()) {
     transcript.open(options.transcript);
-    if (!transcript)
-      return fail("--transcript: cannot write " + options.transcript, kExitFailure);
+    if (!transcript) return fail("--transcript: cannot write " + options.transcript, kExitFailure);
   }
   std::ostream* transcript_out = options.transcript.empty() ? nullptr : &transcript;
 

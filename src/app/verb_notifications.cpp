@@ -98,14 +98,15 @@ int installTimer(const CommonOptions& common) {
   const std::string program = programPath();
   const std::string dir = userUnitDir();
   if (program.empty() || dir.empty()) {
-    std::cerr << "kaiwa notifications: " << (program.empty() ? "cannot tell where this program is"
-                                                              : "no home folder for the units")
+    std::cerr << "kaiwa notifications: "
+              << (program.empty() ? "cannot tell where this program is"
+                                  : "no home folder for the units")
               << "\n";
     return kExitFailure;
   }
   std::error_code ec;
-  const std::string prefs =
-      common.prefs_path.empty() ? std::string()
+  const std::string prefs = common.prefs_path.empty()
+                                ? std::string()
                                 : std::filesystem::absolute(common.prefs_path, ec).string();
   std::filesystem::create_directories(dir, ec);
   if (!writeFileReplacing(dir + "/" + kServiceName, reminderServiceUnit(program, prefs)) ||

@@ -10,7 +10,9 @@ namespace kaiwa::app {
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-extern "C" void onStopSignal(int) { g_stop = 1; }
+extern "C" void onStopSignal(int) {
+  g_stop = 1;
+}
 }  // namespace
 
 int runServe(const ServeOptions& options) {
@@ -26,7 +28,9 @@ int runServe(const ServeOptions& options) {
   std::signal(SIGTERM, onStopSignal);
   // The server runs on its own thread; this one only waits for a signal to stop it.
   while (!g_stop) {
-    struct timespec pause {0, 100'000'000};
+    struct timespec pause {
+      0, 100'000'000
+    };
     nanosleep(&pause, nullptr);
   }
   server.stop();

@@ -60,9 +60,9 @@ struct AutoplayOptions {
 
 struct NotificationsOptions {
   bool deliver = false;
-  bool install = false;    // write and enable the systemd user timer
-  bool uninstall = false;  // disable and remove it
-  bool test = false;       // show the three test notifications now
+  bool install = false;         // write and enable the systemd user timer
+  bool uninstall = false;       // disable and remove it
+  bool test = false;            // show the three test notifications now
   unsigned wait_seconds = 600;  // --deliver listens this long for a click
 };
 

@@ -110,8 +110,7 @@ TEST(CommandLine, ABrokenMainSceneFailsTheProgramAndNamesWhatIsMissing) {
   fs::copy(fs::path(KAIWA_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
   fs::remove(content / "Resources/Prefabs/prefabHintBase.json");
 
-  const Outcome outcome =
-      runKaiwa("--content " + content.string() + " play --headless --frames 5");
+  const Outcome outcome = runKaiwa("--content " + content.string() + " play --headless --frames 5");
   fs::remove_all(content);
   EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
   EXPECT_NE(outcome.output.find("prefabHintBase"), std::string::npos) << outcome.output;

@@ -69,8 +69,8 @@ TEST(NotificationsVerb, InstallsAndRemovesTheUserTimer) {
                           (dir / "config").string() + "' ";
   const std::string prefs = (dir / "100% store" / "prefs.sqlite").string();
   int status = -1;
-  std::string out = run(env + KAIWA_BINARY + " notifications --install --prefs '" + prefs + "'",
-                        status);
+  std::string out =
+      run(env + KAIWA_BINARY + " notifications --install --prefs '" + prefs + "'", status);
   EXPECT_EQ(status, 0) << out;
   const fs::path units = dir / "config" / "systemd" / "user";
   const std::string service = readFile((units / "kaiwa-reminders.service").string()).value_or("");

@@ -12,13 +12,20 @@ namespace {
 
 bool parseProperty(const std::string& s, AnimationPlayer::Property& out) {
   using P = AnimationPlayer::Property;
-  if (s == "x") out = P::X;
-  else if (s == "y") out = P::Y;
-  else if (s == "scale_x") out = P::ScaleX;
-  else if (s == "scale_y") out = P::ScaleY;
-  else if (s == "scale") out = P::Scale;
-  else if (s == "alpha") out = P::Alpha;
-  else return false;
+  if (s == "x")
+    out = P::X;
+  else if (s == "y")
+    out = P::Y;
+  else if (s == "scale_x")
+    out = P::ScaleX;
+  else if (s == "scale_y")
+    out = P::ScaleY;
+  else if (s == "scale")
+    out = P::Scale;
+  else if (s == "alpha")
+    out = P::Alpha;
+  else
+    return false;
   return true;
 }
 
@@ -158,12 +165,24 @@ void AnimationPlayer::apply(const Clip& clip) {
     Vec2 p = target->localPosition();
     Vec2 s = target->localScale();
     switch (track.property) {
-      case Property::X: target->setLocalPosition({v, p.y}); break;
-      case Property::Y: target->setLocalPosition({p.x, v}); break;
-      case Property::ScaleX: target->setLocalScale({v, s.y}); break;
-      case Property::ScaleY: target->setLocalScale({s.x, v}); break;
-      case Property::Scale: target->setLocalScale({v, v}); break;
-      case Property::Alpha: target->setAlpha(v); break;
+      case Property::X:
+        target->setLocalPosition({v, p.y});
+        break;
+      case Property::Y:
+        target->setLocalPosition({p.x, v});
+        break;
+      case Property::ScaleX:
+        target->setLocalScale({v, s.y});
+        break;
+      case Property::ScaleY:
+        target->setLocalScale({s.x, v});
+        break;
+      case Property::Scale:
+        target->setLocalScale({v, v});
+        break;
+      case Property::Alpha:
+        target->setAlpha(v);
+        break;
     }
   }
 }

@@ -30,7 +30,9 @@ bool FieldReader::numbers(const Json& j, size_t min, size_t max, std::string_vie
   return true;
 }
 
-bool FieldReader::has(std::string_view key) const { return fields_.find(key) != nullptr; }
+bool FieldReader::has(std::string_view key) const {
+  return fields_.find(key) != nullptr;
+}
 
 bool FieldReader::read(std::string_view key, bool& out) const {
   const Json* j = take(key);

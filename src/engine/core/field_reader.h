@@ -27,9 +27,9 @@ class FieldReader {
   bool read(std::string_view key, float& out) const;
   bool read(std::string_view key, double& out) const;
   bool read(std::string_view key, std::string& out) const;
-  bool read(std::string_view key, Vec2& out) const;     // [x, y]
-  bool read(std::string_view key, Color& out) const;    // [r, g, b] or [r, g, b, a], or "#rrggbb[aa]"
-  bool read(std::string_view key, ViewRect& out) const; // [x, y, width, height]
+  bool read(std::string_view key, Vec2& out) const;   // [x, y]
+  bool read(std::string_view key, Color& out) const;  // [r, g, b] or [r, g, b, a], or "#rrggbb[aa]"
+  bool read(std::string_view key, ViewRect& out) const;  // [x, y, width, height]
   bool read(std::string_view key, std::vector<std::string>& out) const;
   const Json& raw(std::string_view key) const;
 

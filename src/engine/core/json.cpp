@@ -1,9 +1,8 @@
 #include "engine/core/json.h"
 
-#include "engine/core/file_io.h"
-
 #include <simdjson.h>
 
+#include "engine/core/file_io.h"
 
 namespace kaiwa {
 
@@ -91,7 +90,9 @@ const std::string& Json::asString() const {
   return isString() ? string_ : empty;
 }
 
-const Json& Json::operator[](size_t i) const { return i < items_.size() ? items_[i] : nullJson(); }
+const Json& Json::operator[](size_t i) const {
+  return i < items_.size() ? items_[i] : nullJson();
+}
 
 const Json& Json::operator[](std::string_view key) const {
   const Json* j = find(key);

@@ -4,7 +4,8 @@
 
 namespace kaiwa {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), token_(std::make_shared<LifeToken>()) {}
+GameObject::GameObject(std::string name)
+    : name_(std::move(name)), token_(std::make_shared<LifeToken>()) {}
 
 GameObject::~GameObject() {
   token_->alive = false;
@@ -79,9 +80,13 @@ Vec2 GameObject::toWorld(Vec2 local) const {
   return parent_ ? parent_->toWorld(p) : p;
 }
 
-Vec2 GameObject::worldPosition() const { return parent_ ? parent_->toWorld(position_) : position_; }
+Vec2 GameObject::worldPosition() const {
+  return parent_ ? parent_->toWorld(position_) : position_;
+}
 
-float GameObject::worldAlpha() const { return parent_ ? parent_->worldAlpha() * alpha_ : alpha_; }
+float GameObject::worldAlpha() const {
+  return parent_ ? parent_->worldAlpha() * alpha_ : alpha_;
+}
 
 Layer GameObject::layer() const {
   for (const GameObject* o = this; o; o = o->parent_)

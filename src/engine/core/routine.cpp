@@ -14,8 +14,12 @@ void suspendOn(Routine::Handle h, std::function<bool()> until) {
 }
 }  // namespace
 
-void NextFrame::await_suspend(Routine::Handle h) const { suspendOn(h, {}); }
+void NextFrame::await_suspend(Routine::Handle h) const {
+  suspendOn(h, {});
+}
 
-void WaitUntil::await_suspend(Routine::Handle h) { suspendOn(h, std::move(condition)); }
+void WaitUntil::await_suspend(Routine::Handle h) {
+  suspendOn(h, std::move(condition));
+}
 
 }  // namespace kaiwa

@@ -43,8 +43,8 @@ class Routine {
     requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
     explicit promise_type(const Self& self, const Args&...) : runs_on(lifeTokenOf(self)) {}
 
-    Handle parent;                 // set while a parent awaits this routine
-    RoutineRoot* root = nullptr;   // the scheduling record of the outermost routine
+    Handle parent;                // set while a parent awaits this routine
+    RoutineRoot* root = nullptr;  // the scheduling record of the outermost routine
     std::exception_ptr error;
     std::shared_ptr<LifeToken> runs_on;  // the component whose member this is, if any
 
@@ -102,10 +102,10 @@ class Routine {
 // What a suspended routine waits for.
 struct RoutineRoot {
   World* world = nullptr;
-  Routine::Handle leaf;               // the innermost routine that suspended
-  std::function<bool()> until;        // empty: one frame
+  Routine::Handle leaf;         // the innermost routine that suspended
+  std::function<bool()> until;  // empty: one frame
   long long suspended_frame = 0;
-  unsigned long long order = 0;       // suspension order within the world
+  unsigned long long order = 0;  // suspension order within the world
 };
 
 // Suspends for one frame: resumes at the routines step of the next frame.
@@ -123,7 +123,11 @@ struct WaitUntil {
   void await_resume() const noexcept {}
 };
 
-inline NextFrame nextFrame() { return {}; }
-inline WaitUntil waitUntil(std::function<bool()> condition) { return {std::move(condition)}; }
+inline NextFrame nextFrame() {
+  return {};
+}
+inline WaitUntil waitUntil(std::function<bool()> condition) {
+  return {std::move(condition)};
+}
 
 }  // namespace kaiwa

@@ -30,10 +30,13 @@ struct Color {
 struct Box {
   Vec2 min;
   Vec2 max;
-  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  bool contains(Vec2 p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
 };
 
-// Normalised rectangle (x, y from the bottom-left, width, height; each 0..1), as a camera's viewport.
+// Normalised rectangle (x, y from the bottom-left, width, height; each 0..1), as a camera's
+// viewport.
 struct ViewRect {
   float x = 0.0f;
   float y = 0.0f;

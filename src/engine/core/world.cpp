@@ -19,12 +19,18 @@ namespace kaiwa {
 namespace {
 
 bool parseLayer(const std::string& s, Layer& out) {
-  if (s == "screen") out = Layer::Screen;
-  else if (s == "overlay") out = Layer::Overlay;
-  else if (s == "popup") out = Layer::Popup;
-  else if (s == "advert") out = Layer::Advert;
-  else if (s == "fade") out = Layer::Fade;
-  else return false;
+  if (s == "screen")
+    out = Layer::Screen;
+  else if (s == "overlay")
+    out = Layer::Overlay;
+  else if (s == "popup")
+    out = Layer::Popup;
+  else if (s == "advert")
+    out = Layer::Advert;
+  else if (s == "fade")
+    out = Layer::Fade;
+  else
+    return false;
   return true;
 }
 
@@ -44,7 +50,8 @@ World::World(WorldSetup setup)
       settings_(setup.settings),
       random_(setup.seed),
       screen_size_(setup.screen_size) {
-  if (!log_ || !registry_) throw std::invalid_argument("a world needs a log and a component registry");
+  if (!log_ || !registry_)
+    throw std::invalid_argument("a world needs a log and a component registry");
 }
 
 World::~World() {
@@ -103,8 +110,10 @@ std::unique_ptr<GameObject> World::build(const Json& d) {
   std::string layer;
   Layer l;
   if (own.read("layer", layer)) {
-    if (parseLayer(layer, l)) o->layer_ = l;
-    else log_->write("template: object '" + o->name_ + "' has unknown layer '" + layer + "'");
+    if (parseLayer(layer, l))
+      o->layer_ = l;
+    else
+      log_->write("template: object '" + o->name_ + "' has unknown layer '" + layer + "'");
   }
   int sorting;
   if (own.read("sorting", sorting)) o->sorting_order_ = sorting;
@@ -269,8 +278,8 @@ bool World::send(std::string_view target, std::string_view message, const Messag
     }
   }
   if (!handled) {
-    log_->write("message '" + std::string(message) + "' to '" + std::string(target) + "': " +
-                (o ? "no component receives it" : "no such object"));
+    log_->write("message '" + std::string(message) + "' to '" + std::string(target) +
+                "': " + (o ? "no component receives it" : "no such object"));
   }
   return handled;
 }
@@ -439,10 +448,12 @@ void World::runRoutinesAndCalls() {
   // Routines that suspended in an earlier frame, in the order they suspended.
   std::vector<RoutineRecord*> due;
   for (auto& r : routines_) {
-    if (!r->routine.done() && r->root.leaf && r->root.suspended_frame < clock_.frame) due.push_back(r.get());
+    if (!r->routine.done() && r->root.leaf && r->root.suspended_frame < clock_.frame)
+      due.push_back(r.get());
   }
-  std::sort(due.begin(), due.end(),
-            [](const RoutineRecord* a, const RoutineRecord* b) { return a->root.order < b->root.order; });
+  std::sort(due.begin(), due.end(), [](const RoutineRecord* a, const RoutineRecord* b) {
+    return a->root.order < b->root.order;
+  });
   for (RoutineRecord* r : due) {
     if (!runnable(*r)) continue;  // a component it belongs to is gone; freed below
     if (r->root.until) {
@@ -474,7 +485,9 @@ void World::runRoutinesAndCalls() {
     if (!owner) continue;
     bool known = false;
     guarded(*owner, "deferred call", [&] { known = owner->call(c.operation); });
-    if (!known) log_->write("deferred call '" + c.operation + "' on " + owner->path() + ": no such operation");
+    if (!known)
+      log_->write("deferred call '" + c.operation + "' on " + owner->path() +
+                  ": no such operation");
   }
 }
 
@@ -533,8 +546,10 @@ std::vector<Component*> World::liveComponents() const {
 void World::setPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
-  if (paused) pointer_.cancelHeld();
-  else resumed_ = true;
+  if (paused)
+    pointer_.cancelHeld();
+  else
+    resumed_ = true;
   // Over a snapshot: a hook may add or destroy anything; what it adds is not paused by it.
   for (Component* c : liveComponents()) {
     if (!c->alive()) continue;

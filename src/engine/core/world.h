@@ -47,9 +47,9 @@ class Platform {
 };
 
 struct WorldSetup {
-  Log* log = nullptr;                       // required
+  Log* log = nullptr;                           // required
   const ComponentRegistry* registry = nullptr;  // required
-  std::string resource_root;                // content/Resources
+  std::string resource_root;                    // content/Resources
   Services services;
   PreferenceStore* store = nullptr;
   FetchService* fetch = nullptr;

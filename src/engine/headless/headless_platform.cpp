@@ -9,7 +9,8 @@
 namespace kaiwa {
 
 double HeadlessPlatform::realDelta(World& world) {
-  const bool real_transfer = world.hasFetch() && world.fetch().realTime() && world.fetch().inFlight() > 0;
+  const bool real_transfer =
+      world.hasFetch() && world.fetch().realTime() && world.fetch().inFlight() > 0;
   if (!real_transfer) {
     transfer_real_start_.reset();
     return frame_delta_;
@@ -20,7 +21,8 @@ double HeadlessPlatform::realDelta(World& world) {
     transfer_game_start_ = world.clock().time;
   }
   // Hold this frame until real time has caught up with the game time it is about to reach.
-  const double target = world.clock().time + frame_delta_ * world.clock().time_scale - transfer_game_start_;
+  const double target =
+      world.clock().time + frame_delta_ * world.clock().time_scale - transfer_game_start_;
   for (;;) {
     double real = std::chrono::duration<double>(Steady::now() - *transfer_real_start_).count();
     double left = target - real;
@@ -51,7 +53,8 @@ void HeadlessRunner::tap(Vec2 screen) {
   frames(2);
 }
 
-std::optional<Vec2> HeadlessRunner::screenPointOf(std::string_view path, std::string_view camera_path) {
+std::optional<Vec2> HeadlessRunner::screenPointOf(std::string_view path,
+                                                  std::string_view camera_path) {
   GameObject* target = world_.find(path);
   Camera* camera = world_.findComponent<Camera>(camera_path);
   if (!target || !camera) return std::nullopt;

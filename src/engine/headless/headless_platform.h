@@ -56,7 +56,8 @@ class HeadlessRunner {
   void tap(Vec2 screen);
   // The screen position of the centre of the collider (or object) at `path`, seen through the
   // camera at `camera_path`.
-  std::optional<Vec2> screenPointOf(std::string_view path, std::string_view camera_path = "System/Main Camera");
+  std::optional<Vec2> screenPointOf(std::string_view path,
+                                    std::string_view camera_path = "System/Main Camera");
   // Taps the object at `path`; false when it or the camera is missing.
   [[nodiscard]] bool tapObject(std::string_view path,
                                std::string_view camera_path = "System/Main Camera");

@@ -143,7 +143,14 @@ CurlFetcher::~CurlFetcher() {
   }
   transfers_.clear();
   if (multi_) curl_->curl_multi_cleanup(multi_);
-  // A load still running finishes on its own thread into the state it shares.
+  // A load still running finishes on its own thread into the state it shares, but the process
+  // must not end under it: an exit while libcurl initialises its TLS back end crashes inside
+  // it. Loading takes milliseconds and never waits for the network, so the wait is short; the
+  // bound only keeps a wedged loader from holding the quit.
+  if (loader_) {
+    std::unique_lock lock(loader_->mutex);
+    loader_->done_cv.wait_for(lock, std::chrono::seconds(2), [&] { return loader_->done; });
+  }
 }
 
 FetchHandle CurlFetcher::get(const std::string& url) {
@@ -292,9 +299,9 @@ CURLcode CurlFetcher::configure(Transfer& transfer) const {
       set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
       if (!ca_file_refused_) {
         ca_file_refused_ = true;
-        log_.warn("fetch: the setting ca_file (" + settings_.ca_file +
-                   ") is not a regular file (" + fileKindName(st.st_mode) +
-                   "); no certificate authority is trusted, so https requests fail");
+        log_.warn("fetch: the setting ca_file (" + settings_.ca_file + ") is not a regular file (" +
+                  fileKindName(st.st_mode) +
+                  "); no certificate authority is trusted, so https requests fail");
       }
     }
   }
@@ -328,8 +335,7 @@ void CurlFetcher::advance() {
   startWaiting();
   int running = 0;
   if (const CURLMcode code = curl_->curl_multi_perform(multi_, &running); code != CURLM_OK) {
-    log_.warn(std::string("fetch: libcurl could not advance: ") +
-               curl_->curl_multi_strerror(code));
+    log_.warn(std::string("fetch: libcurl could not advance: ") + curl_->curl_multi_strerror(code));
   }
   int queued = 0;
   while (CURLMsg* message = curl_->curl_multi_info_read(multi_, &queued)) {

@@ -14,11 +14,11 @@ namespace kaiwa {
 // The state of one transfer. Written only by the service that runs it, read by the game.
 struct FetchState {
   bool done = false;
-  float progress = 0.0f;   // 0 to 1; 1 once done
-  std::string error;       // empty on success; set for a transport failure or HTTP status >= 400
-  std::string body;        // complete only once done
-  long status = 0;         // HTTP status, 0 when none was received
-  bool released = false;   // the owner gave the transfer up; the service cancels it
+  float progress = 0.0f;  // 0 to 1; 1 once done
+  std::string error;      // empty on success; set for a transport failure or HTTP status >= 400
+  std::string body;       // complete only once done
+  long status = 0;        // HTTP status, 0 when none was received
+  bool released = false;  // the owner gave the transfer up; the service cancels it
 };
 
 // Owns one transfer; destroying or releasing it cancels a transfer still running.

@@ -102,7 +102,6 @@ struct DrawCommand {
   friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
-
 // A camera as the draw list sees it: the same mapping as Camera::worldToScreen.
 struct CameraView {
   Vec2 centre;

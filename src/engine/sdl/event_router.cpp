@@ -124,8 +124,8 @@ void EventRouter::handle(const SDL_Event& e, World& world) {
         fullscreen_ = true;
         break;
       }
-      if (auto command = commandFor(e.key); command && key_handler_ && !mouse_down_ && !finger_ &&
-                                            !minimized_ && !background_)
+      if (auto command = commandFor(e.key);
+          command && key_handler_ && !mouse_down_ && !finger_ && !minimized_ && !background_)
         key_handler_(world, *command);
       break;
     case SDL_MOUSEBUTTONDOWN:

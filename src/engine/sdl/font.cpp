@@ -76,6 +76,8 @@ TextMeasure Font::measure() const {
   return [font](std::string_view utf8) { return static_cast<float>(widthIn(font, utf8)); };
 }
 
-SizedFont Font::sized() const { return {measure(), lineSkip(), TTF_FontHeight(font_)}; }
+SizedFont Font::sized() const {
+  return {measure(), lineSkip(), TTF_FontHeight(font_)};
+}
 
 }  // namespace kaiwa::sdl

@@ -121,8 +121,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   p->ttf_ = true;
 
-  const Uint32 sized = options.window_in_pixels ? 0u
-                                                : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const Uint32 sized =
+      options.window_in_pixels ? 0u : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   Uint32 flags = sized | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   const int w = options.width > 0 ? options.width : 450;
   const int h = options.height > 0 ? options.height : 800;
@@ -211,8 +211,8 @@ void SdlPlatform::pollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateSizes();
-    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                      e.window.event == SDL_WINDOWEVENT_MOVED))
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED))
       rememberWindowed();
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // Every texture is lost with the device: everything is made again on the next draw.
@@ -265,7 +265,7 @@ void SdlPlatform::present(World& world) {
         log_.write("sdl: frame " + std::to_string(frames_) + " saved to " + path);
       else
         log_.warn("sdl: cannot save frame " + std::to_string(frames_) + " to " + path + ": " +
-                   saved.reason());
+                  saved.reason());
     }
     SDL_RenderPresent(renderer_);
     if (++frames_drawn_ == 1) {

@@ -162,7 +162,7 @@ Font* TextRenderer::fontAt(int pixels) {
   if (!face_->setSize(pixels)) {
     if (failed_sizes_.insert(pixels).second)
       log_.warn("font: cannot set " + font_->file + " to " + std::to_string(pixels) +
-                 " pt: " + TTF_GetError());
+                " pt: " + TTF_GetError());
     return nullptr;
   }
   return &*face_;
@@ -212,11 +212,14 @@ const RenderedText* TextRenderer::get(const TextStyle& style) {
 }
 
 TextLayout TextRenderer::layoutOf(const TextStyle& style, size_t max_lines) {
-  return layoutText(style.text, style.layoutBox(), [this](int px) -> std::optional<SizedFont> {
-    Font* font = fontAt(px);
-    if (!font) return std::nullopt;
-    return font->sized();
-  }, max_lines);
+  return layoutText(
+      style.text, style.layoutBox(),
+      [this](int px) -> std::optional<SizedFont> {
+        Font* font = fontAt(px);
+        if (!font) return std::nullopt;
+        return font->sized();
+      },
+      max_lines);
 }
 
 RenderedText TextRenderer::render(const TextStyle& style, Font& font,

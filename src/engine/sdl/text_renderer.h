@@ -10,7 +10,8 @@
 // least recently used first, once the budget is passed. The font file is opened once, as one
 // face that is set to each size as it is needed, and kept for the renderer's life: a scene
 // change drops texts, never the face. The size and the lines come from the layout that the
-// content check uses too (engine/text/text_layout.h): a boxed label shrinks to fit its box. Needs TTF_Init, and the SDL_Renderer must outlive this object.
+// content check uses too (engine/text/text_layout.h): a boxed label shrinks to fit its box. Needs
+// TTF_Init, and the SDL_Renderer must outlive this object.
 
 #include <SDL.h>
 

@@ -37,9 +37,9 @@ struct DesktopNotifier::Functions {
   // For the desktop entry and clicks; a library without them still shows notifications.
   void (*notify_notification_set_hint_string)(NotifyNotification*, const char* key,
                                               const char* value) = nullptr;
-  void (*notify_notification_add_action)(NotifyNotification*, const char* action,
-                                         const char* label, NotifyActionCallback callback,
-                                         gpointer user_data, void (*free_func)(gpointer)) = nullptr;
+  void (*notify_notification_add_action)(NotifyNotification*, const char* action, const char* label,
+                                         NotifyActionCallback callback, gpointer user_data,
+                                         void (*free_func)(gpointer)) = nullptr;
   unsigned long (*g_signal_connect_data)(gpointer instance, const char* signal, GCallback handler,
                                          gpointer data, void (*destroy)(gpointer, void*),
                                          int flags) = nullptr;
@@ -47,7 +47,8 @@ struct DesktopNotifier::Functions {
   void (*g_main_loop_run)(GMainLoop*) = nullptr;
   void (*g_main_loop_quit)(GMainLoop*) = nullptr;
   void (*g_main_loop_unref)(GMainLoop*) = nullptr;
-  unsigned (*g_timeout_add_seconds)(unsigned interval, GSourceFunc function, gpointer data) = nullptr;
+  unsigned (*g_timeout_add_seconds)(unsigned interval, GSourceFunc function,
+                                    gpointer data) = nullptr;
   gboolean (*g_source_remove)(unsigned id) = nullptr;
   bool listens() const {
     return notify_notification_add_action && g_signal_connect_data && g_main_loop_new &&
@@ -124,10 +125,10 @@ Result<> DesktopNotifier::show(const std::string& summary, const std::string& bo
       DesktopNotifier& self = *g_listening->notifier;
       if (--self.open_ <= 0) self.f_->g_main_loop_quit(g_listening->loop);
     };
-    f_->g_signal_connect_data(n, "closed",
-                              reinterpret_cast<GCallback>(+static_cast<void (*)(
-                                  NotifyNotification*, gpointer)>(closed)),
-                              nullptr, nullptr, 0);
+    f_->g_signal_connect_data(
+        n, "closed",
+        reinterpret_cast<GCallback>(+static_cast<void (*)(NotifyNotification*, gpointer)>(closed)),
+        nullptr, nullptr, 0);
   }
   GError* failure = nullptr;
   Result<> shown;

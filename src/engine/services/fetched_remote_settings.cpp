@@ -73,8 +73,8 @@ bool FetchedRemoteSettings::deliverText(const std::string& body) {
   values_.clear();
   if (!parsed.ok() || !parsed.value.isObject()) {
     log_.warn("remote settings: " + webUrlForLog(url_) + " is broken (" +
-               (parsed.ok() ? std::string("not a JSON object") : parsed.error) +
-               "); the defaults stand");
+              (parsed.ok() ? std::string("not a JSON object") : parsed.error) +
+              "); the defaults stand");
     deliver();
     return false;
   }

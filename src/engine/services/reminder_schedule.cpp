@@ -113,7 +113,7 @@ bool ReminderSchedule::open(const std::string& path) {
     attempt = connect(path, problem);
     if (attempt == Attempt::Opened) {
       log_.warn("reminders: " + path + " " + found + "; moved " + moved + " to " + aside +
-                 "; a fresh schedule takes its place");
+                "; a fresh schedule takes its place");
       return true;
     }
   }
@@ -131,7 +131,7 @@ bool ReminderSchedule::exec(const char* sql, const char* what) {
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     log_.warn(std::string("reminders: cannot ") + what + ": " +
-               escapedBytes(error ? error : "unknown error"));
+              escapedBytes(error ? error : "unknown error"));
     sqlite3_free(error);
     return false;
   }

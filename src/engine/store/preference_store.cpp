@@ -365,7 +365,7 @@ Result<> PreferenceStore::save() {
       return fail("the store turned out corrupt while saving (" + error + ")");
     }
     log_.warn("store: save failed (" + error + "); " + std::to_string(pending_writes_) +
-               " writes stay buffered for the next save");
+              " writes stay buffered for the next save");
     return fail("save failed (" + error + ")");
   }
   last_save_write_count_ = pending_writes_;
@@ -398,19 +398,19 @@ bool PreferenceStore::replaceCorruptWhileSaving(const std::string& damage) {
     keepInMemory(std::move(values));
     detached_reason_ = path + " is corrupt and no fresh store could take its place (" + error + ")";
     log_.warn(found + " and no fresh store could take its place (" + error +
-               "); running without saving");
+              "); running without saving");
     return false;
   }
   path_ = path;
   keepInMemory(std::move(values));
   if (commitBuffer(error) != SQLITE_OK) {
     log_.warn(found + "; moved " + moved + " to " + aside +
-               ", but saving to a fresh store failed (" + error + "); " +
-               std::to_string(pending_writes_) + " writes stay buffered for the next save");
+              ", but saving to a fresh store failed (" + error + "); " +
+              std::to_string(pending_writes_) + " writes stay buffered for the next save");
     return false;
   }
   log_.warn(found + "; moved " + moved + " to " + aside + "; saved all " +
-             std::to_string(values_.size()) + " values to a fresh store");
+            std::to_string(values_.size()) + " values to a fresh store");
   last_save_write_count_ = pending;
   pending_writes_ = 0;
   dirty_.clear();

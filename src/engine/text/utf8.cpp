@@ -75,7 +75,9 @@ Utf8Step decodeUtf8At(std::string_view text, size_t offset) {
   return {value, trailing + 1, true};
 }
 
-bool isValidUtf8(std::string_view text) { return firstInvalidUtf8(text) == text.size(); }
+bool isValidUtf8(std::string_view text) {
+  return firstInvalidUtf8(text) == text.size();
+}
 
 std::string sanitizeUtf8(std::string_view text) {
   size_t bad = firstInvalidUtf8(text);

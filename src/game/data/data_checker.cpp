@@ -124,8 +124,8 @@ class Checker {
     }
     for (int title = 0; title < df::kStages; ++title) {
       const int slot = df::kSlotTitle + title;
-      Cell cell = readText(slots[static_cast<size_t>(slot)], {}, {},
-                           std::string(df::slotKey(slot)), kTitleCap);
+      Cell cell = readText(slots[static_cast<size_t>(slot)], {}, {}, std::string(df::slotKey(slot)),
+                           kTitleCap);
       if (cell.state == Cell::State::Null)
         add({}, {}, std::string(df::slotKey(slot)), "is null: the stage button has no caption");
       else if (cell.isEmptyText())

@@ -330,9 +330,8 @@ std::string loadStage(int stage, element value, StoryTable& table,
       const Cell& cell = cells[c];
       if (cell.size <= kNumberTextCap.characters) continue;  // below every cap: the common case
       const std::string_view text(cell.data, cell.size);
-      std::optional<std::string> problem = c == DataCode::COLUMN_SEL
-                                               ? candidatesOverCap(text)
-                                               : overCap(columnCap(c), text);
+      std::optional<std::string> problem =
+          c == DataCode::COLUMN_SEL ? candidatesOverCap(text) : overCap(columnCap(c), text);
       if (!problem) continue;
       error = stage_key + " " + rowName(row) + " " +
               std::string(df::kColumnKeys[static_cast<size_t>(c)]) + ": " + *problem;
@@ -436,9 +435,8 @@ std::string loadDocument(element root, DataCode& data) {
     if (!error.empty()) return error;
   }
   for (size_t t = 0; t < df::kTextTunables.size(); ++t) {
-    std::string error =
-        loadText(df::kSlotText + static_cast<int>(t), data.*df::kTextTunables[t].member,
-                 df::kTextTunables[t].cap);
+    std::string error = loadText(df::kSlotText + static_cast<int>(t),
+                                 data.*df::kTextTunables[t].member, df::kTextTunables[t].cap);
     if (!error.empty()) return error;
   }
   // Absent, empty, of the wrong kind or over its cap, an optional text is no text: the
@@ -454,8 +452,7 @@ std::string loadDocument(element root, DataCode& data) {
   for (int stage = 0; stage < df::kStages; ++stage) {
     loadOptional(df::kSlotContact + stage, data.DATA_CONTACTS[static_cast<size_t>(stage)],
                  kContactCap);
-    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)],
-                 kThanksCap);
+    loadOptional(df::kSlotThanks + stage, data.DATA_THANKS[static_cast<size_t>(stage)], kThanksCap);
   }
   for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
     const int slot = df::kSlotNumber + static_cast<int>(t);

@@ -3,8 +3,9 @@
 // it out, one line per text: "Story3 element12 MES: first line|second line". A message is
 // shown in its side's bubble; a question row's candidates follow as SEL1.. (in the file's
 // order, the right one first) and the hints that rule out its wrong ones as HINT2.. (named
-// after the candidate they rule out), or the author's own hint of the row as HINT. A text too tall for its box even at its smallest size
-// says so after its lines, with the size it would be drawn at.
+// after the candidate they rule out), or the author's own hint of the row as HINT. A text too tall
+// for its box even at its smallest size says so after its lines, with the size it would be drawn
+// at.
 
 #include <ostream>
 #include <string_view>

@@ -47,14 +47,15 @@ TEST(HeadlessClock, NeverRunsAheadOfRealTimeWhileARealFetchIsInFlight) {
   auto real_start = std::chrono::steady_clock::now();
   FetchHandle h = fetcher.get("http://127.0.0.1:" + std::to_string(port) + "/slow");
   bool done = tw.run().until([&] { return h.isDone(); }, 60 * 30);
-  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count();
+  double real =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count();
   double game = tw.world().clock().time - game_start;
 
   server.stop();
   listener.join();
   ASSERT_TRUE(done);
   EXPECT_EQ(h.body(), "late");
-  EXPECT_GE(game, 0.35);                       // the server's delay passed in game time too
+  EXPECT_GE(game, 0.35);  // the server's delay passed in game time too
   // Game time never ran ahead of real time; the frame that saw the transfer end runs unheld.
   EXPECT_LE(game, real + 2.0 / 60.0);
 }

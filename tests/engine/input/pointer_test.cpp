@@ -29,10 +29,18 @@ TEST_P(PointerPhases, FollowTheRawEventsOneChangePerFrame) {
   for (const Step& s : GetParam().frames) {
     for (const auto& e : s.events) {
       switch (e.kind) {
-        case Raw::Press: d.press(e.position); break;
-        case Raw::Move: d.move(e.position); break;
-        case Raw::Release: d.release(e.position); break;
-        case Raw::Cancel: d.cancel(); break;
+        case Raw::Press:
+          d.press(e.position);
+          break;
+        case Raw::Move:
+          d.move(e.position);
+          break;
+        case Raw::Release:
+          d.release(e.position);
+          break;
+        case Raw::Cancel:
+          d.cancel();
+          break;
       }
     }
     d.beginFrame();
@@ -63,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
               {{}, TouchPhase::Ended},
               {{}, std::nullopt}}},
         Case{"two_clicks_in_one_frame_are_both_seen",
-             {{{{Raw::Press, A}, {Raw::Release, A}, {Raw::Press, B}, {Raw::Release, B}}, TouchPhase::Began},
+             {{{{Raw::Press, A}, {Raw::Release, A}, {Raw::Press, B}, {Raw::Release, B}},
+               TouchPhase::Began},
               {{}, TouchPhase::Ended},
               {{}, TouchPhase::Began},
               {{}, TouchPhase::Ended},

@@ -1,7 +1,6 @@
 #include "engine/log/log.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -4,8 +4,6 @@
 
 #include "engine/net/curl_fetcher.h"
 
-#include "engine/core/settings.h"
-
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,6 +21,8 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include "engine/core/settings.h"
 
 namespace kaiwa {
 namespace {

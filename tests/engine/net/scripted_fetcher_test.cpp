@@ -1,10 +1,10 @@
 #include "engine/net/scripted_fetcher.h"
 
-#include "support/test_world.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "support/test_world.h"
 
 namespace kaiwa {
 namespace {

@@ -146,8 +146,8 @@ TEST_F(PngFile, AHostileFileGivesAReasonAndNoSurface) {
   for (const char* name : {"fifo.png", "folder.png"}) {
     const Result<SDL_Surface*> loaded = loadPng(file(name));
     EXPECT_FALSE(loaded) << name;
-    EXPECT_TRUE(loaded.reason().starts_with("not a regular file (")) << name << ": "
-                                                                    << loaded.reason();
+    EXPECT_TRUE(loaded.reason().starts_with("not a regular file ("))
+        << name << ": " << loaded.reason();
   }
 }
 

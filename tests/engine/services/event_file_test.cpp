@@ -4,7 +4,6 @@
 #include "engine/services/event_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -51,8 +50,8 @@ TEST(EventFile, AnUnwritableFileIsReportedOnceAndDropsTheEvents) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "analytics.jsonl");
   ASSERT_EQ(::mkfifo((dir / "fifo.jsonl").c_str(), 0600), 0);
-  for (const std::string& path :
-       {(dir / "analytics.jsonl").string(), (dir / "fifo.jsonl").string(), std::string("/dev/null")}) {
+  for (const std::string& path : {(dir / "analytics.jsonl").string(), (dir / "fifo.jsonl").string(),
+                                  std::string("/dev/null")}) {
     SCOPED_TRACE(path);
     Log log;
     log.setEcho(false);

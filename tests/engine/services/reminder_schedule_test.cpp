@@ -112,9 +112,9 @@ TEST_F(ReminderScheduleTest, AScheduleThatCannotBeOpenedSaysSoAndRefusesCalmly) 
     log.clear();
     ReminderSchedule schedule(log);
     EXPECT_FALSE(schedule.open((dir / name).string()));
-    EXPECT_EQ(log.count("reminders: cannot open " + (dir / name).string() +
-                        ": not a regular file ("),
-              1u);
+    EXPECT_EQ(
+        log.count("reminders: cannot open " + (dir / name).string() + ": not a regular file ("),
+        1u);
     EXPECT_FALSE(schedule.add(now, "", "x", "bell"));
     EXPECT_FALSE(schedule.list());
   }

@@ -11,10 +11,10 @@
 #include "engine/core/object.h"
 #include "engine/headless/headless_platform.h"
 #include "game/core/main_process_code.h"
-#include "game/scenes/play_code.h"
 #include "game/data/data_tables.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
+#include "game/scenes/play_code.h"
 #include "game/support/game_world.h"
 
 namespace kaiwa::game {

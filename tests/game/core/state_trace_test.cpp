@@ -36,7 +36,8 @@ TEST(StateTrace, WritesEachStateChangeAndEachOverlayFlagChangeWithItsFrame) {
   std::vector<std::string> expected{
       "trace frame=1 main_state=1000 sub_state=0",
       "trace frame=2 main_state=1000 sub_state=1",
-      "trace frame=4 main_state=1000 sub_state=2",  // the data file arrives a frame after the request
+      "trace frame=4 main_state=1000 sub_state=2",  // the data file arrives a frame after the
+                                                    // request
       "trace frame=" + std::to_string(intro_frame) + " main_state=2000 sub_state=0",
       "trace frame=" + std::to_string(intro_frame + 1) + " open=config_flag",
       "trace frame=" + std::to_string(intro_frame + 1) + " open=trap_center_flag",

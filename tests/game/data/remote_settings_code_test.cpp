@@ -3,13 +3,12 @@
 
 #include "game/data/remote_settings_code.h"
 
-#include "engine/log/log.h"
-#include "engine/services/fetched_remote_settings.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "engine/log/log.h"
+#include "engine/services/fetched_remote_settings.h"
 #include "game/core/main_process_code.h"
 #include "game/support/game_world.h"
 
@@ -107,7 +106,8 @@ class RemoteSettingsFile : public ::testing::Test {
 TEST_F(RemoteSettingsFile, SitsBesideTheDataFile) {
   EXPECT_EQ(kaiwa::remoteSettingsUrlBeside("http://h.example/Velmar/php/dataJson.txt?x=1#y"),
             "http://h.example/Velmar/php/remote_settings.json");
-  EXPECT_EQ(kaiwa::remoteSettingsUrlBeside("http://h.example"), "http://h.example/remote_settings.json");
+  EXPECT_EQ(kaiwa::remoteSettingsUrlBeside("http://h.example"),
+            "http://h.example/remote_settings.json");
 }
 
 TEST_F(RemoteSettingsFile, DeliversItsValuesAndDefaultsForWhatItLacksOrGetsWrong) {

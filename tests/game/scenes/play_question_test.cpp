@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/data/candidates.h"
-
 #include <algorithm>
 #include <limits>
 #include <set>
 
 #include "engine/core/object.h"
+#include "game/data/candidates.h"
 #include "game/input/input_code.h"
 #include "game/input/input_codes.h"
 #include "game/scenes/play_world.h"

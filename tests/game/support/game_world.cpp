@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/file_io.h"
 #include "engine/core/object.h"
@@ -20,7 +19,8 @@ std::string contentResources() {
 
 const std::string& shippedDataFile() {
   static const std::string body =
-      kaiwa::readFile(std::string(KAIWA_SOURCE_DIR) + "/content/server/Velmar/php/dataJson.txt").value_or("");
+      kaiwa::readFile(std::string(KAIWA_SOURCE_DIR) + "/content/server/Velmar/php/dataJson.txt")
+          .value_or("");
   return body;
 }
 
