@@ -168,12 +168,12 @@ std::optional<std::time_t> parseDate(std::string_view text) {
 RangeAnswer parseRange(std::string_view header, uint64_t size, ByteRange& range) {
   constexpr std::string_view kUnit = "bytes=";
   if (header.substr(0, kUnit.size()) != kUnit) return RangeAnswer::Whole;
-  const std::string_view spec = trimmed(header.substr(kUnit.size()));
-  if (spec.find(',') != std::string_view::npos) return RangeAnswer::Whole;
-  const size_t dash = spec.find('-');
+  const std::string_view ranges = trimmed(header.substr(kUnit.size()));
+  if (ranges.find(',') != std::string_view::npos) return RangeAnswer::Whole;
+  const size_t dash = ranges.find('-');
   if (dash == std::string_view::npos) return RangeAnswer::Whole;
-  const std::string_view from = spec.substr(0, dash);
-  const std::string_view to = spec.substr(dash + 1);
+  const std::string_view from = ranges.substr(0, dash);
+  const std::string_view to = ranges.substr(dash + 1);
   uint64_t first = 0;
   uint64_t last = 0;
   if (from.empty()) {  // the last `to` bytes

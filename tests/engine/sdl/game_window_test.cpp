@@ -10,14 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "support/surface_pixels.h"
+
 namespace {
 
-uint32_t pixelAt(SDL_Surface* s, int x, int y) {
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  uint32_t p = static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
-  SDL_FreeSurface(argb);
-  return p & 0xFFFFFFu;
-}
+using kaiwa::testing::pixelAt;
 
 TEST(SdlGameWindow, ANarrowWindowLetterboxesTheTitleAndKeepsItWhole) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display; CTest runs this under xvfb-run";

@@ -18,18 +18,14 @@
 #include "engine/sdl/library_versions.h"
 #include "engine/sdl/scene_renderer.h"
 #include "engine/sdl/sdl_platform.h"
+#include "support/surface_pixels.h"
 
 namespace kaiwa::sdl {
 namespace {
 
 const std::string kResources = std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
 
-uint32_t pixelAt(SDL_Surface* s, int x, int y) {
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  uint32_t p = static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
-  SDL_FreeSurface(argb);
-  return p & 0xFFFFFFu;
-}
+using kaiwa::testing::pixelAt;
 
 // Pushes one event into SDL's queue each frame; the platform polls it at the next frame.
 class Hand : public Component {

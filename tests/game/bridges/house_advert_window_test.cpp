@@ -27,6 +27,7 @@
 #include "game/data/data_code_component.h"
 #include "game/register_components.h"
 #include "game/support/game_world.h"
+#include "support/surface_pixels.h"
 
 namespace kaiwa::game {
 namespace {
@@ -45,12 +46,7 @@ class Director : public kaiwa::Component {
   long long frame = 0;
 };
 
-uint32_t pixelAt(SDL_Surface* s, int x, int y) {
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  uint32_t p = static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
-  SDL_FreeSurface(argb);
-  return p & 0xFFFFFFu;
-}
+using kaiwa::testing::pixelAt;
 
 class HouseAdvertWindow : public ::testing::Test {
  protected:
