@@ -51,6 +51,11 @@ std::optional<CachedCopy> FetchCache::lookup(const std::string& url) const {
   JsonResult meta = parseJsonFile(base + ".meta");
   if (!meta.ok() || !meta.value.isObject()) return broken("unreadable meta");
   if (meta.value["url"].asString() != url) return broken("another URL");
+  // A body of another length than the meta's is broken and not read: a damaged copy can be of
+  // any size, and read whole it could take all the memory.
+  const uintmax_t body_size = std::filesystem::file_size(base + ".body", ec);
+  if (!ec && meta.value["size"].asNumber(-1) != static_cast<double>(body_size))
+    return broken("size or checksum differs");
   std::optional<std::string> body = readFile(base + ".body");
   if (!body) return broken("no body");
   if (meta.value["size"].asNumber(-1) != static_cast<double>(body->size()) ||

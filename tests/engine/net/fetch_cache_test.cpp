@@ -4,9 +4,11 @@
 #include "engine/net/fetch_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,6 +84,28 @@ TEST_F(FetchCacheTest, ADamagedCopyIsDiscarded) {
     EXPECT_FALSE(cache.lookup(url)) << "and no second line";
     EXPECT_EQ(log.count("is broken"), 1u);
   }
+}
+
+// The meta says how long the body is, so a body of another length is discarded without being
+// read: a damaged copy can be of any size, and one of a few gigabytes was read whole at every
+// start, which ended in the out-of-memory popup (the copy, never reached, was never discarded).
+// The peak resident size shows whether the body was read.
+TEST_F(FetchCacheTest, ABodyFarLongerThanItsMetaSaysIsDiscardedUnread) {
+  FetchCache cache(log, dir.string());
+  cache.store(url, {"{\"a\":1}", "\"e\"", ""});
+  ASSERT_TRUE(cache.lookup(url));
+  constexpr uintmax_t kGrown = uintmax_t{1} << 30;  // sparse: no disk is used
+  fs::resize_file(cache.basePath(url) + ".body", kGrown);
+  auto peakKilobytes = [] {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uintmax_t>(usage.ru_maxrss);
+  };
+  const uintmax_t before = peakKilobytes();
+  EXPECT_FALSE(cache.lookup(url));
+  EXPECT_LT((peakKilobytes() - before) * 1024, kGrown / 4) << "the body was read";
+  EXPECT_EQ(log.count("is broken (size or checksum differs)"), 1u);
+  EXPECT_FALSE(fs::exists(cache.basePath(url) + ".body"));
 }
 
 // The copy is written beside itself and renamed into place; whatever sits where the new copy
