@@ -48,6 +48,10 @@ std::optional<CachedCopy> FetchCache::lookup(const std::string& url) const {
     forget(url);
     return std::nullopt;
   };
+  // A meta is a line of validators; one far longer is broken, and not read either.
+  constexpr uintmax_t kLongestMeta = 64 * 1024;
+  const uintmax_t meta_size = std::filesystem::file_size(base + ".meta", ec);
+  if (!ec && meta_size > kLongestMeta) return broken("unreadable meta");
   JsonResult meta = parseJsonFile(base + ".meta");
   if (!meta.ok() || !meta.value.isObject()) return broken("unreadable meta");
   if (meta.value["url"].asString() != url) return broken("another URL");

@@ -86,26 +86,32 @@ TEST_F(FetchCacheTest, ADamagedCopyIsDiscarded) {
   }
 }
 
-// The meta says how long the body is, so a body of another length is discarded without being
-// read: a damaged copy can be of any size, and one of a few gigabytes was read whole at every
-// start, which ended in the out-of-memory popup (the copy, never reached, was never discarded).
-// The peak resident size shows whether the body was read.
-TEST_F(FetchCacheTest, ABodyFarLongerThanItsMetaSaysIsDiscardedUnread) {
+// A kept copy is discarded without being read when its files are of a length they cannot be:
+// a body longer than its meta says, a meta far longer than any meta. A damaged copy can be of
+// any size, and one of a few gigabytes was read whole at every start, which ended in the
+// out-of-memory popup (and the copy, never reached, was never discarded). The peak resident
+// size shows whether the file was read.
+TEST_F(FetchCacheTest, AFileFarLongerThanItCanBeIsDiscardedUnread) {
   FetchCache cache(log, dir.string());
-  cache.store(url, {"{\"a\":1}", "\"e\"", ""});
-  ASSERT_TRUE(cache.lookup(url));
   constexpr uintmax_t kGrown = uintmax_t{1} << 30;  // sparse: no disk is used
-  fs::resize_file(cache.basePath(url) + ".body", kGrown);
   auto peakKilobytes = [] {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<uintmax_t>(usage.ru_maxrss);
   };
-  const uintmax_t before = peakKilobytes();
-  EXPECT_FALSE(cache.lookup(url));
-  EXPECT_LT((peakKilobytes() - before) * 1024, kGrown / 4) << "the body was read";
-  EXPECT_EQ(log.count("is broken (size or checksum differs)"), 1u);
-  EXPECT_FALSE(fs::exists(cache.basePath(url) + ".body"));
+  for (const auto& [suffix, why] :
+       {std::pair{".body", "size or checksum differs"}, std::pair{".meta", "unreadable meta"}}) {
+    SCOPED_TRACE(suffix);
+    log.clear();
+    cache.store(url, {"{\"a\":1}", "\"e\"", ""});
+    ASSERT_TRUE(cache.lookup(url));
+    fs::resize_file(cache.basePath(url) + suffix, kGrown);
+    const uintmax_t before = peakKilobytes();
+    EXPECT_FALSE(cache.lookup(url));
+    EXPECT_LT((peakKilobytes() - before) * 1024, kGrown / 4) << "the file was read";
+    EXPECT_EQ(log.count(std::string("is broken (") + why + ")"), 1u);
+    EXPECT_FALSE(fs::exists(cache.basePath(url) + suffix));
+  }
 }
 
 // The copy is written beside itself and renamed into place; whatever sits where the new copy
