@@ -108,6 +108,18 @@ class Screens : public ::testing::TestWithParam<Shape> {
 
   std::string name(const std::string& screen) const { return screen + "_" + GetParam().name; }
 
+  // Stage 1 past its wait panel, with the chat ready for its first step; null if it never got
+  // there.
+  PlayCode* openFirstStageChat() {
+    g.main().selected_stage = 1;
+    g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
+    if (!g.settle()) return nullptr;
+    g.run().seconds(5.0);
+    g.putCode(INPUT_BUTTON_OK);
+    g.run().frames(3);
+    return g.world().findComponent<PlayCode>(PlayCode::kPath);
+  }
+
   GameWorld g;
   SoftwareCanvas canvas{GetParam().width, GetParam().height, testing::contentResources()};
 };
@@ -180,13 +192,7 @@ TEST_P(Screens, ChatBubblesStayInTheirRows) {
 // half-way through its pop-in, both inside the chat's rows.
 TEST_P(Screens, TheTypingBubbleAndAPopInStayInTheirRow) {
   g.settings().set("reduced_motion", "false");
-  g.main().selected_stage = 1;
-  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
-  ASSERT_TRUE(g.settle());
-  g.run().seconds(5.0);
-  g.putCode(INPUT_BUTTON_OK);
-  g.run().frames(3);
-  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  PlayCode* play = openFirstStageChat();
   ASSERT_NE(play, nullptr);
   // Steps until the other side types; each arrival is let finish before the next press.
   for (int i = 0; i < 10 && !play->typing(); ++i) {
@@ -218,13 +224,7 @@ TEST_P(Screens, TheTypingBubbleAndAPopInStayInTheirRow) {
 
 // The question's panels with the stage's real candidates: each candidate stays inside its cell.
 TEST_P(Screens, TheAnswerPanelsShowTheCandidatesInsideTheirCells) {
-  g.main().selected_stage = 1;
-  g.main().setChangeState(MainProcessCode::STATE_PLAY, 0);
-  ASSERT_TRUE(g.settle());
-  g.run().seconds(5.0);
-  g.putCode(INPUT_BUTTON_OK);
-  g.run().frames(3);
-  auto* play = g.world().findComponent<PlayCode>(PlayCode::kPath);
+  PlayCode* play = openFirstStageChat();
   ASSERT_NE(play, nullptr);
   for (int i = 0; i < 40 && play->mode == 0; ++i) {
     g.putCode(INPUT_BUTTON_NEXT);
