@@ -182,7 +182,7 @@ def compare(args):
     for renderer in args.renderers.split(","):
         began = load_average()
         software = renderer == "software"
-        game = [game_exe, "play", "--trace-state", "--prefs", os.path.join(prefs, "prefs.sqlite"),
+        game = [game_exe, "play", "--trace-state", "--verbose", "--prefs", os.path.join(prefs, "prefs.sqlite"),
                 "--set", f"renderer={renderer}"]
         floor = [floor_exe] + (["--software"] if software else [])
         figures = {}  # name -> {"game": [...], "floor": [...]}
