@@ -15,7 +15,7 @@ as it was when the table began and ended:
   - CPU share while idle on the first screen, over --idle-seconds (the floor waits for
     events; first run only);
   - CPU share while going title -> stage select -> title --cycles times by clicks (xdotool),
-    the floor redrawing at 60 Hz and taking the same clicks (first run only);
+    the floor redrawing at 60 Hz and taking the same clicks (every run; --cycles 0: none);
   - CPU time per frame while the autoplay bot plays stage 1 in the window, its timeline
     scrolling as each message arrives, over --play-seconds once the play scene is up: the
     main thread and the whole process, against the floor redrawing at 60 Hz (per frame at
@@ -197,18 +197,22 @@ def compare(args):
                 if i == 0 and name == "floor":
                     time.sleep(SETTLE_SECONDS)
                     add(f"idle, {renderer} (% of a core)", name, run.cpu_share(args.idle_seconds) * 100)
-                elif i == 0:
+                elif name == "game":
                     time.sleep(SETTLE_SECONDS)
-                    add(f"idle, {renderer} (% of a core)", name, run.cpu_share(args.idle_seconds) * 100)
-                    add(f"title <-> stage select, {renderer} (% of a core)", name,
-                        run.cpu_share(0, cycle(args.cycles, args.pause)) * 100)
-                    time.sleep(0.5)
-                    seen = run.count(STAGE_SELECT)
-                    if seen != args.cycles:
-                        print(f"note: {renderer}: {seen} of {args.cycles} stage selects reached")
+                    if i == 0:
+                        add(f"idle, {renderer} (% of a core)", name,
+                            run.cpu_share(args.idle_seconds) * 100)
+                    if args.cycles > 0:
+                        add(f"title <-> stage select, {renderer} (% of a core)", name,
+                            run.cpu_share(0, cycle(args.cycles, args.pause)) * 100)
+                        time.sleep(0.5)
+                        seen = run.count(STAGE_SELECT)
+                        if seen != args.cycles:
+                            print(f"note: {renderer}: {seen} of {args.cycles} stage selects reached")
                 add(f"peak RSS, {renderer} (MiB)", name, run.stop())
-            # The floor's cycle: the same clicks, redrawing at 60 Hz as an animating program does.
-            if i == 0:
+            # The floor's cycle, every run next to the game's: the same clicks, redrawing at
+            # 60 Hz as an animating program does.
+            if args.cycles > 0:
                 run = Run(floor + ["--fps", "60"])
                 run.wait_first_frame()
                 time.sleep(1.0)

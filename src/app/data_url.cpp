@@ -7,13 +7,16 @@
 
 namespace kaiwa::app {
 
-std::string chooseDataUrl(Host& host, const std::string& data_url_option, ContentServer& server) {
+std::string checkDataUrl(Host& host, const std::string& data_url_option) {
   if (!data_url_option.empty()) host.settings().set("data_url", data_url_option);
-  std::string url = host.settings().getString("data_url");
-  if (!url.empty()) {
-    std::string problem = webUrlProblem(url);
-    return problem.empty() ? std::string() : "data URL " + webUrlForLog(url) + ": " + problem;
-  }
+  const std::string url = host.settings().getString("data_url");
+  if (url.empty()) return {};
+  std::string problem = webUrlProblem(url);
+  return problem.empty() ? std::string() : "data URL " + webUrlForLog(url) + ": " + problem;
+}
+
+std::string serveContentIfNoUrl(Host& host, ContentServer& server) {
+  if (!host.settings().getString("data_url").empty()) return {};
   if (const Result<> started = server.start(host.contentDir() + "/server", "127.0.0.1", 0);
       !started)
     return "content server: " + started.reason();

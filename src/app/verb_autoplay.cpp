@@ -48,7 +48,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   host->log().setEcho(options.verbose);
   host->settings().set("seed", std::to_string(options.seed));
   ContentServer server(host->log());
-  if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty())
+  if (std::string problem = checkDataUrl(*host, options.data_url); !problem.empty())
     return fail(problem, dataUrlFailureCode(problem));
 
   std::ofstream transcript;
@@ -80,6 +80,9 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     platform = sdl::SdlPlatform::create(window, host->resourceRoot(), host->log(), &error);
     if (!platform) return fail(error, kExitFailure);
   }
+  // After the window: no thread of ours runs during SDL's video start-up.
+  if (std::string problem = serveContentIfNoUrl(*host, server); !problem.empty())
+    return fail(problem, kExitFailure);
   host->logStartup(platform ? platform->font() : std::nullopt);
   auto world = host->makeWorld(platform ? platform->outputSize() : Vec2{450.0f, 800.0f});
   if (!world->loadScene("Scenes/Main")) return fail("no main scene", kExitFailure);

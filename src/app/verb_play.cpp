@@ -53,12 +53,18 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   std::unique_ptr<Host> host = std::move(created).value();
   std::string error;
   ContentServer server(host->log());
-  if (std::string problem = chooseDataUrl(*host, options.data_url, server); !problem.empty()) {
+  auto serve = [&] {
+    const std::string problem = serveContentIfNoUrl(*host, server);
+    if (!problem.empty()) std::cerr << "kaiwa: " << problem << "\n";
+    return problem.empty();
+  };
+  if (std::string problem = checkDataUrl(*host, options.data_url); !problem.empty()) {
     std::cerr << "kaiwa: " << problem << "\n";
     return dataUrlFailureCode(problem);
   }
 
   if (options.headless) {
+    if (!serve()) return kExitFailure;
     host->logStartup(std::nullopt);
     auto world = host->makeWorld({450.0f, 800.0f});
     if (!loadGame(*world, options)) return 1;
@@ -115,6 +121,8 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     std::cerr << "kaiwa: " << error << "\n";
     return 1;
   }
+  // Only now, with the window made: no thread of ours runs during SDL's video start-up.
+  if (!serve()) return kExitFailure;
   host->logStartup(platform->font());
   auto world = host->makeWorld(platform->outputSize(), Host::Desktop::Window);
   if (!loadGame(*world, options)) return 1;

@@ -112,7 +112,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
     setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+  // No timer subsystem: nothing here adds SDL timers (SDL starts it by itself for one), and its
+  // thread, started first, would make the X input method's start-up below read its tables
+  // through a locked getc per character (glibc locks streams once a second thread exists).
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail("SDL cannot start");
   p->sdl_ = true;
   // The device opens on its own thread while the window and the font are made.
