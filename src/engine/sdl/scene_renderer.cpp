@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "engine/log/log.h"
@@ -112,6 +113,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
 
 SceneRenderer::~SceneRenderer() {
   if (cache_) SDL_DestroyTexture(cache_);
+  if (cache_pixels_) SDL_FreeSurface(cache_pixels_);
   for (auto& [radius, texture] : corners_)
     if (texture) SDL_DestroyTexture(texture);
 }
@@ -295,9 +297,62 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
 void SceneRenderer::dropCache() {
   if (cache_) SDL_DestroyTexture(cache_);
   cache_ = nullptr;
+  if (cache_pixels_) SDL_FreeSurface(cache_pixels_);
+  cache_pixels_ = nullptr;
   cache_w_ = cache_h_ = 0;
   cached_.clear();
   rebuilt_unused_ = false;
+}
+
+SDL_Surface* SceneRenderer::pixelOutput(int w, int h) const {
+  SDL_Surface* out = software_ && software_output_ ? software_output_() : nullptr;
+  return out && out->w == w && out->h == h && out->pixels ? out : nullptr;
+}
+
+bool SceneRenderer::keepOutputPixels(SDL_Surface* out) {
+  if (!cache_pixels_)
+    cache_pixels_ = SDL_CreateRGBSurfaceWithFormat(0, out->w, out->h, out->format->BitsPerPixel,
+                                                   out->format->format);
+  if (!cache_pixels_) return false;
+  cache_w_ = out->w, cache_h_ = out->h;
+  SDL_RenderFlush(renderer_);  // the bottom's queued commands land on the output first
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+  const size_t row = static_cast<size_t>(out->w) * out->format->BytesPerPixel;
+  for (int y = 0; y < out->h; ++y)
+    std::memcpy(
+        static_cast<Uint8*>(cache_pixels_->pixels) +
+            static_cast<std::ptrdiff_t>(y) * cache_pixels_->pitch,
+        static_cast<const Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch, row);
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  return true;
+}
+
+void SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
+  SDL_Surface* out = pixelOutput(w, h);
+  if (!out || !cache_pixels_) return;
+  SDL_RenderFlush(renderer_);
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
+  const int bpp = out->format->BytesPerPixel;
+  auto copy = [&](int x, int y, int cw, int ch) {
+    if (cw <= 0 || ch <= 0) return;
+    for (int r = y; r < y + ch; ++r)
+      std::memcpy(static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(r) * out->pitch +
+                      static_cast<std::ptrdiff_t>(x) * bpp,
+                  static_cast<const Uint8*>(cache_pixels_->pixels) +
+                      static_cast<std::ptrdiff_t>(r) * cache_pixels_->pitch +
+                      static_cast<std::ptrdiff_t>(x) * bpp,
+                  static_cast<size_t>(cw) * static_cast<size_t>(bpp));
+  };
+  if (!skip) {
+    copy(0, 0, w, h);
+  } else {
+    // Around the skipped block (a letterbox's bars around a veil): each pixel once.
+    copy(0, 0, w, skip->y);
+    copy(0, skip->y + skip->h, w, h - skip->y - skip->h);
+    copy(0, skip->y, skip->x, skip->h);
+    copy(skip->x + skip->w, skip->y, w - skip->x - skip->w, skip->h);
+  }
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
 }
 
 size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h) {
@@ -305,7 +360,12 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   // cost a redraw of the cache on most frames.
   constexpr size_t kTopShare = 4;
   if (!cache_on_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
-  if (cache_ && (cache_w_ != w || cache_h_ != h)) dropCache();
+  if ((cache_ || cache_pixels_) && (cache_w_ != w || cache_h_ != h)) dropCache();
+  // A kept copy of the output is only good for an output of its size and format.
+  if (cache_pixels_) {
+    SDL_Surface* out = pixelOutput(w, h);
+    if (!out || out->format->format != cache_pixels_->format->format) dropCache();
+  }
   // How many commands from the bottom are as they were last frame, knowing the first `from`.
   auto unchangedFrom = [&](size_t from) {
     if (from > previous_.size()) return from;
@@ -315,7 +375,7 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
             .first -
         commands.begin());
   };
-  if (cache_ && !cached_.empty() && cached_.size() <= commands.size() &&
+  if ((cache_ || cache_pixels_) && !cached_.empty() && cached_.size() <= commands.size() &&
       std::equal(cached_.begin(), cached_.end(), commands.begin())) {
     // Last frame's list began with the cached bottom too (it was drawn from it, or matched it).
     // What moved just above the cache when it was drawn has settled since: the cache is drawn
@@ -337,13 +397,37 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
     rebuilt_unused_ = false;
     return 0;
   }
+  if (SDL_Surface* out = pixelOutput(w, h)) {
+    // The bottom goes on the output as it would without a cache, and its pixels are kept.
+    if (cache_) dropCache();
+    drawRange(commands, 0, same, w, h);
+    if (!keepOutputPixels(out)) {
+      log_.write(std::string("render: no layer cache, every frame draws everything: ") +
+                 SDL_GetError());
+      dropCache();
+      cache_failed_ = true;
+      return 0;
+    }
+    bottom_on_output_ = true;
+  } else {
+    if (cache_pixels_) dropCache();
+    if (!drawIntoCacheTexture(commands, same, w, h)) return 0;
+  }
+  cached_.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(same));
+  ++cache_counts_.rebuilds;
+  rebuilt_unused_ = true;
+  return same;
+}
+
+bool SceneRenderer::drawIntoCacheTexture(const std::vector<DrawCommand>& commands, size_t same,
+                                         int w, int h) {
   if (!cache_) {
     if (!SDL_RenderTargetSupported(renderer_) ||
         !(cache_ = SDL_CreateTexture(renderer_, cache_format_, SDL_TEXTUREACCESS_TARGET, w, h))) {
       log_.write(std::string("render: no layer cache, every frame draws everything: ") +
                  SDL_GetError());
       cache_failed_ = true;
-      return 0;
+      return false;
     }
     SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
     cache_w_ = w, cache_h_ = h;
@@ -352,14 +436,11 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
     log_.warn(std::string("render: cannot draw into the layer cache: ") + SDL_GetError());
     dropCache();
     cache_failed_ = true;
-    return 0;
+    return false;
   }
   drawRange(commands, 0, same, w, h);
   SDL_SetRenderTarget(renderer_, nullptr);
-  cached_.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(same));
-  ++cache_counts_.rebuilds;
-  rebuilt_unused_ = true;
-  return same;
+  return true;
 }
 
 std::optional<PixelRect> SceneRenderer::veilArea(const std::vector<DrawCommand>& commands,
@@ -404,15 +485,30 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
   if (!out || !veilFormatSupported(out->format->format) || area.x + area.w > out->w ||
       area.y + area.h > out->h)
     return false;
+  auto at = [&](SDL_Surface* s) {
+    return static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(area.y) * s->pitch +
+           static_cast<std::ptrdiff_t>(area.x) * 4;
+  };
+  if (cache_pixels_) {
+    // The kept pixels, veiled on their way to the output; on the frame that drew the bottom
+    // there, the veil goes on them in place.
+    if (bottom_on_output_)
+      SDL_RenderFlush(renderer_);
+    else
+      copyCacheToOutput(w, h, &area);
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+    SDL_Surface* below = bottom_on_output_ ? out : cache_pixels_;
+    applyVeilFrom(at(below), below->pitch, at(out), out->pitch, area.w, area.h, out->format->format,
+                  colour);
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    return true;
+  }
   // The copy lands in the output surface when the queued commands run; the veil then goes on
   // those pixels, before anything else is drawn over them.
   SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
   SDL_RenderFlush(renderer_);
   if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
-  auto* first = static_cast<Uint8*>(out->pixels) +
-                static_cast<std::ptrdiff_t>(area.y) * out->pitch +
-                static_cast<std::ptrdiff_t>(area.x) * 4;
-  applyVeil(first, out->pitch, area.w, area.h, out->format->format, colour);
+  applyVeil(at(out), out->pitch, area.w, area.h, out->format->format, colour);
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
   return true;
 }
@@ -420,6 +516,7 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
 void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  bottom_on_output_ = false;
   const size_t bottom = cachedBottom(commands, w, h);
   const std::optional<PixelRect> veil =
       bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
@@ -429,7 +526,11 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
     ++cache_counts_.veils;
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+    if (cache_pixels_) {
+      if (!bottom_on_output_) copyCacheToOutput(w, h, nullptr);
+    } else {
+      SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+    }
     drawRange(commands, bottom, commands.size(), w, h);
   }
   if (cache_on_) previous_ = commands;

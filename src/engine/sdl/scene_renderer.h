@@ -16,6 +16,11 @@
 // A top that is one translucent flat rectangle (the fade itself) is not blended over the copy:
 // a GPU copies the cache darkened, a software renderer gets the veiled pixels computed from the
 // cache (veil.h) on its output, the same pixels its own blending gives.
+//
+// A software renderer whose output surface is known keeps the cache as a copy of that surface's
+// pixels instead of a target texture: the bottom is drawn on the output as without a cache and
+// copied aside, and a veiled frame is computed from the copy straight onto the output, one pass
+// over the pixels instead of a copy and then a veil.
 
 #include <SDL.h>
 
@@ -105,7 +110,15 @@ class SceneRenderer {
   // How many commands from the bottom this frame takes from the cache (0: none), drawing
   // them into it first when the cache does not hold them yet.
   size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
+  // Draws the bottom `same` commands into the cache texture (made first when there is none).
+  bool drawIntoCacheTexture(const std::vector<DrawCommand>& commands, size_t same, int w, int h);
   void dropCache();
+  // The software output's surface when it is w × h, the size the renderer draws at.
+  SDL_Surface* pixelOutput(int w, int h) const;
+  // Copies the output's pixels aside as the cache (false: not possible, no cache).
+  bool keepOutputPixels(SDL_Surface* out);
+  // Puts the cached bottom on the output, except inside `skip` (nullptr: everywhere).
+  void copyCacheToOutput(int w, int h, const PixelRect* skip);
   // The pixels a top of one translucent flat rectangle (a fade) covers, when that is the top.
   std::optional<PixelRect> veilArea(const std::vector<DrawCommand>& commands, size_t bottom, int w,
                                     int h) const;
@@ -130,6 +143,8 @@ class SceneRenderer {
   bool cache_on_ = true;
   Uint32 cache_format_ = SDL_PIXELFORMAT_ARGB8888;
   SDL_Texture* cache_ = nullptr;
+  SDL_Surface* cache_pixels_ = nullptr;  // the cache of a software output, instead of cache_
+  bool bottom_on_output_ = false;        // this frame drew the cached bottom on the output itself
   int cache_w_ = 0, cache_h_ = 0;
   std::function<SDL_Surface*()> software_output_;
   std::vector<DrawCommand> cached_;    // the bottom whose picture the cache holds

@@ -141,56 +141,62 @@ TEST_F(SdlWindowSmoke, AWiderWindowShowsTheSceneAsTheCameraPlacesIt) {
 // The window's own renderer (a GPU's when there is one) under a fade that covers the camera
 // but not the letterbox: the cached scene darkened for the veil and copied as it is around it
 // is what drawing every command gives, to within the GPU's rounding.
+// On the window's own renderer (a GPU's: within one level of rounding) and on a software one,
+// whose cache is a copy of the window surface's pixels (exactly).
 TEST_F(SdlWindowSmoke, AFadeOverALetterboxedSceneLooksAsDrawnInFull) {
-  SDL_Window* window = SDL_CreateWindow("Kaiwa cache", 0, 0, 450, 800, SDL_WINDOW_HIDDEN);
-  ASSERT_NE(window, nullptr) << SDL_GetError();
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  ASSERT_NE(renderer, nullptr) << SDL_GetError();
-  {
-    SceneRenderer cached(renderer, kResources, std::nullopt, log);
-    SceneRenderer direct(renderer, kResources, std::nullopt, log);
-    direct.setLayerCache(false);
-    auto shape = [](float x, float y, float w, float h, Color colour, PixelRect clip) {
-      DrawCommand c;
-      c.x = x, c.y = y, c.w = w, c.h = h;
-      c.color = colour;
-      c.clip = clip;
-      return c;
-    };
-    const PixelRect camera{0, 1, 450, 798};
-    std::vector<DrawCommand> list = {shape(0, 0, 450, 800, {0.2f, 0.2f, 0.3f, 1}, {0, 0, 450, 800}),
-                                     shape(0, 1, 450, 798, {0.95f, 0.93f, 0.9f, 1}, camera),
-                                     shape(60, 200, 330, 90, {0.1f, 0.4f, 0.7f, 1}, camera),
-                                     shape(60, 320, 330, 90, {0.9f, 0.3f, 0.2f, 0.6f}, camera)};
-    std::vector<Uint32> want(450 * 800), got(450 * 800);
-    for (float alpha : {0.2f, 0.5f, 0.8f}) {
-      std::vector<DrawCommand> frame = list;
-      frame.push_back(shape(-50, -50, 550, 900, {0, 0, 0, alpha}, camera));
-      for (SceneRenderer* r : {&cached, &cached, &cached, &direct}) {  // made, then reused
-        r->draw(list);
-        r->draw(frame);
+  for (const Uint32 flags : {0u, static_cast<Uint32>(SDL_RENDERER_SOFTWARE)}) {
+    SCOPED_TRACE(flags ? "software renderer" : "the window's renderer");
+    SDL_Window* window = SDL_CreateWindow("Kaiwa cache", 0, 0, 450, 800, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    {
+      SceneRenderer cached(renderer, kResources, std::nullopt, log);
+      SceneRenderer direct(renderer, kResources, std::nullopt, log);
+      direct.setLayerCache(false);
+      auto shape = [](float x, float y, float w, float h, Color colour, PixelRect clip) {
+        DrawCommand c;
+        c.x = x, c.y = y, c.w = w, c.h = h;
+        c.color = colour;
+        c.clip = clip;
+        return c;
+      };
+      const PixelRect camera{0, 1, 450, 798};
+      std::vector<DrawCommand> list = {
+          shape(0, 0, 450, 800, {0.2f, 0.2f, 0.3f, 1}, {0, 0, 450, 800}),
+          shape(0, 1, 450, 798, {0.95f, 0.93f, 0.9f, 1}, camera),
+          shape(60, 200, 330, 90, {0.1f, 0.4f, 0.7f, 1}, camera),
+          shape(60, 320, 330, 90, {0.9f, 0.3f, 0.2f, 0.6f}, camera)};
+      std::vector<Uint32> want(450 * 800), got(450 * 800);
+      for (float alpha : {0.2f, 0.5f, 0.8f}) {
+        std::vector<DrawCommand> frame = list;
+        frame.push_back(shape(-50, -50, 550, 900, {0, 0, 0, alpha}, camera));
+        for (SceneRenderer* r : {&cached, &cached, &cached, &direct}) {  // made, then reused
+          r->draw(list);
+          r->draw(frame);
+        }
+        ASSERT_EQ(
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, want.data(), 450 * 4),
+            0);
+        // Whatever the cached drawing leaves out shows as magenta.
+        SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+        SDL_RenderClear(renderer);
+        cached.draw(frame);
+        ASSERT_EQ(
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(), 450 * 4),
+            0);
+        int worst = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+          for (int shift = 0; shift < 24; shift += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((got[i] >> shift) & 0xFF) -
+                                             static_cast<int>((want[i] >> shift) & 0xFF)));
+        EXPECT_LE(worst, flags ? 0 : 1) << "alpha " << alpha;
       }
-      ASSERT_EQ(
-          SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, want.data(), 450 * 4),
-          0);
-      // Whatever the cached drawing leaves out shows as magenta.
-      SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
-      SDL_RenderClear(renderer);
-      cached.draw(frame);
-      ASSERT_EQ(
-          SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(), 450 * 4),
-          0);
-      int worst = 0;
-      for (size_t i = 0; i < got.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-          worst = std::max(worst, std::abs(static_cast<int>((got[i] >> shift) & 0xFF) -
-                                           static_cast<int>((want[i] >> shift) & 0xFF)));
-      EXPECT_LE(worst, 1) << "alpha " << alpha;
+      EXPECT_GE(cached.cacheCounts().veils, 3);
     }
-    EXPECT_GE(cached.cacheCounts().veils, 3);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
 }
 
 }  // namespace

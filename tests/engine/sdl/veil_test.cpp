@@ -1,6 +1,6 @@
 // The veil computed over pixels must be what SDL's software renderer gives when it blends the
 // same fill rectangle: every channel value under every alpha, for both window formats, and for
-// flat colours that are not black.
+// flat colours that are not black; in place and from one block into another alike.
 
 #include "engine/sdl/veil.h"
 
@@ -37,7 +37,16 @@ TEST_P(VeilMatchesTheRenderer, ForEveryChannelValueAndAlpha) {
     std::vector<Uint8> ours(static_cast<size_t>(surface->pitch) * 2);
     std::copy_n(static_cast<Uint8*>(surface->pixels), ours.size(), ours.begin());
     const SDL_Color colour{c.colour.r, c.colour.g, c.colour.b, static_cast<Uint8>(alpha)};
+    // From a copy of the pixels below into a block of another pitch: the same values.
+    const int apart_pitch = surface->pitch + 12;
+    std::vector<Uint8> apart(static_cast<size_t>(apart_pitch) * 2, 0xEE);
+    applyVeilFrom(ours.data(), surface->pitch, apart.data(), apart_pitch, 256, 2, c.format, colour);
     applyVeil(ours.data(), surface->pitch, 256, 2, c.format, colour);
+    for (int y = 0; y < 2; ++y)
+      ASSERT_TRUE(std::equal(ours.begin() + y * surface->pitch,
+                             ours.begin() + y * surface->pitch + 256 * 4,
+                             apart.begin() + y * apart_pitch))
+          << "row " << y << " alpha " << alpha;
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
