@@ -39,6 +39,10 @@ constexpr uint64_t kInlineBodyBytes = 16 * 1024;
 // One sendfile call at most, so one connection cannot keep a loop to itself.
 constexpr size_t kSendPiece = 1 << 20;
 constexpr int kSweepMilliseconds = 100;
+// With no connection open and the listener armed there is nothing to sweep: a loop then sleeps
+// until an event (a connection, the stop) or this long, so an idle server costs no wake-ups to
+// speak of beside a game.
+constexpr int kIdleWaitMilliseconds = 5000;
 
 int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -178,6 +182,14 @@ struct ContentServer::Loop {
   void finish(Connection& connection);
   void sweep();
   void armListener();
+  // How long this loop may wait for its next event: the sweep period while a connection is open
+  // or the listener waits for room. A loop that adds a connection or pauses the listener asks
+  // again after it, so some loop always sweeps while there is something to sweep.
+  int waitMilliseconds() {
+    if (listener_paused) return kSweepMilliseconds;
+    const std::lock_guard lock(mutex);
+    return connections.empty() ? kIdleWaitMilliseconds : kSweepMilliseconds;
+  }
 
   static void closeFiles(Connection& connection) {
     if (connection.file >= 0) ::close(connection.file);
@@ -208,7 +220,7 @@ void ContentServer::Loop::run() {
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   epoll_event events[64];
   while (!stopping) {
-    const int count = epoll_wait(epoll, events, 64, kSweepMilliseconds);
+    const int count = epoll_wait(epoll, events, 64, waitMilliseconds());
     for (int i = 0; i < count && !stopping; ++i) {
       void* tag = events[i].data.ptr;
       if (tag == &wake_tag) return;
@@ -618,7 +630,7 @@ void ContentServer::stop() {
     loop_->stopping = true;
     const uint64_t one = 1;
     if (::write(loop_->wake, &one, sizeof one) < 0) {
-      // The loops still see `stopping` within one sweep period.
+      // The loops still see `stopping` within one idle wait.
     }
   }
   for (std::thread& thread : threads_) thread.join();
