@@ -116,20 +116,26 @@ SceneRenderer::~SceneRenderer() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-SDL_Texture* SceneRenderer::corner(int radius) {
+SDL_Texture* SceneRenderer::corner(int radius, int flip) {
   const int r = std::min(radius, kMaxCornerTexture);
-  auto it = corners_.find(r);
+  const int key = r * 4 + flip;
+  auto it = corners_.find(key);
   if (it != corners_.end()) return it->second;
   SDL_Texture* texture = nullptr;
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, r, r, 32, SDL_PIXELFORMAT_ARGB8888)) {
     // Coverage of each pixel by the disc around the corner's inner point, from the distance
-    // of the pixel's centre to the circle: one pixel of smooth edge.
+    // of the pixel's centre to the circle: one pixel of smooth edge. Each corner has a texture
+    // of its own, mirrored here, so that drawing one is a plain copy (a flipped copy costs a
+    // software renderer a transformed surface per call).
     const float fr = static_cast<float>(r);
+    const bool mirror_x = flip & SDL_FLIP_HORIZONTAL, mirror_y = flip & SDL_FLIP_VERTICAL;
     for (int y = 0; y < r; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      const int from_y = mirror_y ? r - 1 - y : y;
       for (int x = 0; x < r; ++x) {
-        float dx = fr - (static_cast<float>(x) + 0.5f);
-        float dy = fr - (static_cast<float>(y) + 0.5f);
+        const int from_x = mirror_x ? r - 1 - x : x;
+        float dx = fr - (static_cast<float>(from_x) + 0.5f);
+        float dy = fr - (static_cast<float>(from_y) + 0.5f);
         float coverage = std::clamp(fr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
         row[x] = (static_cast<Uint32>(channel(coverage)) << 24) | 0x00FFFFFFu;
       }
@@ -143,7 +149,7 @@ SDL_Texture* SceneRenderer::corner(int radius) {
   } else {
     log_.warn(std::string("render: cannot make a corner texture: ") + SDL_GetError());
   }
-  corners_.emplace(r, texture);
+  corners_.emplace(key, texture);
   return texture;
 }
 
@@ -181,10 +187,6 @@ void SceneRenderer::shape(const DrawCommand& c) {
   fill(r.x + radius, r.y, r.w - 2 * radius, radius);
   fill(r.x, r.y + radius, r.w, r.h - 2 * radius);
   fill(r.x + radius, r.y + r.h - radius, r.w - 2 * radius, radius);
-  SDL_Texture* t = corner(radius);
-  if (!t) return;
-  SDL_SetTextureColorMod(t, red, green, blue);
-  SDL_SetTextureAlphaMod(t, alpha);
   struct Corner {
     int x, y;
     int flip;
@@ -193,9 +195,12 @@ void SceneRenderer::shape(const DrawCommand& c) {
                  {r.x, r.y + r.h - radius, SDL_FLIP_VERTICAL},
                  {r.x + r.w - radius, r.y + r.h - radius, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}};
   for (const Corner& k : corners) {
+    SDL_Texture* t = corner(radius, k.flip);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, red, green, blue);
+    SDL_SetTextureAlphaMod(t, alpha);
     SDL_Rect dst{k.x, k.y, radius, radius};
-    SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr,
-                     static_cast<SDL_RendererFlip>(k.flip));
+    SDL_RenderCopy(renderer_, t, nullptr, &dst);
   }
 }
 

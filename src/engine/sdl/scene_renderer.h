@@ -115,8 +115,9 @@ class SceneRenderer {
   void shape(const DrawCommand& c);
   void image(const DrawCommand& c);
   void drawText(const DrawCommand& c);
-  // White quarter disc of radius r (top-left corner), alpha = coverage.
-  SDL_Texture* corner(int radius);
+  // White quarter disc of radius r, alpha = coverage: the top-left corner, or the one `flip`
+  // (SDL_RendererFlip bits) mirrors it to.
+  SDL_Texture* corner(int radius, int flip);
   // The fill amount's cut, within the command's clip.
   PixelRect fillClip(const DrawCommand& c) const;
 
@@ -124,7 +125,7 @@ class SceneRenderer {
   Log& log_;
   TextureCache textures_;
   TextRenderer text_;
-  std::map<int, SDL_Texture*> corners_;
+  std::map<int, SDL_Texture*> corners_;  // by radius * 4 + flip
 
   const bool software_;  // blending here is per pixel on the CPU
   bool cache_on_ = true;
