@@ -283,17 +283,80 @@ void SceneRenderer::command(const DrawCommand& c) {
   }
 }
 
+std::optional<PixelRect> SceneRenderer::flatFill(const DrawCommand& c) const {
+  if (c.clip.empty()) return std::nullopt;
+  if (c.kind == DrawKind::Clear) return c.clip;
+  if (c.kind != DrawKind::Shape || channel(c.color.a) != 255) return std::nullopt;
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  if (cornerRadius(c, r) > 0) return std::nullopt;
+  return fillClip(c).intersect(r);
+}
+
+void SceneRenderer::fillFlat(const DrawCommand& c, const PixelRect& area) {
+  if (area.empty()) return;
+  clip(area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
+                         255);
+  SDL_Rect all = sdlRect(area);
+  SDL_RenderFillRect(renderer_, &all);
+}
+
+PixelRect SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands, size_t begin,
+                                      size_t end) {
+  // From the top down, the largest opaque flat fill so far: every pixel in it is replaced by
+  // what lies above the commands below it. One rectangle rather than their union keeps this
+  // linear, and a scene's backdrop is one rectangle.
+  covers_.assign(end - begin, PixelRect{});
+  PixelRect cover;
+  auto area = [](const PixelRect& r) { return static_cast<long long>(r.w) * r.h; };
+  for (size_t i = end; i-- > begin;) {
+    const DrawCommand& c = commands[i];
+    if (!cover.empty() && c.clip.intersect(cover) == c.clip) {
+      covers_[i - begin] = c.clip;  // nothing of it shows
+      continue;
+    }
+    const std::optional<PixelRect> fill = flatFill(c);
+    if (!fill) continue;
+    if (!cover.empty()) covers_[i - begin] = fill->intersect(cover);
+    if (area(*fill) > area(cover)) cover = *fill;
+  }
+  return cover;
+}
+
 void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
                               int w, int h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const PixelRect output{0, 0, w, h};
+  PixelRect cover;
+  if (shortcuts_)
+    cover = planOverdraw(commands, begin, end);
+  else
+    covers_.clear();
   // The letterbox; a camera that fills the whole output clears it anyway.
-  if (begin == 0 && (commands.empty() || commands.front().kind != DrawKind::Clear ||
-                     commands.front().clip != PixelRect{0, 0, w, h})) {
+  if (begin == 0 &&
+      (commands.empty() || commands.front().kind != DrawKind::Clear ||
+       commands.front().clip != output) &&
+      cover.intersect(output) != output) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  for (size_t i = begin; i < end; ++i) command(commands[i]);
+  for (size_t i = begin; i < end; ++i) {
+    const DrawCommand& c = commands[i];
+    const PixelRect hidden = covers_.empty() ? PixelRect{} : covers_[i - begin];
+    if (hidden.empty()) {
+      command(c);
+      continue;
+    }
+    if (hidden == c.clip) continue;
+    // A flat fill partly under a later opaque one: only the bands around that one.
+    const PixelRect a = *flatFill(c);
+    fillFlat(c, {a.x, a.y, a.w, hidden.y - a.y});
+    fillFlat(c, {a.x, hidden.y + hidden.h, a.w, a.y + a.h - hidden.y - hidden.h});
+    fillFlat(c, {a.x, hidden.y, hidden.x - a.x, hidden.h});
+    fillFlat(c, {hidden.x + hidden.w, hidden.y, a.x + a.w - hidden.x - hidden.w, hidden.h});
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -309,7 +372,7 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   // The changing top may be at most this share of the list; a change further down would
   // cost a redraw of the cache on most frames.
   constexpr size_t kTopShare = 4;
-  if (!cache_on_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
+  if (!shortcuts_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
   if (cache_ && (cache_w_ != w || cache_h_ != h)) dropCache();
   // How many commands from the bottom are as they were last frame, knowing the first `from`.
   auto unchangedFrom = [&](size_t from) {
@@ -437,12 +500,12 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
     SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
     drawRange(commands, bottom, commands.size(), w, h);
   }
-  if (cache_on_) previous_ = commands;
+  if (shortcuts_) previous_ = commands;
   text_.endFrame();
 }
 
-void SceneRenderer::setLayerCache(bool on) {
-  cache_on_ = on;
+void SceneRenderer::setShortcuts(bool on) {
+  shortcuts_ = on;
   if (!on) {
     dropCache();
     previous_.clear();

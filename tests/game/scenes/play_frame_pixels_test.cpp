@@ -43,7 +43,7 @@ TEST(PlayFramePixels, TheScrollingTimelineDrawsWhatDrawingEveryRowGives) {
   const std::string resources = testing::contentResources();
   SoftwareCanvas shown(450, 800, resources);
   SoftwareCanvas full(450, 800, resources);
-  full.scene().setLayerCache(false);
+  full.scene().setShortcuts(false);
   const Vec2 size{450.0f, 800.0f};
   int frames = 0;
   size_t left_out = 0;
