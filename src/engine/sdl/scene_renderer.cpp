@@ -101,6 +101,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
       log_(log),
       textures_(renderer, std::move(resource_root), log),
       text_(renderer, std::move(font), log),
+      stretched_(renderer),
       software_(softwareRenderer(renderer)) {
   // A software renderer on a window draws into the window's surface (after a resize, into the
   // new one): the cache takes its format, so that blending rounds the same, and veils go there.
@@ -209,11 +210,21 @@ void SceneRenderer::image(const DrawCommand& c) {
   if (!t) return;
   const PixelRect area = fillClip(c);
   if (area.empty()) return;
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  SDL_Rect dst = sdlRect(r);
+  int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
+  // SDL stretches the whole picture when the copy lies inside the clip, or reaches past the
+  // output (then it stretches into a surface of its own first): a kept stretch is the same.
+  const bool whole = r.intersect(area) == r || r.intersect(output_) != r;
+  if (shortcuts_ && software_ && flip == 0 && whole) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (tw != r.w || th != r.h)
+      if (SDL_Texture* kept = stretched_.get(c.texture, t, r.w, r.h)) t = kept;
+  }
   clip(area);
   SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
   SDL_SetTextureAlphaMod(t, channel(c.color.a));
-  SDL_Rect dst = sdlRect(pixelRect(c.x, c.y, c.w, c.h));
-  int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
   SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -488,6 +499,7 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
 void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  output_ = {0, 0, w, h};
   const size_t bottom = cachedBottom(commands, w, h);
   const std::optional<PixelRect> veil =
       bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
@@ -502,6 +514,7 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   }
   if (shortcuts_) previous_ = commands;
   text_.endFrame();
+  stretched_.endFrame();
 }
 
 void SceneRenderer::setShortcuts(bool on) {
@@ -529,6 +542,7 @@ void SceneRenderer::targetsReset() {
 
 void SceneRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
   dropCache();
+  stretched_.clear();
   textures_.reclaim(in_use);
   text_.reclaim(in_use);
   for (auto& [radius, texture] : corners_)

@@ -28,6 +28,7 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/sdl/font_finder.h"
+#include "engine/sdl/stretch_cache.h"
 #include "engine/sdl/text_renderer.h"
 
 namespace kaiwa {
@@ -73,8 +74,9 @@ class SceneRenderer {
   // Drops textures and rendered texts the given commands do not use, and the cached bottom.
   void reclaim(const std::vector<DrawCommand>& in_use);
 
-  // Off: every frame draws every command as it is, none taken from the layer cache and none
-  // left out under a later opaque one (the shortcuts' pixels are compared against this).
+  // Off: every frame draws every command as it is, none taken from the layer cache, none left
+  // out under a later opaque one and no picture from a kept stretch (the shortcuts' pixels
+  // are compared against this).
   void setShortcuts(bool on);
   // For a software renderer made for a surface (a window's is found by itself): the pixel
   // format of the cache texture, which must be the output's so that blending into it rounds
@@ -95,6 +97,7 @@ class SceneRenderer {
   std::optional<PixelRect> textBounds(const DrawCommand& command);
 
   TextureCache& textures() { return textures_; }
+  const StretchCache& stretches() const { return stretched_; }
   TextRenderer& text() { return text_; }
   SDL_Renderer* renderer() const { return renderer_; }
 
@@ -134,9 +137,11 @@ class SceneRenderer {
   Log& log_;
   TextureCache textures_;
   TextRenderer text_;
+  StretchCache stretched_;  // used on a software renderer only
   std::map<int, SDL_Texture*> corners_;  // by radius * 4 + flip
 
   const bool software_;  // blending here is per pixel on the CPU
+  PixelRect output_;     // of the frame being drawn
   bool shortcuts_ = true;
   std::vector<PixelRect> covers_;  // by command of the range being drawn
   Uint32 cache_format_ = SDL_PIXELFORMAT_ARGB8888;

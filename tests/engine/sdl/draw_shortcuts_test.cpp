@@ -1,6 +1,7 @@
-// Commands hidden under a later opaque rectangle are not drawn, and a flat fill partly under
-// one is drawn only around it: each list below must give the pixels of drawing every command
-// as it is.
+// The renderer's shortcuts against drawing every command as it is: commands hidden under a
+// later opaque rectangle are not drawn, a flat fill partly under one is drawn only around it,
+// and a picture drawn at another size than its own comes from a kept stretch. Each must give
+// the pixels of the plain drawing.
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,17 @@ DrawCommand shapeOf(float x, float y, float w, float h, Color colour, PixelRect 
   return c;
 }
 
-DrawCommand imageOf(float x, float y, float size, PixelRect clip) {
+DrawCommand imageOf(float x, float y, float size, PixelRect clip, Color colour = {1, 1, 1, 1}) {
   DrawCommand c;
   c.kind = DrawKind::Image;
   c.x = x, c.y = y, c.w = size, c.h = size;
-  c.color = {1, 1, 1, 1};
+  c.color = colour;
   c.texture = "Faces/face_00.png";
   c.clip = clip;
   return c;
 }
 
-TEST(Overdraw, ListsWithOpaqueRectanglesDrawTheirPixels) {
+TEST(DrawShortcuts, ListsWithOpaqueRectanglesDrawTheirPixels) {
   const PixelRect all{0, 0, 200, 160};
   const PixelRect inner{0, 10, 200, 140};  // a letterboxed camera
   const Color red{0.9f, 0.2f, 0.2f, 1}, blue{0.2f, 0.3f, 0.9f, 1}, grey{0.5f, 0.5f, 0.5f, 1};
@@ -94,6 +95,61 @@ TEST(Overdraw, ListsWithOpaqueRectanglesDrawTheirPixels) {
     plain.drawList(c.list);
     EXPECT_EQ(shortcuts.pixels(), plain.pixels()) << c.what;
   }
+}
+
+// Faces (128 px) drawn smaller and larger, tinted, see-through, flipped, cut by the clip,
+// reaching past the output, over several frames (a size is kept from its second frame on).
+TEST(DrawShortcuts, PicturesDrawnAtAnotherSizeGiveTheirPixelsFromAKeptStretch) {
+  const PixelRect all{0, 0, 200, 160};
+  const Color grey{0.5f, 0.5f, 0.5f, 1};
+  struct Case {
+    const char* what;
+    DrawCommand picture;
+    bool kept;
+  } cases[] = {
+      {"smaller, inside", imageOf(20, 20, 50.6f, all), true},
+      {"larger, inside", imageOf(10, 5, 150, all), true},
+      {"tinted and see-through", imageOf(30, 30, 72, all, {0.9f, 0.5f, 0.3f, 0.6f}), true},
+      {"past the output's edge", imageOf(-20, 120, 64, all), true},
+      {"cut by the clip inside the output", imageOf(20, 20, 80, {30, 40, 100, 50}), false},
+      {"at its own size", imageOf(10, 10, 128, all), false},
+  };
+  DrawCommand flipped = imageOf(40, 40, 60, all);
+  flipped.flip_x = true;
+  if (!testing::testFont()) GTEST_SKIP() << "no Japanese font installed";
+  for (const Case& c : cases) {
+    SoftwareCanvas shortcuts(200, 160, kResources);
+    SoftwareCanvas plain(200, 160, kResources);
+    plain.scene().setShortcuts(false);
+    for (int frame = 0; frame < 3; ++frame) {
+      // A mark that grows each frame keeps the layer cache out of it.
+      const float mark = 1.0f + static_cast<float>(frame);
+      const std::vector<DrawCommand> list{clearOf(all, grey), shapeOf(0, 0, mark, 1, grey, all),
+                                          c.picture};
+      shortcuts.drawList(list);
+      plain.drawList(list);
+      ASSERT_EQ(shortcuts.pixels(), plain.pixels()) << c.what << ", frame " << frame;
+    }
+    EXPECT_EQ(shortcuts.scene().stretches().kept() > 0, c.kept) << c.what;
+  }
+  SoftwareCanvas shortcuts(200, 160, kResources);
+  SoftwareCanvas plain(200, 160, kResources);
+  plain.scene().setShortcuts(false);
+  for (int frame = 0; frame < 3; ++frame) {
+    shortcuts.drawList({clearOf(all, grey), flipped});
+    plain.drawList({clearOf(all, grey), flipped});
+    ASSERT_EQ(shortcuts.pixels(), plain.pixels()) << "flipped, frame " << frame;
+  }
+}
+
+// A picture that changes size every frame makes no kept stretch, and the kept ones stay few.
+TEST(DrawShortcuts, APulsingPictureKeepsNoStretch) {
+  if (!testing::testFont()) GTEST_SKIP() << "no Japanese font installed";
+  SoftwareCanvas canvas(200, 160, kResources);
+  for (int frame = 0; frame < 200; ++frame)
+    canvas.drawList({imageOf(10, 10, 40.0f + static_cast<float>(frame % 90), {0, 0, 200, 160})});
+  EXPECT_EQ(canvas.scene().stretches().kept(), 0u);
+  EXPECT_LE(canvas.scene().stretches().size(), sdl::StretchCache::kMaxEntries);
 }
 
 }  // namespace
