@@ -140,9 +140,8 @@ TEST_F(SdlWindowSmoke, AWiderWindowShowsTheSceneAsTheCameraPlacesIt) {
 
 // The window's own renderer (a GPU's when there is one) under a fade that covers the camera
 // but not the letterbox: the cached scene darkened for the veil and copied as it is around it
-// is what drawing every command gives, to within the GPU's rounding.
-// On the window's own renderer (a GPU's: within one level of rounding) and on a software one,
-// whose cache is a copy of the window surface's pixels (exactly).
+// is what drawing every command gives, to within the GPU's rounding. A software renderer on the
+// window, whose cache is a copy of the window surface's pixels, gives it exactly.
 TEST_F(SdlWindowSmoke, AFadeOverALetterboxedSceneLooksAsDrawnInFull) {
   for (const Uint32 flags : {0u, static_cast<Uint32>(SDL_RENDERER_SOFTWARE)}) {
     SCOPED_TRACE(flags ? "software renderer" : "the window's renderer");
@@ -153,7 +152,7 @@ TEST_F(SdlWindowSmoke, AFadeOverALetterboxedSceneLooksAsDrawnInFull) {
     {
       SceneRenderer cached(renderer, kResources, std::nullopt, log);
       SceneRenderer direct(renderer, kResources, std::nullopt, log);
-      direct.setLayerCache(false);
+      direct.setShortcuts(false);
       auto shape = [](float x, float y, float w, float h, Color colour, PixelRect clip) {
         DrawCommand c;
         c.x = x, c.y = y, c.w = w, c.h = h;
