@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 
 #include "engine/log/log.h"
@@ -34,6 +35,29 @@ int cornerRadius(const DrawCommand& c, const PixelRect& r) {
 bool softwareRenderer(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// Copies blocks between two surfaces of one format and size; false when one cannot be locked.
+bool copyBlocks(SDL_Surface* from, SDL_Surface* to, std::initializer_list<PixelRect> blocks) {
+  const bool lock_from = SDL_MUSTLOCK(from), lock_to = SDL_MUSTLOCK(to);
+  if (lock_from && SDL_LockSurface(from) != 0) return false;
+  if (lock_to && SDL_LockSurface(to) != 0) {
+    if (lock_from) SDL_UnlockSurface(from);
+    return false;
+  }
+  const int bpp = to->format->BytesPerPixel;
+  auto at = [bpp](SDL_Surface* s, int x, int y) {
+    return static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
+           static_cast<std::ptrdiff_t>(x) * bpp;
+  };
+  for (const PixelRect& b : blocks) {
+    if (b.w <= 0 || b.h <= 0) continue;
+    for (int y = b.y; y < b.y + b.h; ++y)
+      std::memcpy(at(to, b.x, y), at(from, b.x, y), static_cast<size_t>(b.w) * bpp);
+  }
+  if (lock_to) SDL_UnlockSurface(to);
+  if (lock_from) SDL_UnlockSurface(from);
+  return true;
 }
 
 bool safePath(const std::string& path) {
@@ -395,43 +419,20 @@ bool SceneRenderer::keepOutputPixels(SDL_Surface* out) {
   if (!cache_pixels_) return false;
   cache_w_ = out->w, cache_h_ = out->h;
   SDL_RenderFlush(renderer_);  // the bottom's queued commands land on the output first
-  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
-  const size_t row = static_cast<size_t>(out->w) * out->format->BytesPerPixel;
-  for (int y = 0; y < out->h; ++y)
-    std::memcpy(
-        static_cast<Uint8*>(cache_pixels_->pixels) +
-            static_cast<std::ptrdiff_t>(y) * cache_pixels_->pitch,
-        static_cast<const Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch, row);
-  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-  return true;
+  return copyBlocks(out, cache_pixels_, {PixelRect{0, 0, out->w, out->h}});
 }
 
-void SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
+bool SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
   SDL_Surface* out = pixelOutput(w, h);
-  if (!out || !cache_pixels_) return;
+  if (!out || !cache_pixels_) return false;
   SDL_RenderFlush(renderer_);
-  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
-  const int bpp = out->format->BytesPerPixel;
-  auto copy = [&](int x, int y, int cw, int ch) {
-    if (cw <= 0 || ch <= 0) return;
-    for (int r = y; r < y + ch; ++r)
-      std::memcpy(static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(r) * out->pitch +
-                      static_cast<std::ptrdiff_t>(x) * bpp,
-                  static_cast<const Uint8*>(cache_pixels_->pixels) +
-                      static_cast<std::ptrdiff_t>(r) * cache_pixels_->pitch +
-                      static_cast<std::ptrdiff_t>(x) * bpp,
-                  static_cast<size_t>(cw) * static_cast<size_t>(bpp));
-  };
-  if (!skip) {
-    copy(0, 0, w, h);
-  } else {
-    // Around the skipped block (a letterbox's bars around a veil): each pixel once.
-    copy(0, 0, w, skip->y);
-    copy(0, skip->y + skip->h, w, h - skip->y - skip->h);
-    copy(0, skip->y, skip->x, skip->h);
-    copy(skip->x + skip->w, skip->y, w - skip->x - skip->w, skip->h);
-  }
-  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  if (!skip) return copyBlocks(cache_pixels_, out, {PixelRect{0, 0, w, h}});
+  // Around the skipped block (a letterbox's bars around a veil): each pixel once.
+  return copyBlocks(
+      cache_pixels_, out,
+      {PixelRect{0, 0, w, skip->y}, PixelRect{0, skip->y + skip->h, w, h - skip->y - skip->h},
+       PixelRect{0, skip->y, skip->x, skip->h},
+       PixelRect{skip->x + skip->w, skip->y, w - skip->x - skip->w, skip->h}});
 }
 
 size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h) {
@@ -573,8 +574,8 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
     // there, the veil goes on them in place.
     if (bottom_on_output_)
       SDL_RenderFlush(renderer_);
-    else
-      copyCacheToOutput(w, h, &area);
+    else if (!copyCacheToOutput(w, h, &area))
+      return false;
     if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
     SDL_Surface* below = bottom_on_output_ ? out : cache_pixels_;
     applyVeilFrom(at(below), below->pitch, at(out), out->pitch, area.w, area.h, out->format->format,

@@ -129,8 +129,9 @@ class SceneRenderer {
   SDL_Surface* pixelOutput(int w, int h) const;
   // Copies the output's pixels aside as the cache (false: not possible, no cache).
   bool keepOutputPixels(SDL_Surface* out);
-  // Puts the cached bottom on the output, except inside `skip` (nullptr: everywhere).
-  void copyCacheToOutput(int w, int h, const PixelRect* skip);
+  // Puts the cached bottom on the output, except inside `skip` (nullptr: everywhere); false
+  // when it could not.
+  bool copyCacheToOutput(int w, int h, const PixelRect* skip);
   // The pixels a top of one translucent flat rectangle (a fade) covers, when that is the top.
   std::optional<PixelRect> veilArea(const std::vector<DrawCommand>& commands, size_t bottom, int w,
                                     int h) const;
@@ -150,7 +151,7 @@ class SceneRenderer {
   Log& log_;
   TextureCache textures_;
   TextRenderer text_;
-  StretchCache stretched_;  // used on a software renderer only
+  StretchCache stretched_;               // used on a software renderer only
   std::map<int, SDL_Texture*> corners_;  // by radius * 4 + flip
 
   const bool software_;  // blending here is per pixel on the CPU
