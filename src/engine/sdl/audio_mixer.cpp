@@ -88,8 +88,15 @@ AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
     log_.write("audio: off; the game runs silent");
     return;
   }
-  opening_ = Opening::Running;
   before_open_ = std::move(before_open);
+  unstarted_ = true;
+  if (device == Device::Open) startOpening();
+}
+
+void AudioMixer::startOpening() {
+  if (!unstarted_) return;
+  unstarted_ = false;
+  opening_ = Opening::Running;
   opener_ = SDL_CreateThread(
       [](void* self) {
         static_cast<AudioMixer*>(self)->openDevice();
@@ -161,6 +168,7 @@ bool AudioMixer::ready() {
 }
 
 bool AudioMixer::waitUntilReady() {
+  startOpening();
   joinOpener();
   return ready();
 }

@@ -9,9 +9,11 @@
 // log line says so and everything else runs unchanged, silent.
 //
 // The device is opened on a thread of its own, so the window and its first frame never wait
-// for a sound server or a missing card. Until the device is open the mixer only watches: a
-// source that is playing when it opens starts then (music asked for at start-up is heard),
-// and the log line about the device is written by the next call on the game's thread.
+// for a sound server or a missing card. A window starts that thread only once its first frame
+// is on screen (Device::Later, startOpening): the mixer's libraries mapped meanwhile would
+// contend with the first frame's own page faults. Until the device is open the mixer only watches:
+// a source that is playing when it opens starts then (music asked for at start-up is heard), and
+// the log line about the device is written by the next call on the game's thread.
 //
 // SDL2_mixer itself is loaded on that thread (MixerLibrary), and only once a probe has shown
 // that the default device opens: without sound the process never maps it. A library that is
@@ -38,10 +40,11 @@ namespace kaiwa::sdl {
 
 class AudioMixer {
  public:
-  enum class Device { Open, None };
-  // Starts opening the default audio device unless `device` is None. SDL_Init must have run
-  // (its audio part is started here). `before_open`, when given, runs first on the opening
-  // thread: tests hold the device back with it. `library_file` is the SDL2_mixer to load.
+  enum class Device { Open, Later, None };
+  // Starts opening the default audio device when `device` is Open; Later: at startOpening().
+  // SDL_Init must have run (its audio part is started here). `before_open`, when given, runs first
+  // on the opening thread: tests hold the device back with it. `library_file` is the SDL2_mixer to
+  // load.
   AudioMixer(std::string resource_root, Log& log, Device device = Device::Open,
              std::function<void()> before_open = {},
              std::string library_file = MixerLibrary::kFile);
@@ -49,9 +52,12 @@ class AudioMixer {
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
 
+  // Starts opening a Device::Later mixer's device (once; nothing for the others).
+  void startOpening();
   // True once the device is open (false while it is still opening).
   bool available() const { return open_; }
-  // Waits for the opening to end; true when there is a device.
+  // Waits for the opening to end (starting it if it waits for startOpening); true when there is
+  // a device.
   bool waitUntilReady();
   // Once per frame, after the game's hooks.
   void sync(World& world);
@@ -95,6 +101,7 @@ class AudioMixer {
   // threads it started itself.
   SDL_Thread* opener_ = nullptr;
   std::function<void()> before_open_;
+  bool unstarted_ = false;  // the opening waits for startOpening()
   bool open_ = false;
   bool paused_ = false;            // what the game asked for
   bool mixer_paused_ = false;      // what the mixer was told

@@ -115,12 +115,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   // No timer subsystem: nothing here adds SDL timers (SDL starts it by itself for one), and its
   // thread, started first, would make the X input method's start-up below read its tables
   // through a locked getc per character (glibc locks streams once a second thread exists).
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    return fail("SDL cannot start");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL cannot start");
   p->sdl_ = true;
-  // The device opens on its own thread while the window and the font are made.
+  // The device opens on its own thread once the first frame is on screen (present).
   p->audio_ = std::make_unique<AudioMixer>(
-      resource_root, log, options.audio ? AudioMixer::Device::Open : AudioMixer::Device::None);
+      resource_root, log, options.audio ? AudioMixer::Device::Later : AudioMixer::Device::None);
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   p->ttf_ = true;
 
@@ -254,6 +253,7 @@ void SdlPlatform::present(World& world) {
     shots.push_back(options_.screenshot_dir + "/kaiwa-" + std::to_string(frames_) + ".png");
 
   const bool visible = !events_.minimized();
+  if (!visible) audio_->startOpening();  // no first frame to wait for
   bool presented = false;
   std::vector<DrawCommand> list;
   if (visible || !shots.empty()) list = buildDrawList(world, outputSize());
@@ -273,6 +273,7 @@ void SdlPlatform::present(World& world) {
     SDL_RenderPresent(renderer_);
     if (++frames_drawn_ == 1) {
       log_.write("sdl: first frame presented");
+      audio_->startOpening();
       if (world.hasFetch()) world.fetch().firstFrameShown();
     }
     redraw_ = false;
