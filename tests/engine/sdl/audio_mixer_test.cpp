@@ -9,9 +9,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <optional>
+#include <utility>
 
 #include "support/test_world.h"
 
@@ -172,13 +174,15 @@ TEST_F(AudioMixerTest, AMissingClipIsLoggedOnceAndPlaysNothing) {
   EXPECT_EQ(tw.log().count("audio: cannot load Sounds/none.wav"), 1u);
 }
 
-// The device opens on a thread of its own; what the game asked for before it opened is what
-// it hears once it has: the music starts, a pause holds, an effect stopped meanwhile stays
-// silent.
+// The device opens on a thread of its own, at once or (a window's) when asked to; what the game
+// asked for before it opened is what it hears once it has: the music starts, a pause holds, an
+// effect stopped meanwhile stays silent.
 TEST(AudioMixerOpening, WhatWasAskedBeforeTheDeviceOpenedTakesEffectWhenItHas) {
   ScopedEnv env("SDL_AUDIODRIVER", "dummy");
-  for (const bool paused : {false, true}) {
-    SCOPED_TRACE(paused ? "paused meanwhile" : "running");
+  for (const auto& [paused, later] : {std::pair{false, false}, std::pair{true, false},
+                                      std::pair{false, true}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(paused ? "paused meanwhile" : "running") +
+                 (later ? ", opened when asked" : ", held back"));
     TestWorld tw;
     GameObject& system = tw.world().createRoot("System");
     AudioSource& bgm = system.createChild("AudioBGM").addComponent<AudioSource>();
@@ -188,7 +192,14 @@ TEST(AudioMixerOpening, WhatWasAskedBeforeTheDeviceOpenedTakesEffectWhenItHas) {
     se.setClip("Sounds/se_click.wav");
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
-    AudioMixer mixer(kResources, tw.log(), AudioMixer::Device::Open, [gate] { gate.wait(); });
+    std::promise<void> opening;
+    std::future<void> opened = opening.get_future();
+    AudioMixer mixer(kResources, tw.log(),
+                     later ? AudioMixer::Device::Later : AudioMixer::Device::Open,
+                     [gate, &opening] {
+                       opening.set_value();
+                       gate.wait();
+                     });
 
     bgm.play();
     se.play();
@@ -198,6 +209,12 @@ TEST(AudioMixerOpening, WhatWasAskedBeforeTheDeviceOpenedTakesEffectWhenItHas) {
     mixer.sync(tw.world());
     EXPECT_FALSE(mixer.available()) << "the device is held back";
     EXPECT_EQ(mixer.channels(), 0u);
+    if (later) {
+      // A thread started too early would have reached the device by now.
+      EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+          << "nothing opens before it is asked to";
+      mixer.startOpening();
+    }
 
     release.set_value();
     if (!mixer.waitUntilReady()) GTEST_SKIP() << "SDL has no dummy audio driver here";
