@@ -313,24 +313,27 @@ void SceneRenderer::fillFlat(const DrawCommand& c, const PixelRect& area) {
   SDL_RenderFillRect(renderer_, &all);
 }
 
-PixelRect SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands, size_t begin,
-                                      size_t end) {
+SceneRenderer::Cover SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands,
+                                                 size_t begin, size_t end) {
   // From the top down, the largest opaque flat fill so far: every pixel in it is replaced by
   // what lies above the commands below it. One rectangle rather than their union keeps this
   // linear, and a scene's backdrop is one rectangle.
   covers_.assign(end - begin, PixelRect{});
-  PixelRect cover;
+  Cover cover;
   auto area = [](const PixelRect& r) { return static_cast<long long>(r.w) * r.h; };
   for (size_t i = end; i-- > begin;) {
     const DrawCommand& c = commands[i];
-    if (!cover.empty() && c.clip.intersect(cover) == c.clip) {
+    if (!cover.area.empty() && c.clip.intersect(cover.area) == c.clip) {
       covers_[i - begin] = c.clip;  // nothing of it shows
       continue;
     }
     const std::optional<PixelRect> fill = flatFill(c);
-    if (!fill) continue;
-    if (!cover.empty()) covers_[i - begin] = fill->intersect(cover);
-    if (area(*fill) > area(cover)) cover = *fill;
+    if (!fill) {
+      cover.only_fills_below = false;
+      continue;
+    }
+    if (!cover.area.empty()) covers_[i - begin] = fill->intersect(cover.area);
+    if (area(*fill) > area(cover.area)) cover = {*fill, i, true};
   }
   return cover;
 }
@@ -340,21 +343,32 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   const PixelRect output{0, 0, w, h};
-  PixelRect cover;
+  Cover cover;
   if (shortcuts_)
     cover = planOverdraw(commands, begin, end);
   else
     covers_.clear();
-  // The letterbox; a camera that fills the whole output clears it anyway.
-  if (begin == 0 &&
-      (commands.empty() || commands.front().kind != DrawKind::Clear ||
-       commands.front().clip != output) &&
-      cover.intersect(output) != output) {
+  const bool letterbox_drawn =
+      !commands.empty() && commands.front().kind == DrawKind::Clear && commands.front().clip == output;
+  // A frame drawn from its start whose largest cover has only flat fills below it (the
+  // letterbox, a camera's clear): the whole output is cleared in the cover's colour, which a
+  // GPU does without shading a pixel, and those fills then draw what shows of them around it.
+  // The letterbox must be one of them, or the cover the whole output.
+  const bool clear_as_cover = begin == 0 && !cover.area.empty() && cover.only_fills_below &&
+                              (letterbox_drawn || cover.area.intersect(output) == output);
+  if (clear_as_cover) {
+    const DrawCommand& c = commands[cover.index];
+    SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
+                           255);
+    SDL_RenderClear(renderer_);
+  } else if (begin == 0 && !letterbox_drawn && cover.area.intersect(output) != output) {
+    // The letterbox; a camera that fills the whole output clears it anyway.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
   for (size_t i = begin; i < end; ++i) {
     const DrawCommand& c = commands[i];
+    if (clear_as_cover && i == cover.index) continue;
     const PixelRect hidden = covers_.empty() ? PixelRect{} : covers_[i - begin];
     if (hidden.empty()) {
       command(c);
