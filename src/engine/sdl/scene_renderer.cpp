@@ -180,6 +180,7 @@ void SceneRenderer::shape(const DrawCommand& c) {
     SDL_RenderFillRect(renderer_, &all);
     return;
   }
+  if (roundedInOneCall(r, radius, {red, green, blue, alpha})) return;
   auto fill = [&](int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     SDL_Rect part{x, y, w, h};
@@ -203,6 +204,46 @@ void SceneRenderer::shape(const DrawCommand& c) {
     SDL_Rect dst{k.x, k.y, radius, radius};
     SDL_RenderCopy(renderer_, t, nullptr, &dst);
   }
+}
+
+bool SceneRenderer::roundedInOneCall(const PixelRect& r, int radius, SDL_Color colour) {
+  // A GPU pays for each call more than for its pixels; a software renderer would draw the
+  // triangles through another, slower path with other pixels. Below three pixels the quarter
+  // disc has no texel of full coverage with full neighbours to fill the middle with.
+  if (software_ || !shortcuts_ || radius < 3) return false;
+  SDL_Texture* t = corner(radius, SDL_FLIP_NONE);
+  if (!t) return false;
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  int side = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &side, nullptr);
+  // The texel in the disc's inner corner is fully covered: the flat parts sample only it, so
+  // the texture gives them the vertex colour, as a fill of that colour would be.
+  const float full = (static_cast<float>(side) - 0.5f) / static_cast<float>(side);
+  SDL_Vertex vertices[28];
+  int indices[42];
+  int n = 0, m = 0;
+  auto quad = [&](int x, int y, int w, int h, float u0, float v0, float u1, float v1) {
+    if (w <= 0 || h <= 0) return;
+    const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x + w), y1 = static_cast<float>(y + h);
+    vertices[n + 0] = {{x0, y0}, colour, {u0, v0}};
+    vertices[n + 1] = {{x1, y0}, colour, {u1, v0}};
+    vertices[n + 2] = {{x1, y1}, colour, {u1, v1}};
+    vertices[n + 3] = {{x0, y1}, colour, {u0, v1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) indices[m++] = n + k;
+    n += 4;
+  };
+  const int d = radius;
+  quad(r.x + d, r.y, r.w - 2 * d, d, full, full, full, full);
+  quad(r.x, r.y + d, r.w, r.h - 2 * d, full, full, full, full);
+  quad(r.x + d, r.y + r.h - d, r.w - 2 * d, d, full, full, full, full);
+  // The corners mirror the top-left one by their texture coordinates.
+  quad(r.x, r.y, d, d, 0, 0, 1, 1);
+  quad(r.x + r.w - d, r.y, d, d, 1, 0, 0, 1);
+  quad(r.x, r.y + r.h - d, d, d, 0, 1, 1, 0);
+  quad(r.x + r.w - d, r.y + r.h - d, d, d, 1, 1, 0, 0);
+  return SDL_RenderGeometry(renderer_, t, vertices, n, indices, m) == 0;
 }
 
 void SceneRenderer::image(const DrawCommand& c) {

@@ -131,6 +131,8 @@ class SceneRenderer {
   // the veil as usual.
   bool drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w, int h);
   void shape(const DrawCommand& c);
+  // A rounded rectangle as one call of textured triangles, on a GPU; false: not drawn so.
+  bool roundedInOneCall(const PixelRect& r, int radius, SDL_Color colour);
   void image(const DrawCommand& c);
   void drawText(const DrawCommand& c);
   // White quarter disc of radius r, alpha = coverage: the top-left corner, or the one `flip`
