@@ -116,6 +116,7 @@ TEST(DrawShortcuts, PicturesDrawnAtAnotherSizeGiveTheirPixelsFromAKeptStretch) {
       {"past the output's edge", imageOf(-20, 120, 64, all), true},
       {"cut by the clip inside the output", imageOf(20, 20, 80, {30, 40, 100, 50}), false},
       {"at its own size", imageOf(10, 10, 128, all), false},
+      {"larger than the output", imageOf(-100, -100, 400, all), false},
   };
   DrawCommand flipped = imageOf(40, 40, 60, all);
   flipped.flip_x = true;
