@@ -206,6 +206,7 @@ void SceneRenderer::shape(const DrawCommand& c) {
     SDL_RenderFillRect(renderer_, &all);
     return;
   }
+  if (roundedInOneCall(r, radius, {red, green, blue, alpha})) return;
   auto fill = [&](int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     SDL_Rect part{x, y, w, h};
@@ -231,6 +232,46 @@ void SceneRenderer::shape(const DrawCommand& c) {
   }
 }
 
+bool SceneRenderer::roundedInOneCall(const PixelRect& r, int radius, SDL_Color colour) {
+  // A GPU pays for each call more than for its pixels; a software renderer would draw the
+  // triangles through another, slower path with other pixels. Below three pixels the quarter
+  // disc has no texel of full coverage with full neighbours to fill the middle with.
+  if (software_ || !shortcuts_ || radius < 3) return false;
+  SDL_Texture* t = corner(radius, SDL_FLIP_NONE);
+  if (!t) return false;
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  int side = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &side, nullptr);
+  // The texel in the disc's inner corner is fully covered: the flat parts sample only it, so
+  // the texture gives them the vertex colour, as a fill of that colour would be.
+  const float full = (static_cast<float>(side) - 0.5f) / static_cast<float>(side);
+  SDL_Vertex vertices[28];
+  int indices[42];
+  int n = 0, m = 0;
+  auto quad = [&](int x, int y, int w, int h, float u0, float v0, float u1, float v1) {
+    if (w <= 0 || h <= 0) return;
+    const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x + w), y1 = static_cast<float>(y + h);
+    vertices[n + 0] = {{x0, y0}, colour, {u0, v0}};
+    vertices[n + 1] = {{x1, y0}, colour, {u1, v0}};
+    vertices[n + 2] = {{x1, y1}, colour, {u1, v1}};
+    vertices[n + 3] = {{x0, y1}, colour, {u0, v1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) indices[m++] = n + k;
+    n += 4;
+  };
+  const int d = radius;
+  quad(r.x + d, r.y, r.w - 2 * d, d, full, full, full, full);
+  quad(r.x, r.y + d, r.w, r.h - 2 * d, full, full, full, full);
+  quad(r.x + d, r.y + r.h - d, r.w - 2 * d, d, full, full, full, full);
+  // The corners mirror the top-left one by their texture coordinates.
+  quad(r.x, r.y, d, d, 0, 0, 1, 1);
+  quad(r.x + r.w - d, r.y, d, d, 1, 0, 0, 1);
+  quad(r.x, r.y + r.h - d, d, d, 0, 1, 1, 0);
+  quad(r.x + r.w - d, r.y + r.h - d, d, d, 1, 1, 0, 0);
+  return SDL_RenderGeometry(renderer_, t, vertices, n, indices, m) == 0;
+}
+
 void SceneRenderer::image(const DrawCommand& c) {
   SDL_Texture* t = textures_.get(c.texture);
   if (!t) return;
@@ -242,7 +283,10 @@ void SceneRenderer::image(const DrawCommand& c) {
   // SDL stretches the whole picture when the copy lies inside the clip, or reaches past the
   // output (then it stretches into a surface of its own first): a kept stretch is the same.
   const bool whole = r.intersect(area) == r || r.intersect(output_) != r;
-  if (shortcuts_ && software_ && flip == 0 && whole) {
+  // No copy larger than the output is kept: memory stays within a screen's worth per size.
+  const bool small = static_cast<long long>(r.w) * r.h <=
+                     static_cast<long long>(output_.w) * output_.h;
+  if (shortcuts_ && software_ && flip == 0 && whole && small) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     if (tw != r.w || th != r.h)
@@ -339,13 +383,17 @@ void SceneRenderer::fillFlat(const DrawCommand& c, const PixelRect& area) {
   SDL_RenderFillRect(renderer_, &all);
 }
 
-PixelRect SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands, size_t begin,
-                                      size_t end) {
+SceneRenderer::Cover SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands,
+                                                 size_t begin, size_t end, bool painted) {
   // From the top down, the largest opaque flat fill so far: every pixel in it is replaced by
   // what lies above the commands below it. One rectangle rather than their union keeps this
   // linear, and a scene's backdrop is one rectangle.
   covers_.assign(end - begin, PixelRect{});
+  under_.assign(end - begin, PixelRect{});
+  std::vector<size_t>& changes = cover_changes_;
+  changes.clear();
   PixelRect cover;
+  size_t lowest_other = end;  // the lowest command that shows and is no flat fill
   auto area = [](const PixelRect& r) { return static_cast<long long>(r.w) * r.h; };
   for (size_t i = end; i-- > begin;) {
     const DrawCommand& c = commands[i];
@@ -354,11 +402,40 @@ PixelRect SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands, 
       continue;
     }
     const std::optional<PixelRect> fill = flatFill(c);
-    if (!fill) continue;
+    if (!fill) {
+      lowest_other = i;
+      continue;
+    }
+    under_[i - begin] = cover;
     if (!cover.empty()) covers_[i - begin] = fill->intersect(cover);
-    if (area(*fill) > area(cover)) cover = *fill;
+    if (area(*fill) > area(cover)) {
+      cover = *fill;
+      changes.push_back(i);
+    }
   }
-  return cover;
+  Cover out{cover, std::nullopt};
+  // The fill to clear the output with instead of drawing: one with only flat fills below it,
+  // none of which shows inside it, and every pixel outside it painted by some command (or none
+  // outside it). Of those, the one that would have drawn the most.
+  long long best = 0;
+  for (size_t k : changes) {
+    if (k >= lowest_other) continue;
+    const PixelRect fill = *flatFill(commands[k]);
+    if (!painted && fill.intersect(output_) != output_) continue;
+    bool clean = true;
+    for (size_t j = begin; j < k && clean; ++j) {
+      const PixelRect& hidden = covers_[j - begin];
+      if (hidden == commands[j].clip) continue;
+      clean = flatFill(commands[j])->intersect(fill).empty() ||
+              fill.intersect(under_[j - begin]) == fill;
+    }
+    const long long saved = area(fill) - area(covers_[k - begin]);
+    if (clean && saved > best) {
+      best = saved;
+      out.clear_with = k;
+    }
+  }
+  return out;
 }
 
 void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
@@ -366,21 +443,31 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   const PixelRect output{0, 0, w, h};
-  PixelRect cover;
+  // The first command paints the whole output (a letterbox's bars): no pixel is left as it was.
+  const bool letterbox_drawn = begin == 0 && !commands.empty() &&
+                               commands.front().kind == DrawKind::Clear &&
+                               commands.front().clip == output;
+  Cover cover;
   if (shortcuts_)
-    cover = planOverdraw(commands, begin, end);
+    cover = planOverdraw(commands, begin, end, letterbox_drawn);
   else
     covers_.clear();
-  // The letterbox; a camera that fills the whole output clears it anyway.
-  if (begin == 0 &&
-      (commands.empty() || commands.front().kind != DrawKind::Clear ||
-       commands.front().clip != output) &&
-      cover.intersect(output) != output) {
+  // From the frame's start the output may be cleared in a backdrop's colour, which a GPU does
+  // without shading a pixel; the flat fills below it then draw what shows of them around it.
+  const std::optional<size_t> clear_with = begin == 0 ? cover.clear_with : std::nullopt;
+  if (clear_with) {
+    const DrawCommand& c = commands[*clear_with];
+    SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
+                           255);
+    SDL_RenderClear(renderer_);
+  } else if (begin == 0 && !letterbox_drawn && cover.area.intersect(output) != output) {
+    // The letterbox; a camera that fills the whole output clears it anyway.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
   for (size_t i = begin; i < end; ++i) {
     const DrawCommand& c = commands[i];
+    if (clear_with && i == *clear_with) continue;
     const PixelRect hidden = covers_.empty() ? PixelRect{} : covers_[i - begin];
     if (hidden.empty()) {
       command(c);
