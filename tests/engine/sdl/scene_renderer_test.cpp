@@ -304,6 +304,21 @@ TEST_F(SceneRendererTest, HostileTextsAreDrawnWithBoundedWork) {
   }
 }
 
+TEST_F(SceneRendererTest, AnAnchorFarPastTheOutputDrawsNothingWhateverItsDistance) {
+  needFont();
+  // Positions whose whole pixels do not fit an int, or a long: none may land on the output.
+  const float far = 4294967296.0f;  // 2^32
+  const struct {
+    float x, y;
+  } cases[] = {{10, far}, {10, -far}, {far, 10}, {10, 1e30f}, {-1e30f, 10}};
+  for (const auto& k : cases) {
+    DrawCommand c = text("遠い", k.x, k.y, 20);
+    c.text.bubble_color = {1, 0, 0, 1};
+    canvas.drawList({c});
+    EXPECT_EQ(lit(canvas, 1).count, 0) << k.x << ", " << k.y;
+  }
+}
+
 TEST_F(SceneRendererTest, AnOutlineRingsTheGlyphsInItsOwnColour) {
   needFont();
   DrawCommand plain = text("輪郭", 40, 40, 40);
