@@ -167,8 +167,10 @@ PixelRect SceneRenderer::fillClip(const DrawCommand& c) const {
 void SceneRenderer::shape(const DrawCommand& c) {
   const PixelRect area = fillClip(c);
   if (area.empty()) return;
-  clip(area);
   const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  // SDL's software renderer fills a rectangle of no width or height as one pixel wide.
+  if (r.empty()) return;
+  clip(area);
   const Uint8 red = channel(c.color.r), green = channel(c.color.g), blue = channel(c.color.b);
   const Uint8 alpha = channel(c.color.a);
   SDL_SetRenderDrawColor(renderer_, red, green, blue, alpha);
