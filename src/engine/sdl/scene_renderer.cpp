@@ -212,7 +212,9 @@ bool SceneRenderer::roundedInOneCall(const PixelRect& r, int radius, SDL_Color c
   // A GPU pays for each call more than for its pixels; a software renderer would draw the
   // triangles through another, slower path with other pixels. Below three pixels the quarter
   // disc has no texel of full coverage with full neighbours to fill the middle with.
-  if (software_ || !shortcuts_ || radius < 3) return false;
+  // Past the corner texture's size the corners are stretched, and a mirrored stretch filters
+  // a pixel or two differently from a stretch of the mirrored texture: drawn part by part.
+  if (software_ || !shortcuts_ || radius < 3 || radius > kMaxCornerTexture) return false;
   SDL_Texture* t = corner(radius, SDL_FLIP_NONE);
   if (!t) return false;
   SDL_SetTextureColorMod(t, 255, 255, 255);
