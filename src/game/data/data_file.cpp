@@ -100,26 +100,6 @@ constexpr uint32_t wordOf(char a, char b, char c, char d) {
     return u(a) << 24 | u(b) << 16 | u(c) << 8 | u(d);
 }
 
-// Whether a key names column `column`. Runs for every member of the file, so it compares
-// whole words rather than calling memcmp; the parser ends every key with a NUL, so four bytes
-// can be read from any key of three or more characters.
-inline bool isColumnKey(const char* key, size_t length, int column) {
-  switch (column) {
-    case DataCode::COLUMN_INDEX:
-      return length == 5 && firstWord(key) == wordOf('I', 'N', 'D', 'E') && key[4] == 'X';
-    case DataCode::COLUMN_SIDE:
-      return length == 4 && firstWord(key) == wordOf('S', 'I', 'D', 'E');
-    case DataCode::COLUMN_FACE:
-      return length == 4 && firstWord(key) == wordOf('F', 'A', 'C', 'E');
-    case DataCode::COLUMN_MES:
-      return length == 3 && firstWord(key) == wordOf('M', 'E', 'S', '\0');
-    case DataCode::COLUMN_SEL:
-      return length == 3 && firstWord(key) == wordOf('S', 'E', 'L', '\0');
-    default:
-      return false;
-  }
-}
-
 // The row of an "element0" .. "element255" key, or -1; as data_format::elementRow, with the
 // prefix compared in two words since it runs for every row of the file.
 inline int elementRow(const char* key, size_t length) {
@@ -149,31 +129,40 @@ inline void readHint(const DomTape& tape, size_t value, StageTexts& texts) {
     texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
 }
 
-inline bool isHintKey(const char* key, size_t length) {
-  return length == 4 && firstWord(key) == wordOf('H', 'I', 'N', 'T');
+// What DomTape::head gives for a key of `length` bytes that begin with `word`.
+constexpr uint64_t headOf(uint32_t length, uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little)
+    return length | uint64_t{word} << 32;
+  else
+    return uint64_t{length} << 32 | word;
 }
 
-// The common case: exactly the five columns, in order (and perhaps a "HINT" after them), each a
-// string or null. Takes nothing into `texts` and returns false otherwise, for the general path to
-// read the row. Each value is checked to be a string or null, one tape word, before the next key
-// is looked for one word further on.
+constexpr uint64_t kColumnHeads[df::kColumns] = {
+    headOf(5, wordOf('I', 'N', 'D', 'E')), headOf(4, wordOf('S', 'I', 'D', 'E')),
+    headOf(4, wordOf('F', 'A', 'C', 'E')), headOf(3, wordOf('M', 'E', 'S', '\0')),
+    headOf(3, wordOf('S', 'E', 'L', '\0'))};
+constexpr uint64_t kHintHead = headOf(4, wordOf('H', 'I', 'N', 'T'));
+
+// The common case: exactly the five columns, in order, each a string or null, and perhaps a
+// "HINT" holding a string or other one-word value after them. Takes nothing into `texts` and
+// returns false otherwise, for the general path to read the row. Such a row takes eleven or
+// thirteen tape words; each value is checked to be one word before the next key is read from
+// the word after it.
 inline bool readRowInOrder(const DomTape& tape, size_t row, StageTexts& texts) {
   if (!tape.isObject(row)) return false;
   const size_t closing = tape.closing(row);
+  if (closing != row + 11 && closing != row + 13) return false;
   Cell cells[df::kColumns];
-  size_t at = row + 1;
-  for (int column = 0; column < df::kColumns; ++column, at += 2) {
-    if (at >= closing || !isColumnKey(tape.chars(at), tape.length(at), column) ||
-        !readCell(tape, at + 1, cells[column]))
+  for (int column = 0; column < df::kColumns; ++column) {
+    const size_t key = row + 1 + 2 * static_cast<size_t>(column);
+    if (tape.head(key) != kColumnHeads[column] || !readCell(tape, key + 1, cells[column]))
       return false;
   }
-  size_t hint = 0;
-  if (at < closing && isHintKey(tape.chars(at), tape.length(at))) {
-    hint = at + 1;
-    at = tape.after(hint);
+  if (tape.chars(row + 1)[4] != 'X') return false;  // the fifth byte of "INDEX"
+  if (closing == row + 13) {
+    if (tape.head(row + 11) != kHintHead) return false;
+    readHint(tape, row + 12, texts);
   }
-  if (at != closing) return false;
-  if (hint) readHint(tape, hint, texts);
   std::memcpy(texts.cells + texts.count, cells, sizeof cells);
   texts.count += df::kColumns;
   for (const Cell& cell : cells) texts.total += cell.size;

@@ -60,6 +60,14 @@ class DomTape {
     return n;
   }
   std::string_view string(size_t at) const { return {chars(at), length(at)}; }
+  // A string's length and first four bytes, as one word in the machine's byte order: compares a
+  // short key in one load. The buffer ends every string with a NUL and keeps padding after the
+  // last, so the word may be read for any string.
+  uint64_t head(size_t at) const {
+    uint64_t word;
+    std::memcpy(&word, strings_ + stringOffset(at), sizeof word);
+    return word;
+  }
 
   // The element API's name for the kind, for messages.
   simdjson::dom::element_type type(size_t at) const {
