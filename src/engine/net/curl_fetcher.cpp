@@ -80,12 +80,24 @@ struct CurlFetcher::Transfer {
       return 0;
     }
     try {
+      if (transfer.body.empty()) transfer.reserveForBody();
       transfer.body.append(data, bytes);
     } catch (const std::bad_alloc&) {
       transfer.out_of_memory = true;
       return 0;
     }
     return bytes;
+  }
+
+  // Room for the whole body when the response says its size (up to the cap): a body of
+  // megabytes grown by doubling was copied a few times over and touched twice the pages.
+  void reserveForBody() {
+    curl_off_t expected = -1;
+    if (curl->curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) != CURLE_OK ||
+        expected <= 0)
+      return;
+    body.reserve(static_cast<size_t>(std::min(static_cast<unsigned long long>(expected),
+                                              static_cast<unsigned long long>(max_body_bytes))));
   }
 
   static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -308,6 +320,10 @@ CURLcode CurlFetcher::configure(Transfer& transfer) const {
   set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout_ms));
   set(curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent.c_str()));
   set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, max_file_size));
+  // libcurl reads at most about a hundred buffers in one curl_multi_perform, and the fetcher
+  // advances once a frame: with the default 16 KiB a 10 MB body took seven frames to arrive
+  // over a link that delivers it in a few milliseconds. 512 KiB is the most every libcurl takes.
+  set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
   set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody));
   set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&transfer)));
   set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_detail));
@@ -376,8 +392,12 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
       state.error = "HTTP 304 to a request that asked nothing";
     }
   } else {
-    if (status == 200)
-      cache_.store(transfer.url, {transfer.body, transfer.etag, transfer.last_modified});
+    if (status == 200) {
+      // The body goes into the copy kept on disk and on to the game without being copied.
+      CachedCopy copy{std::move(transfer.body), transfer.etag, transfer.last_modified};
+      cache_.store(transfer.url, copy);
+      transfer.body = std::move(copy.body);
+    }
     state.body = std::move(transfer.body);
     if (status >= 400) state.error = "HTTP " + std::to_string(status);
   }
