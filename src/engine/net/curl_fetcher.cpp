@@ -145,6 +145,7 @@ CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
     : log_(log), settings_(std::move(settings)), cache_(log_, settings_.cache_dir) {}
 
 CurlFetcher::~CurlFetcher() {
+  waitForCopies(nullptr);  // a copy half written would only be thrown away at the next start
   for (auto& transfer : transfers_) {
     if (!transfer->state->released) {
       transfer->state->error = "fetch cancelled: the fetch service was shut down";
@@ -176,6 +177,7 @@ FetchHandle CurlFetcher::get(const std::string& url) {
   transfer->state = state;
   transfer->url = url;
   transfer->url_for_log = webUrlForLog(url);
+  waitForCopies(&url);
   transfer->cached = cache_.lookup(url);
   transfer->max_body_bytes = settings_.max_body_bytes;
   transfers_.push_back(std::move(transfer));
@@ -392,13 +394,8 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
       state.error = "HTTP 304 to a request that asked nothing";
     }
   } else {
-    if (status == 200) {
-      // The body goes into the copy kept on disk and on to the game without being copied.
-      CachedCopy copy{std::move(transfer.body), transfer.etag, transfer.last_modified};
-      cache_.store(transfer.url, copy);
-      transfer.body = std::move(copy.body);
-    }
     state.body = std::move(transfer.body);
+    if (status == 200) keepCopy(transfer);
     if (status >= 400) state.error = "HTTP " + std::to_string(status);
   }
   state.progress = 1.0f;
@@ -409,6 +406,37 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
 
   discard(transfer);
   transfers_.erase(it);
+}
+
+void CurlFetcher::keepCopy(const Transfer& transfer) {
+  if (!cache_.enabled() || (transfer.etag.empty() && transfer.last_modified.empty())) return;
+  waitForCopies(&transfer.url);
+  // The state keeps the body alive, and nothing writes a body once its transfer is done, so
+  // the writer reads it where the game does, without a copy.
+  auto write = [cache = &cache_, url = transfer.url,
+                state = std::shared_ptr<const FetchState>(transfer.state), etag = transfer.etag,
+                modified = transfer.last_modified, log = &log_] {
+    try {
+      cache->store(url, state->body, etag, modified);
+    } catch (const std::exception& e) {
+      log->warn("fetch cache: cannot keep a copy of " + webUrlForLog(url) + " (" + e.what() + ")");
+    }
+  };
+  try {
+    copies_.push_back({transfer.url, std::async(std::launch::async, write)});
+  } catch (const std::system_error&) {
+    write();  // no thread to be had: write it here
+  }
+}
+
+void CurlFetcher::waitForCopies(const std::string* url) {
+  std::erase_if(copies_, [url](CopyBeingKept& copy) {
+    if (url && copy.url != *url &&
+        copy.written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      return false;
+    copy.written.get();
+    return true;
+  });
 }
 
 void CurlFetcher::updateProgress() {

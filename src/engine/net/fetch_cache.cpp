@@ -100,19 +100,20 @@ std::optional<CachedCopy> FetchCache::lookup(const std::string& url) const {
   return copy;
 }
 
-void FetchCache::store(const std::string& url, const CachedCopy& copy) const {
-  if (!enabled() || (copy.etag.empty() && copy.last_modified.empty())) return;
+void FetchCache::store(const std::string& url, std::string_view body, const std::string& etag,
+                       const std::string& last_modified) const {
+  if (!enabled() || (etag.empty() && last_modified.empty())) return;
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   const std::string base = basePath(url);
-  const std::string meta = "{\"url\":" + jsonQuoted(url) + ",\"etag\":" + jsonQuoted(copy.etag) +
-                           ",\"last_modified\":" + jsonQuoted(copy.last_modified) +
-                           ",\"size\":" + std::to_string(copy.body.size()) + ",\"checksum\":\"" +
-                           hex(bodyChecksum(copy.body)) + "\"}\n";
+  const std::string meta = "{\"url\":" + jsonQuoted(url) + ",\"etag\":" + jsonQuoted(etag) +
+                           ",\"last_modified\":" + jsonQuoted(last_modified) +
+                           ",\"size\":" + std::to_string(body.size()) + ",\"checksum\":\"" +
+                           hex(bodyChecksum(body)) + "\"}\n";
   // The body first: a meta that names a body not yet written would read as broken, never
   // as the old body with new validators.
   std::string why;
-  if (!writeFileReplacing(base + ".body", copy.body, &why) ||
+  if (!writeFileReplacing(base + ".body", body, &why) ||
       !writeFileReplacing(base + ".meta", meta, &why)) {
     log_.warn("fetch cache: cannot keep a copy of " + webUrlForLog(url) + " in " + dir_ + " (" +
               why + ")");
