@@ -105,8 +105,9 @@ struct Walk {
 
 class Builder {
  public:
-  Builder(const CameraView& view, PixelRect viewport, std::vector<DrawCommand>& out)
-      : view_(view), viewport_(viewport), out_(out) {}
+  Builder(const CameraView& view, PixelRect viewport, DrawListOptions options,
+          std::vector<DrawCommand>& out)
+      : view_(view), viewport_(viewport), options_(options), out_(out) {}
 
   void add(const Item& item) {
     PixelRect clip = viewport_;
@@ -181,6 +182,7 @@ class Builder {
     if (!setLabelLayout(d.text, t, std::abs(scale.x) * view_.pixels_per_unit, unit) ||
         !std::isfinite(anchor.x) || !std::isfinite(anchor.y))
       return;
+    if (options_.cull_hidden_labels && hiddenByClip(d.text, t, anchor.y, unit, clip)) return;
     d.x = anchor.x;
     d.y = anchor.y;
     d.text.text = t.text;
@@ -206,8 +208,27 @@ class Builder {
     out_.push_back(std::move(d));
   }
 
+  // A label in a box of its own draws within its box's height above or below its anchor
+  // (placeText never puts the block further, and cuts what passes the box), give or take its
+  // bubble's padding, its outline and a line's overhang: outside its clip by more than that,
+  // it draws nothing, and a scrolled timeline's hidden rows cost no command. A label without
+  // a box may be as tall as its text, which is not known before the layout: it stays.
+  static bool hiddenByClip(const TextStyle& style, const TextLabel& t, float anchor_y, float unit,
+                           const PixelRect& clip) {
+    if (!(style.max_h_px > 0.0f)) return false;
+    float pad = t.bubble_padding.y * unit;
+    if (!std::isfinite(pad) || pad < 0.0f) pad = 0.0f;
+    const float outline = std::isfinite(t.outline_width * unit) ? std::abs(t.outline_width * unit)
+                                                                : kPixelLimit;
+    const float reach = style.max_h_px + std::min(pad, 4096.0f) + std::min(outline, 64.0f) +
+                        2.0f * static_cast<float>(style.font_px) + 2.0f;
+    return anchor_y + reach < static_cast<float>(clip.y) ||
+           anchor_y - reach > static_cast<float>(clip.y + clip.h);
+  }
+
   const CameraView& view_;
   PixelRect viewport_;
+  DrawListOptions options_;
   std::vector<DrawCommand>& out_;
 };
 
@@ -268,7 +289,8 @@ Vec2 CameraView::toScreen(Vec2 world) const {
           y + h * 0.5f - (world.y - centre.y) * pixels_per_unit};
 }
 
-std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size) {
+std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size,
+                                       DrawListOptions options) {
   Walk walk;
   for (auto& root : world.roots()) walk.visit(*root, Layer::Screen, 0, 1.0f, std::nullopt);
   // The walk is in tree order; a stable sort by layer and sorting order keeps it within ties.
@@ -301,7 +323,7 @@ std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size) {
     clear.color = camera->background;
     clear.clip = viewport;
     out.push_back(std::move(clear));
-    Builder builder(view, viewport, out);
+    Builder builder(view, viewport, options, out);
     for (const Item& item : walk.items) builder.add(item);
   }
   return out;

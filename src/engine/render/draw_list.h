@@ -111,7 +111,14 @@ struct CameraView {
   Vec2 toScreen(Vec2 world) const;
 };
 
+struct DrawListOptions {
+  // Labels whose clip hides them wholly are left out (a timeline's rows scrolled away). Off:
+  // every label is in the list, to be clipped when drawn; the pixels are the same.
+  bool cull_hidden_labels = true;
+};
+
 // Everything live and active in the world, seen by every live and active camera.
-std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size);
+std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size,
+                                       DrawListOptions options = {});
 
 }  // namespace kaiwa

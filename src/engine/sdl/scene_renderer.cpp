@@ -101,6 +101,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string resource_root,
       log_(log),
       textures_(renderer, std::move(resource_root), log),
       text_(renderer, std::move(font), log),
+      stretched_(renderer),
       software_(softwareRenderer(renderer)) {
   // A software renderer on a window draws into the window's surface (after a resize, into the
   // new one): the cache takes its format, so that blending rounds the same, and veils go there.
@@ -116,20 +117,26 @@ SceneRenderer::~SceneRenderer() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-SDL_Texture* SceneRenderer::corner(int radius) {
+SDL_Texture* SceneRenderer::corner(int radius, int flip) {
   const int r = std::min(radius, kMaxCornerTexture);
-  auto it = corners_.find(r);
+  const int key = r * 4 + flip;
+  auto it = corners_.find(key);
   if (it != corners_.end()) return it->second;
   SDL_Texture* texture = nullptr;
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, r, r, 32, SDL_PIXELFORMAT_ARGB8888)) {
     // Coverage of each pixel by the disc around the corner's inner point, from the distance
-    // of the pixel's centre to the circle: one pixel of smooth edge.
+    // of the pixel's centre to the circle: one pixel of smooth edge. Each corner has a texture
+    // of its own, mirrored here, so that drawing one is a plain copy (a flipped copy costs a
+    // software renderer a transformed surface per call).
     const float fr = static_cast<float>(r);
+    const bool mirror_x = flip & SDL_FLIP_HORIZONTAL, mirror_y = flip & SDL_FLIP_VERTICAL;
     for (int y = 0; y < r; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      const int from_y = mirror_y ? r - 1 - y : y;
       for (int x = 0; x < r; ++x) {
-        float dx = fr - (static_cast<float>(x) + 0.5f);
-        float dy = fr - (static_cast<float>(y) + 0.5f);
+        const int from_x = mirror_x ? r - 1 - x : x;
+        float dx = fr - (static_cast<float>(from_x) + 0.5f);
+        float dy = fr - (static_cast<float>(from_y) + 0.5f);
         float coverage = std::clamp(fr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
         row[x] = (static_cast<Uint32>(channel(coverage)) << 24) | 0x00FFFFFFu;
       }
@@ -143,7 +150,7 @@ SDL_Texture* SceneRenderer::corner(int radius) {
   } else {
     log_.warn(std::string("render: cannot make a corner texture: ") + SDL_GetError());
   }
-  corners_.emplace(r, texture);
+  corners_.emplace(key, texture);
   return texture;
 }
 
@@ -181,10 +188,6 @@ void SceneRenderer::shape(const DrawCommand& c) {
   fill(r.x + radius, r.y, r.w - 2 * radius, radius);
   fill(r.x, r.y + radius, r.w, r.h - 2 * radius);
   fill(r.x + radius, r.y + r.h - radius, r.w - 2 * radius, radius);
-  SDL_Texture* t = corner(radius);
-  if (!t) return;
-  SDL_SetTextureColorMod(t, red, green, blue);
-  SDL_SetTextureAlphaMod(t, alpha);
   struct Corner {
     int x, y;
     int flip;
@@ -193,9 +196,12 @@ void SceneRenderer::shape(const DrawCommand& c) {
                  {r.x, r.y + r.h - radius, SDL_FLIP_VERTICAL},
                  {r.x + r.w - radius, r.y + r.h - radius, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}};
   for (const Corner& k : corners) {
+    SDL_Texture* t = corner(radius, k.flip);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, red, green, blue);
+    SDL_SetTextureAlphaMod(t, alpha);
     SDL_Rect dst{k.x, k.y, radius, radius};
-    SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr,
-                     static_cast<SDL_RendererFlip>(k.flip));
+    SDL_RenderCopy(renderer_, t, nullptr, &dst);
   }
 }
 
@@ -204,11 +210,21 @@ void SceneRenderer::image(const DrawCommand& c) {
   if (!t) return;
   const PixelRect area = fillClip(c);
   if (area.empty()) return;
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  SDL_Rect dst = sdlRect(r);
+  int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
+  // SDL stretches the whole picture when the copy lies inside the clip, or reaches past the
+  // output (then it stretches into a surface of its own first): a kept stretch is the same.
+  const bool whole = r.intersect(area) == r || r.intersect(output_) != r;
+  if (shortcuts_ && software_ && flip == 0 && whole) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (tw != r.w || th != r.h)
+      if (SDL_Texture* kept = stretched_.get(c.texture, t, r.w, r.h)) t = kept;
+  }
   clip(area);
   SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
   SDL_SetTextureAlphaMod(t, channel(c.color.a));
-  SDL_Rect dst = sdlRect(pixelRect(c.x, c.y, c.w, c.h));
-  int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
   SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -278,17 +294,80 @@ void SceneRenderer::command(const DrawCommand& c) {
   }
 }
 
+std::optional<PixelRect> SceneRenderer::flatFill(const DrawCommand& c) const {
+  if (c.clip.empty()) return std::nullopt;
+  if (c.kind == DrawKind::Clear) return c.clip;
+  if (c.kind != DrawKind::Shape || channel(c.color.a) != 255) return std::nullopt;
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  if (cornerRadius(c, r) > 0) return std::nullopt;
+  return fillClip(c).intersect(r);
+}
+
+void SceneRenderer::fillFlat(const DrawCommand& c, const PixelRect& area) {
+  if (area.empty()) return;
+  clip(area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
+                         255);
+  SDL_Rect all = sdlRect(area);
+  SDL_RenderFillRect(renderer_, &all);
+}
+
+PixelRect SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands, size_t begin,
+                                      size_t end) {
+  // From the top down, the largest opaque flat fill so far: every pixel in it is replaced by
+  // what lies above the commands below it. One rectangle rather than their union keeps this
+  // linear, and a scene's backdrop is one rectangle.
+  covers_.assign(end - begin, PixelRect{});
+  PixelRect cover;
+  auto area = [](const PixelRect& r) { return static_cast<long long>(r.w) * r.h; };
+  for (size_t i = end; i-- > begin;) {
+    const DrawCommand& c = commands[i];
+    if (!cover.empty() && c.clip.intersect(cover) == c.clip) {
+      covers_[i - begin] = c.clip;  // nothing of it shows
+      continue;
+    }
+    const std::optional<PixelRect> fill = flatFill(c);
+    if (!fill) continue;
+    if (!cover.empty()) covers_[i - begin] = fill->intersect(cover);
+    if (area(*fill) > area(cover)) cover = *fill;
+  }
+  return cover;
+}
+
 void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
                               int w, int h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const PixelRect output{0, 0, w, h};
+  PixelRect cover;
+  if (shortcuts_)
+    cover = planOverdraw(commands, begin, end);
+  else
+    covers_.clear();
   // The letterbox; a camera that fills the whole output clears it anyway.
-  if (begin == 0 && (commands.empty() || commands.front().kind != DrawKind::Clear ||
-                     commands.front().clip != PixelRect{0, 0, w, h})) {
+  if (begin == 0 &&
+      (commands.empty() || commands.front().kind != DrawKind::Clear ||
+       commands.front().clip != output) &&
+      cover.intersect(output) != output) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  for (size_t i = begin; i < end; ++i) command(commands[i]);
+  for (size_t i = begin; i < end; ++i) {
+    const DrawCommand& c = commands[i];
+    const PixelRect hidden = covers_.empty() ? PixelRect{} : covers_[i - begin];
+    if (hidden.empty()) {
+      command(c);
+      continue;
+    }
+    if (hidden == c.clip) continue;
+    // A flat fill partly under a later opaque one: only the bands around that one.
+    const PixelRect a = *flatFill(c);
+    fillFlat(c, {a.x, a.y, a.w, hidden.y - a.y});
+    fillFlat(c, {a.x, hidden.y + hidden.h, a.w, a.y + a.h - hidden.y - hidden.h});
+    fillFlat(c, {a.x, hidden.y, hidden.x - a.x, hidden.h});
+    fillFlat(c, {hidden.x + hidden.w, hidden.y, a.x + a.w - hidden.x - hidden.w, hidden.h});
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -304,7 +383,7 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
   // The changing top may be at most this share of the list; a change further down would
   // cost a redraw of the cache on most frames.
   constexpr size_t kTopShare = 4;
-  if (!cache_on_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
+  if (!shortcuts_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
   if (cache_ && (cache_w_ != w || cache_h_ != h)) dropCache();
   // How many commands from the bottom are as they were last frame, knowing the first `from`.
   auto unchangedFrom = [&](size_t from) {
@@ -420,6 +499,7 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
 void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  output_ = {0, 0, w, h};
   const size_t bottom = cachedBottom(commands, w, h);
   const std::optional<PixelRect> veil =
       bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
@@ -432,12 +512,13 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
     SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
     drawRange(commands, bottom, commands.size(), w, h);
   }
-  if (cache_on_) previous_ = commands;
+  if (shortcuts_) previous_ = commands;
   text_.endFrame();
+  stretched_.endFrame();
 }
 
-void SceneRenderer::setLayerCache(bool on) {
-  cache_on_ = on;
+void SceneRenderer::setShortcuts(bool on) {
+  shortcuts_ = on;
   if (!on) {
     dropCache();
     previous_.clear();
@@ -461,6 +542,7 @@ void SceneRenderer::targetsReset() {
 
 void SceneRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
   dropCache();
+  stretched_.clear();
   textures_.reclaim(in_use);
   text_.reclaim(in_use);
   for (auto& [radius, texture] : corners_)

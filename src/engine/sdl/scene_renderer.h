@@ -28,6 +28,7 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/sdl/font_finder.h"
+#include "engine/sdl/stretch_cache.h"
 #include "engine/sdl/text_renderer.h"
 
 namespace kaiwa {
@@ -73,8 +74,10 @@ class SceneRenderer {
   // Drops textures and rendered texts the given commands do not use, and the cached bottom.
   void reclaim(const std::vector<DrawCommand>& in_use);
 
-  // Off: every frame draws every command (the cache's pixels are compared against this).
-  void setLayerCache(bool on);
+  // Off: every frame draws every command as it is, none taken from the layer cache, none left
+  // out under a later opaque one and no picture from a kept stretch (the shortcuts' pixels
+  // are compared against this).
+  void setShortcuts(bool on);
   // For a software renderer made for a surface (a window's is found by itself): the pixel
   // format of the cache texture, which must be the output's so that blending into it rounds
   // as blending into the output does, and where the output's pixels are, so that a veil over
@@ -94,6 +97,7 @@ class SceneRenderer {
   std::optional<PixelRect> textBounds(const DrawCommand& command);
 
   TextureCache& textures() { return textures_; }
+  const StretchCache& stretches() const { return stretched_; }
   TextRenderer& text() { return text_; }
   SDL_Renderer* renderer() const { return renderer_; }
 
@@ -102,6 +106,14 @@ class SceneRenderer {
   // Commands [begin, end); from the first command, the letterbox is cleared first.
   void drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end, int w, int h);
   void command(const DrawCommand& c);
+  // What an opaque flat rectangle (a clear, an opaque square-cornered shape) replaces, pixel
+  // for pixel; nothing for any other command.
+  std::optional<PixelRect> flatFill(const DrawCommand& c) const;
+  void fillFlat(const DrawCommand& c, const PixelRect& area);
+  // Fills covers_ for commands [begin, end): the part of each that later opaque flat fills of
+  // the range hide (the whole clip: not drawn at all; else only a flat fill is cut). Returns
+  // the largest such fill, which hides the letterbox when it covers the output.
+  PixelRect planOverdraw(const std::vector<DrawCommand>& commands, size_t begin, size_t end);
   // How many commands from the bottom this frame takes from the cache (0: none), drawing
   // them into it first when the cache does not hold them yet.
   size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
@@ -115,8 +127,9 @@ class SceneRenderer {
   void shape(const DrawCommand& c);
   void image(const DrawCommand& c);
   void drawText(const DrawCommand& c);
-  // White quarter disc of radius r (top-left corner), alpha = coverage.
-  SDL_Texture* corner(int radius);
+  // White quarter disc of radius r, alpha = coverage: the top-left corner, or the one `flip`
+  // (SDL_RendererFlip bits) mirrors it to.
+  SDL_Texture* corner(int radius, int flip);
   // The fill amount's cut, within the command's clip.
   PixelRect fillClip(const DrawCommand& c) const;
 
@@ -124,10 +137,13 @@ class SceneRenderer {
   Log& log_;
   TextureCache textures_;
   TextRenderer text_;
-  std::map<int, SDL_Texture*> corners_;
+  StretchCache stretched_;  // used on a software renderer only
+  std::map<int, SDL_Texture*> corners_;  // by radius * 4 + flip
 
   const bool software_;  // blending here is per pixel on the CPU
-  bool cache_on_ = true;
+  PixelRect output_;     // of the frame being drawn
+  bool shortcuts_ = true;
+  std::vector<PixelRect> covers_;  // by command of the range being drawn
   Uint32 cache_format_ = SDL_PIXELFORMAT_ARGB8888;
   SDL_Texture* cache_ = nullptr;
   int cache_w_ = 0, cache_h_ = 0;

@@ -23,7 +23,7 @@ class LayerCache : public ::testing::Test {
         cached(450, 800, kResources),
         direct(450, 800, kResources) {
     loaded = tw.world().loadScene("Scenes/Demo");
-    direct.scene().setLayerCache(false);
+    direct.scene().setShortcuts(false);
   }
   void SetUp() override {
     ASSERT_TRUE(loaded);
@@ -115,7 +115,7 @@ TEST_F(LayerCache, AFadeOverAWindowSurfaceOfAnotherFormatDrawsTheSamePixels) {
     SCOPED_TRACE(SDL_GetPixelFormatName(c.format));
     SoftwareCanvas window(450, 800, kResources, c.format);
     SoftwareCanvas plain(450, 800, kResources, c.format);
-    plain.scene().setLayerCache(false);
+    plain.scene().setShortcuts(false);
     for (float alpha : {0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 1.0f, 0.4f}) {
       fade->setAlpha(alpha);
       window.draw(tw.world());

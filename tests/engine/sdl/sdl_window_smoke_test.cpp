@@ -149,7 +149,7 @@ TEST_F(SdlWindowSmoke, AFadeOverALetterboxedSceneLooksAsDrawnInFull) {
   {
     SceneRenderer cached(renderer, kResources, std::nullopt, log);
     SceneRenderer direct(renderer, kResources, std::nullopt, log);
-    direct.setLayerCache(false);
+    direct.setShortcuts(false);
     auto shape = [](float x, float y, float w, float h, Color colour, PixelRect clip) {
       DrawCommand c;
       c.x = x, c.y = y, c.w = w, c.h = h;
