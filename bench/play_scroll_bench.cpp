@@ -2,7 +2,8 @@
 // of 255 rows is read from the first row to the last with a press of next as soon as each
 // scroll has ended, so nearly every frame moves the whole timeline, and the last rows run
 // with 255 entries built. Each frame is the world's frame, the draw list and the drawing
-// through the scene renderer into a software surface (the window's drawing code on the CPU).
+// through the scene renderer into a software surface in a window's format (the window's
+// drawing code on the CPU).
 // Reported as the median and 99th percentile of single frames' thread CPU time, beside a
 // baseline of the same world at the title, measured in the same run; and the same with the
 // `reduced_motion` setting, which leaves out the typing bubble and the pop-in.
@@ -52,10 +53,13 @@ struct PlayBench : bench::ShippedGame {
     input = world->findComponent<game::InputCode>("System/InputCode");
     play = world->findComponent<game::PlayCode>(game::PlayCode::kPath);
     TTF_Init();
-    surface = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    // The format of a window's surface on a 24-bit display, which picks SDL's blitters.
+    surface = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
     renderer = SDL_CreateSoftwareRenderer(surface);
     scene = std::make_unique<sdl::SceneRenderer>(
         renderer, kResources, sdl::findJapaneseFont("Noto Sans CJK JP", log), log);
+    scene->setCacheFormat(SDL_PIXELFORMAT_RGB888);
+    scene->setSoftwareOutput([s = surface] { return s; });
     for (int i = 0; i < 600 && !(main->main_state == game::MainProcessCode::STATE_INTRO &&
                                  main->change_state == 0);
          ++i)
@@ -140,6 +144,9 @@ void playFrame(benchmark::State& state, bool scrolling, Motion motion = Motion::
     scroll_frames += b.play->content_scroll ? 1 : 0;
   }
   bench::reportFrameTimes(state, samples);
+  // Frames that took the still bottom of the picture from the layer cache.
+  state.counters["cached_share"] = static_cast<double>(b.scene->cacheCounts().reuses) /
+                                   static_cast<double>(samples.size() + 30);
   if (scrolling)
     state.counters["scrolling_share"] =
         static_cast<double>(scroll_frames) / static_cast<double>(samples.size());

@@ -180,6 +180,7 @@ void SceneRenderer::shape(const DrawCommand& c) {
     SDL_RenderFillRect(renderer_, &all);
     return;
   }
+  if (roundedInOneCall(r, radius, {red, green, blue, alpha})) return;
   auto fill = [&](int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     SDL_Rect part{x, y, w, h};
@@ -205,6 +206,46 @@ void SceneRenderer::shape(const DrawCommand& c) {
   }
 }
 
+bool SceneRenderer::roundedInOneCall(const PixelRect& r, int radius, SDL_Color colour) {
+  // A GPU pays for each call more than for its pixels; a software renderer would draw the
+  // triangles through another, slower path with other pixels. Below three pixels the quarter
+  // disc has no texel of full coverage with full neighbours to fill the middle with.
+  if (software_ || !shortcuts_ || radius < 3) return false;
+  SDL_Texture* t = corner(radius, SDL_FLIP_NONE);
+  if (!t) return false;
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  int side = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &side, nullptr);
+  // The texel in the disc's inner corner is fully covered: the flat parts sample only it, so
+  // the texture gives them the vertex colour, as a fill of that colour would be.
+  const float full = (static_cast<float>(side) - 0.5f) / static_cast<float>(side);
+  SDL_Vertex vertices[28];
+  int indices[42];
+  int n = 0, m = 0;
+  auto quad = [&](int x, int y, int w, int h, float u0, float v0, float u1, float v1) {
+    if (w <= 0 || h <= 0) return;
+    const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x + w), y1 = static_cast<float>(y + h);
+    vertices[n + 0] = {{x0, y0}, colour, {u0, v0}};
+    vertices[n + 1] = {{x1, y0}, colour, {u1, v0}};
+    vertices[n + 2] = {{x1, y1}, colour, {u1, v1}};
+    vertices[n + 3] = {{x0, y1}, colour, {u0, v1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) indices[m++] = n + k;
+    n += 4;
+  };
+  const int d = radius;
+  quad(r.x + d, r.y, r.w - 2 * d, d, full, full, full, full);
+  quad(r.x, r.y + d, r.w, r.h - 2 * d, full, full, full, full);
+  quad(r.x + d, r.y + r.h - d, r.w - 2 * d, d, full, full, full, full);
+  // The corners mirror the top-left one by their texture coordinates.
+  quad(r.x, r.y, d, d, 0, 0, 1, 1);
+  quad(r.x + r.w - d, r.y, d, d, 1, 0, 0, 1);
+  quad(r.x, r.y + r.h - d, d, d, 0, 1, 1, 0);
+  quad(r.x + r.w - d, r.y + r.h - d, d, d, 1, 1, 0, 0);
+  return SDL_RenderGeometry(renderer_, t, vertices, n, indices, m) == 0;
+}
+
 void SceneRenderer::image(const DrawCommand& c) {
   SDL_Texture* t = textures_.get(c.texture);
   if (!t) return;
@@ -216,7 +257,10 @@ void SceneRenderer::image(const DrawCommand& c) {
   // SDL stretches the whole picture when the copy lies inside the clip, or reaches past the
   // output (then it stretches into a surface of its own first): a kept stretch is the same.
   const bool whole = r.intersect(area) == r || r.intersect(output_) != r;
-  if (shortcuts_ && software_ && flip == 0 && whole) {
+  // No copy larger than the output is kept: memory stays within a screen's worth per size.
+  const bool small = static_cast<long long>(r.w) * r.h <=
+                     static_cast<long long>(output_.w) * output_.h;
+  if (shortcuts_ && software_ && flip == 0 && whole && small) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     if (tw != r.w || th != r.h)
@@ -313,24 +357,27 @@ void SceneRenderer::fillFlat(const DrawCommand& c, const PixelRect& area) {
   SDL_RenderFillRect(renderer_, &all);
 }
 
-PixelRect SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands, size_t begin,
-                                      size_t end) {
+SceneRenderer::Cover SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands,
+                                                 size_t begin, size_t end) {
   // From the top down, the largest opaque flat fill so far: every pixel in it is replaced by
   // what lies above the commands below it. One rectangle rather than their union keeps this
   // linear, and a scene's backdrop is one rectangle.
   covers_.assign(end - begin, PixelRect{});
-  PixelRect cover;
+  Cover cover;
   auto area = [](const PixelRect& r) { return static_cast<long long>(r.w) * r.h; };
   for (size_t i = end; i-- > begin;) {
     const DrawCommand& c = commands[i];
-    if (!cover.empty() && c.clip.intersect(cover) == c.clip) {
+    if (!cover.area.empty() && c.clip.intersect(cover.area) == c.clip) {
       covers_[i - begin] = c.clip;  // nothing of it shows
       continue;
     }
     const std::optional<PixelRect> fill = flatFill(c);
-    if (!fill) continue;
-    if (!cover.empty()) covers_[i - begin] = fill->intersect(cover);
-    if (area(*fill) > area(cover)) cover = *fill;
+    if (!fill) {
+      cover.only_fills_below = false;
+      continue;
+    }
+    if (!cover.area.empty()) covers_[i - begin] = fill->intersect(cover.area);
+    if (area(*fill) > area(cover.area)) cover = {*fill, i, true};
   }
   return cover;
 }
@@ -340,21 +387,32 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   const PixelRect output{0, 0, w, h};
-  PixelRect cover;
+  Cover cover;
   if (shortcuts_)
     cover = planOverdraw(commands, begin, end);
   else
     covers_.clear();
-  // The letterbox; a camera that fills the whole output clears it anyway.
-  if (begin == 0 &&
-      (commands.empty() || commands.front().kind != DrawKind::Clear ||
-       commands.front().clip != output) &&
-      cover.intersect(output) != output) {
+  const bool letterbox_drawn =
+      !commands.empty() && commands.front().kind == DrawKind::Clear && commands.front().clip == output;
+  // A frame drawn from its start whose largest cover has only flat fills below it (the
+  // letterbox, a camera's clear): the whole output is cleared in the cover's colour, which a
+  // GPU does without shading a pixel, and those fills then draw what shows of them around it.
+  // The letterbox must be one of them, or the cover the whole output.
+  const bool clear_as_cover = begin == 0 && !cover.area.empty() && cover.only_fills_below &&
+                              (letterbox_drawn || cover.area.intersect(output) == output);
+  if (clear_as_cover) {
+    const DrawCommand& c = commands[cover.index];
+    SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
+                           255);
+    SDL_RenderClear(renderer_);
+  } else if (begin == 0 && !letterbox_drawn && cover.area.intersect(output) != output) {
+    // The letterbox; a camera that fills the whole output clears it anyway.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
   for (size_t i = begin; i < end; ++i) {
     const DrawCommand& c = commands[i];
+    if (clear_as_cover && i == cover.index) continue;
     const PixelRect hidden = covers_.empty() ? PixelRect{} : covers_[i - begin];
     if (hidden.empty()) {
       command(c);

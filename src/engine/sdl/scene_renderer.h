@@ -110,10 +110,16 @@ class SceneRenderer {
   // for pixel; nothing for any other command.
   std::optional<PixelRect> flatFill(const DrawCommand& c) const;
   void fillFlat(const DrawCommand& c, const PixelRect& area);
+  // The largest opaque flat fill of a range, which command it is, and whether every command
+  // below it that shows is a flat fill too.
+  struct Cover {
+    PixelRect area;
+    size_t index = 0;
+    bool only_fills_below = true;
+  };
   // Fills covers_ for commands [begin, end): the part of each that later opaque flat fills of
-  // the range hide (the whole clip: not drawn at all; else only a flat fill is cut). Returns
-  // the largest such fill, which hides the letterbox when it covers the output.
-  PixelRect planOverdraw(const std::vector<DrawCommand>& commands, size_t begin, size_t end);
+  // the range hide (the whole clip: not drawn at all; else only a flat fill is cut).
+  Cover planOverdraw(const std::vector<DrawCommand>& commands, size_t begin, size_t end);
   // How many commands from the bottom this frame takes from the cache (0: none), drawing
   // them into it first when the cache does not hold them yet.
   size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
@@ -125,6 +131,8 @@ class SceneRenderer {
   // the veil as usual.
   bool drawVeiledCache(const DrawCommand& veil, const PixelRect& area, int w, int h);
   void shape(const DrawCommand& c);
+  // A rounded rectangle as one call of textured triangles, on a GPU; false: not drawn so.
+  bool roundedInOneCall(const PixelRect& r, int radius, SDL_Color colour);
   void image(const DrawCommand& c);
   void drawText(const DrawCommand& c);
   // White quarter disc of radius r, alpha = coverage: the top-left corner, or the one `flip`

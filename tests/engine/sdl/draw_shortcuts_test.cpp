@@ -79,6 +79,9 @@ TEST(DrawShortcuts, ListsWithOpaqueRectanglesDrawTheirPixels) {
       {"things above the cover are drawn",
        {clearOf(all, grey), shapeOf(0, 0, 200, 160, blue, all), imageOf(30, 30, 60, all),
         shapeOf(100, 20, 50, 50, see_through, all, 10)}},
+      {"a backdrop alone inside a letterbox", {shapeOf(0, 10, 200, 140, blue, inner)}},
+      {"a picture under a backdrop shows beside it",
+       {clearOf(all, grey), imageOf(-30, -30, 80, all), shapeOf(0, 10, 200, 140, blue, inner)}},
       {"half-pixel edges", {clearOf(all, grey), shapeOf(10.5f, 10.5f, 99.4f, 60.6f, red, all),
                             shapeOf(0.4f, 0.6f, 199.2f, 158.8f, blue, all)}},
   };
@@ -113,6 +116,7 @@ TEST(DrawShortcuts, PicturesDrawnAtAnotherSizeGiveTheirPixelsFromAKeptStretch) {
       {"past the output's edge", imageOf(-20, 120, 64, all), true},
       {"cut by the clip inside the output", imageOf(20, 20, 80, {30, 40, 100, 50}), false},
       {"at its own size", imageOf(10, 10, 128, all), false},
+      {"larger than the output", imageOf(-100, -100, 400, all), false},
   };
   DrawCommand flipped = imageOf(40, 40, 60, all);
   flipped.flip_x = true;

@@ -193,5 +193,52 @@ TEST_F(SdlWindowSmoke, AFadeOverALetterboxedSceneLooksAsDrawnInFull) {
   SDL_DestroyWindow(window);
 }
 
+// Rounded rectangles on the window's own renderer: on a GPU each is one call of textured
+// triangles instead of three fills and four corner copies, with the same pixels.
+TEST_F(SdlWindowSmoke, RoundedShapesInOneCallLookAsDrawnPartByPart) {
+  SDL_Window* window = SDL_CreateWindow("Kaiwa shapes", 0, 0, 450, 800, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  {
+    SceneRenderer one_call(renderer, kResources, std::nullopt, log);
+    SceneRenderer by_parts(renderer, kResources, std::nullopt, log);
+    by_parts.setShortcuts(false);
+    auto shape = [](float x, float y, float w, float h, Color colour, float radius,
+                    PixelRect clip = {0, 0, 450, 800}) {
+      DrawCommand c;
+      c.x = x, c.y = y, c.w = w, c.h = h;
+      c.color = colour;
+      c.radius = radius;
+      c.clip = clip;
+      return c;
+    };
+    const std::vector<DrawCommand> list = {
+        shape(0, 0, 450, 800, {0.93f, 0.95f, 0.97f, 1}, 0),
+        shape(20, 20, 300, 60, {1, 1, 1, 1}, 14),
+        shape(40.4f, 100.6f, 250.3f, 90.2f, {0.7f, 0.9f, 0.6f, 1}, 19.2f),
+        shape(60, 220, 30, 30, {0.2f, 0.3f, 0.8f, 0.5f}, 15),
+        shape(100, 220, 200, 40, {0.9f, 0.2f, 0.2f, 0.35f}, 3),
+        shape(100, 280, 200, 40, {0.1f, 0.1f, 0.1f, 1}, 2),
+        shape(20, 340, 410, 300, {0.3f, 0.6f, 0.9f, 0.8f}, 400),
+        shape(50, 660, 350, 100, {1, 0.8f, 0.2f, 1}, 30, {80, 680, 200, 50}),
+    };
+    std::vector<Uint32> want(450 * 800), got(450 * 800);
+    by_parts.draw(list);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, want.data(), 450 * 4), 0);
+    SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+    SDL_RenderClear(renderer);
+    one_call.draw(list);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(), 450 * 4), 0);
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+    EXPECT_EQ(differ, 0u);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace kaiwa::sdl
