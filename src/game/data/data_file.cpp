@@ -453,7 +453,7 @@ DataFileLoader::~DataFileLoader() = default;
 
 LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
   element root;
-  {
+  if (!parsedAsItIs(impl_->parser, body, root)) {
     // The pre-passed text is needed only by the parse: the document keeps its own copy of
     // every string.
     const PrePassedText text(body);
