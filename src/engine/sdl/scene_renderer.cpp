@@ -358,28 +358,58 @@ void SceneRenderer::fillFlat(const DrawCommand& c, const PixelRect& area) {
 }
 
 SceneRenderer::Cover SceneRenderer::planOverdraw(const std::vector<DrawCommand>& commands,
-                                                 size_t begin, size_t end) {
+                                                 size_t begin, size_t end, bool painted) {
   // From the top down, the largest opaque flat fill so far: every pixel in it is replaced by
   // what lies above the commands below it. One rectangle rather than their union keeps this
   // linear, and a scene's backdrop is one rectangle.
   covers_.assign(end - begin, PixelRect{});
-  Cover cover;
+  under_.assign(end - begin, PixelRect{});
+  std::vector<size_t>& changes = cover_changes_;
+  changes.clear();
+  PixelRect cover;
+  size_t lowest_other = end;  // the lowest command that shows and is no flat fill
   auto area = [](const PixelRect& r) { return static_cast<long long>(r.w) * r.h; };
   for (size_t i = end; i-- > begin;) {
     const DrawCommand& c = commands[i];
-    if (!cover.area.empty() && c.clip.intersect(cover.area) == c.clip) {
+    if (!cover.empty() && c.clip.intersect(cover) == c.clip) {
       covers_[i - begin] = c.clip;  // nothing of it shows
       continue;
     }
     const std::optional<PixelRect> fill = flatFill(c);
     if (!fill) {
-      cover.only_fills_below = false;
+      lowest_other = i;
       continue;
     }
-    if (!cover.area.empty()) covers_[i - begin] = fill->intersect(cover.area);
-    if (area(*fill) > area(cover.area)) cover = {*fill, i, true};
+    under_[i - begin] = cover;
+    if (!cover.empty()) covers_[i - begin] = fill->intersect(cover);
+    if (area(*fill) > area(cover)) {
+      cover = *fill;
+      changes.push_back(i);
+    }
   }
-  return cover;
+  Cover out{cover, std::nullopt};
+  // The fill to clear the output with instead of drawing: one with only flat fills below it,
+  // none of which shows inside it, and every pixel outside it painted by some command (or none
+  // outside it). Of those, the one that would have drawn the most.
+  long long best = 0;
+  for (size_t k : changes) {
+    if (k >= lowest_other) continue;
+    const PixelRect fill = *flatFill(commands[k]);
+    if (!painted && fill.intersect(output_) != output_) continue;
+    bool clean = true;
+    for (size_t j = begin; j < k && clean; ++j) {
+      const PixelRect& hidden = covers_[j - begin];
+      if (hidden == commands[j].clip) continue;
+      clean = flatFill(commands[j])->intersect(fill).empty() ||
+              fill.intersect(under_[j - begin]) == fill;
+    }
+    const long long saved = area(fill) - area(covers_[k - begin]);
+    if (clean && saved > best) {
+      best = saved;
+      out.clear_with = k;
+    }
+  }
+  return out;
 }
 
 void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
@@ -387,21 +417,20 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   const PixelRect output{0, 0, w, h};
+  // The first command paints the whole output (a letterbox's bars): no pixel is left as it was.
+  const bool letterbox_drawn = begin == 0 && !commands.empty() &&
+                               commands.front().kind == DrawKind::Clear &&
+                               commands.front().clip == output;
   Cover cover;
   if (shortcuts_)
-    cover = planOverdraw(commands, begin, end);
+    cover = planOverdraw(commands, begin, end, letterbox_drawn);
   else
     covers_.clear();
-  const bool letterbox_drawn =
-      !commands.empty() && commands.front().kind == DrawKind::Clear && commands.front().clip == output;
-  // A frame drawn from its start whose largest cover has only flat fills below it (the
-  // letterbox, a camera's clear): the whole output is cleared in the cover's colour, which a
-  // GPU does without shading a pixel, and those fills then draw what shows of them around it.
-  // The letterbox must be one of them, or the cover the whole output.
-  const bool clear_as_cover = begin == 0 && !cover.area.empty() && cover.only_fills_below &&
-                              (letterbox_drawn || cover.area.intersect(output) == output);
-  if (clear_as_cover) {
-    const DrawCommand& c = commands[cover.index];
+  // From the frame's start the output may be cleared in a backdrop's colour, which a GPU does
+  // without shading a pixel; the flat fills below it then draw what shows of them around it.
+  const std::optional<size_t> clear_with = begin == 0 ? cover.clear_with : std::nullopt;
+  if (clear_with) {
+    const DrawCommand& c = commands[*clear_with];
     SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
                            255);
     SDL_RenderClear(renderer_);
@@ -412,7 +441,7 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
   }
   for (size_t i = begin; i < end; ++i) {
     const DrawCommand& c = commands[i];
-    if (clear_as_cover && i == cover.index) continue;
+    if (clear_with && i == *clear_with) continue;
     const PixelRect hidden = covers_.empty() ? PixelRect{} : covers_[i - begin];
     if (hidden.empty()) {
       command(c);

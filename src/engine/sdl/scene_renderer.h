@@ -110,16 +110,17 @@ class SceneRenderer {
   // for pixel; nothing for any other command.
   std::optional<PixelRect> flatFill(const DrawCommand& c) const;
   void fillFlat(const DrawCommand& c, const PixelRect& area);
-  // The largest opaque flat fill of a range, which command it is, and whether every command
-  // below it that shows is a flat fill too.
+  // The largest opaque flat fill of a range, and the fill the output may be cleared with
+  // instead of drawing it, if any.
   struct Cover {
     PixelRect area;
-    size_t index = 0;
-    bool only_fills_below = true;
+    std::optional<size_t> clear_with;
   };
   // Fills covers_ for commands [begin, end): the part of each that later opaque flat fills of
   // the range hide (the whole clip: not drawn at all; else only a flat fill is cut).
-  Cover planOverdraw(const std::vector<DrawCommand>& commands, size_t begin, size_t end);
+  // `painted`: the range's first command paints every pixel of the output.
+  Cover planOverdraw(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
+                     bool painted);
   // How many commands from the bottom this frame takes from the cache (0: none), drawing
   // them into it first when the cache does not hold them yet.
   size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
@@ -152,6 +153,8 @@ class SceneRenderer {
   PixelRect output_;     // of the frame being drawn
   bool shortcuts_ = true;
   std::vector<PixelRect> covers_;  // by command of the range being drawn
+  std::vector<PixelRect> under_;   // the cover above each flat fill of the range
+  std::vector<size_t> cover_changes_;
   Uint32 cache_format_ = SDL_PIXELFORMAT_ARGB8888;
   SDL_Texture* cache_ = nullptr;
   int cache_w_ = 0, cache_h_ = 0;
