@@ -262,8 +262,8 @@ void SceneRenderer::image(const DrawCommand& c) {
   // output (then it stretches into a surface of its own first): a kept stretch is the same.
   const bool whole = r.intersect(area) == r || r.intersect(output_) != r;
   // No copy larger than the output is kept: memory stays within a screen's worth per size.
-  const bool small = static_cast<long long>(r.w) * r.h <=
-                     static_cast<long long>(output_.w) * output_.h;
+  const bool small =
+      static_cast<long long>(r.w) * r.h <= static_cast<long long>(output_.w) * output_.h;
   if (shortcuts_ && software_ && flip == 0 && whole && small) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);

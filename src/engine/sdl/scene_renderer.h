@@ -146,7 +146,7 @@ class SceneRenderer {
   Log& log_;
   TextureCache textures_;
   TextRenderer text_;
-  StretchCache stretched_;  // used on a software renderer only
+  StretchCache stretched_;               // used on a software renderer only
   std::map<int, SDL_Texture*> corners_;  // by radius * 4 + flip
 
   const bool software_;  // blending here is per pixel on the CPU
