@@ -145,8 +145,8 @@ void playFrame(benchmark::State& state, bool scrolling, Motion motion = Motion::
   }
   bench::reportFrameTimes(state, samples);
   // Frames that took the still bottom of the picture from the layer cache.
-  state.counters["cached_share"] = static_cast<double>(b.scene->cacheCounts().reuses) /
-                                   static_cast<double>(samples.size() + 30);
+  state.counters["cached_share"] =
+      static_cast<double>(b.scene->cacheCounts().reuses) / static_cast<double>(samples.size() + 30);
   if (scrolling)
     state.counters["scrolling_share"] =
         static_cast<double>(scroll_frames) / static_cast<double>(samples.size());

@@ -1,6 +1,7 @@
 // Any bytes as a downloaded data file: the loader must neither crash nor read out of bounds,
 // whatever the server sends, and must answer the same way every time. The pre-pass's fast and
-// portable block scanners must agree byte for byte, and a failure must come with a reason.
+// portable block scanners must agree byte for byte, a text parsed without the pre-pass must be
+// one it leaves unchanged, and a failure must come with a reason.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "game/data/data_file.h"
+#include "game/data/data_json.h"
 #include "game/data/data_tables.h"
 #include "game/data/data_text.h"
 
@@ -28,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PrePassedText fast(body, PrePassedText::Kernel::Fastest);
   const PrePassedText portable(body, PrePassedText::Kernel::Portable);
   if (fast.view() != portable.view() || fast.complete() != portable.complete()) std::abort();
+  // A text parsed as it is must be one the pre-pass leaves as it is.
+  static simdjson::dom::parser as_it_is;
+  simdjson::dom::element root;
+  if (parsedAsItIs(as_it_is, body, root) && (!fast.complete() || fast.view() != body)) std::abort();
 
   static DataFileLoader reused;  // buffers kept from earlier inputs, as in a long run
   auto first = std::make_unique<DataCode>();

@@ -80,12 +80,24 @@ struct CurlFetcher::Transfer {
       return 0;
     }
     try {
+      if (transfer.body.empty()) transfer.reserveForBody();
       transfer.body.append(data, bytes);
     } catch (const std::bad_alloc&) {
       transfer.out_of_memory = true;
       return 0;
     }
     return bytes;
+  }
+
+  // Room for the whole body when the response says its size (up to the cap): a body of
+  // megabytes grown by doubling was copied a few times over and touched twice the pages.
+  void reserveForBody() {
+    curl_off_t expected = -1;
+    if (curl->curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) != CURLE_OK ||
+        expected <= 0)
+      return;
+    body.reserve(static_cast<size_t>(std::min(static_cast<unsigned long long>(expected),
+                                              static_cast<unsigned long long>(max_body_bytes))));
   }
 
   static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -133,6 +145,7 @@ CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
     : log_(log), settings_(std::move(settings)), cache_(log_, settings_.cache_dir) {}
 
 CurlFetcher::~CurlFetcher() {
+  waitForCopies(nullptr);  // a copy half written would only be thrown away at the next start
   for (auto& transfer : transfers_) {
     if (!transfer->state->released) {
       transfer->state->error = "fetch cancelled: the fetch service was shut down";
@@ -164,6 +177,7 @@ FetchHandle CurlFetcher::get(const std::string& url) {
   transfer->state = state;
   transfer->url = url;
   transfer->url_for_log = webUrlForLog(url);
+  waitForCopies(&url);
   transfer->cached = cache_.lookup(url);
   transfer->max_body_bytes = settings_.max_body_bytes;
   transfers_.push_back(std::move(transfer));
@@ -308,6 +322,10 @@ CURLcode CurlFetcher::configure(Transfer& transfer) const {
   set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout_ms));
   set(curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent.c_str()));
   set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, max_file_size));
+  // libcurl reads at most about a hundred buffers in one curl_multi_perform, and the fetcher
+  // advances once a frame: with the default 16 KiB a 10 MB body took seven frames to arrive
+  // over a link that delivers it in a few milliseconds. 512 KiB is the most every libcurl takes.
+  set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
   set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody));
   set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&transfer)));
   set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_detail));
@@ -376,9 +394,8 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
       state.error = "HTTP 304 to a request that asked nothing";
     }
   } else {
-    if (status == 200)
-      cache_.store(transfer.url, {transfer.body, transfer.etag, transfer.last_modified});
     state.body = std::move(transfer.body);
+    if (status == 200) keepCopy(transfer);
     if (status >= 400) state.error = "HTTP " + std::to_string(status);
   }
   state.progress = 1.0f;
@@ -389,6 +406,37 @@ void CurlFetcher::finish(CURL* easy, CURLcode result) {
 
   discard(transfer);
   transfers_.erase(it);
+}
+
+void CurlFetcher::keepCopy(const Transfer& transfer) {
+  if (!cache_.enabled() || (transfer.etag.empty() && transfer.last_modified.empty())) return;
+  waitForCopies(&transfer.url);
+  // The state keeps the body alive, and nothing writes a body once its transfer is done, so
+  // the writer reads it where the game does, without a copy.
+  auto write = [cache = &cache_, url = transfer.url,
+                state = std::shared_ptr<const FetchState>(transfer.state), etag = transfer.etag,
+                modified = transfer.last_modified, log = &log_] {
+    try {
+      cache->store(url, state->body, etag, modified);
+    } catch (const std::exception& e) {
+      log->warn("fetch cache: cannot keep a copy of " + webUrlForLog(url) + " (" + e.what() + ")");
+    }
+  };
+  try {
+    copies_.push_back({transfer.url, std::async(std::launch::async, write)});
+  } catch (const std::system_error&) {
+    write();  // no thread to be had: write it here
+  }
+}
+
+void CurlFetcher::waitForCopies(const std::string* url) {
+  std::erase_if(copies_, [url](CopyBeingKept& copy) {
+    if (url && copy.url != *url &&
+        copy.written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      return false;
+    copy.written.get();
+    return true;
+  });
 }
 
 void CurlFetcher::updateProgress() {

@@ -24,6 +24,7 @@
 // If-None-Match / If-Modified-Since: a 304 is done with the kept body and status 304.
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,10 +86,21 @@ class CurlFetcher final : public FetchService {
   void finish(CURL* easy, CURLcode result);
   void updateProgress();
   void discard(Transfer& transfer);
+  // Keeps the body of a finished transfer on disk, on a thread of its own: a body of
+  // megabytes takes tens of milliseconds to write, which the screen waiting for it should not.
+  void keepCopy(const Transfer& transfer);
+  // Waits for the copies of `url` still being written (of every URL when null), so that one
+  // URL's files are never written twice at once or read half written; forgets those done.
+  void waitForCopies(const std::string* url);
 
   Log& log_;
   FetchSettings settings_;
   FetchCache cache_;
+  struct CopyBeingKept {
+    std::string url;
+    std::future<void> written;
+  };
+  std::vector<CopyBeingKept> copies_;
   std::shared_ptr<Loader> loader_;  // shared with the loading thread, which may outlive us
   const CurlLibrary* curl_ = nullptr;
   std::string unavailable_;  // why libcurl cannot be had, once that is known

@@ -1,7 +1,9 @@
 #include "engine/net/fetch_cache.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/file_io.h"
@@ -13,7 +15,7 @@ namespace kaiwa {
 
 namespace {
 
-// FNV-1a: enough to name a file and to notice a damaged copy; nothing here is a secret.
+// FNV-1a: enough to name a file; nothing here is a secret.
 uint64_t fnv1a(std::string_view bytes) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : bytes) {
@@ -21,6 +23,33 @@ uint64_t fnv1a(std::string_view bytes) {
     h *= 1099511628211ull;
   }
   return h;
+}
+
+// The body's checksum: FNV-1a's step over 64-bit words in four streams that run side by side,
+// each product rotated so that high bits reach the low ones at the next step, then the streams,
+// the last bytes and the length folded together. FNV-1a byte by byte is one multiply after
+// another and took tens of milliseconds for a body of ten megabytes, on the way to the first
+// screen; this is as good at noticing a damaged copy and several times faster.
+uint64_t bodyChecksum(std::string_view bytes) {
+  constexpr uint64_t kBasis = 1469598103934665603ull;
+  constexpr uint64_t kPrime = 1099511628211ull;
+  auto step = [](uint64_t h, uint64_t word) { return std::rotl((h ^ word) * kPrime, 29); };
+  uint64_t lanes[4] = {kBasis, kBasis ^ 1, kBasis ^ 2, kBasis ^ 3};
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    for (size_t k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, p + i + 8 * k, sizeof word);
+      lanes[k] = step(lanes[k], word);
+    }
+  }
+  uint64_t h = kBasis;
+  for (const uint64_t lane : lanes) h = step(h, lane);
+  for (; i < n; ++i) h = step(h, static_cast<unsigned char>(p[i]));
+  h = step(h, n);
+  return h ^ (h >> 31);
 }
 
 std::string hex(uint64_t v) {
@@ -63,7 +92,7 @@ std::optional<CachedCopy> FetchCache::lookup(const std::string& url) const {
   std::optional<std::string> body = readFile(base + ".body");
   if (!body) return broken("no body");
   if (meta.value["size"].asNumber(-1) != static_cast<double>(body->size()) ||
-      meta.value["checksum"].asString() != hex(fnv1a(*body)))
+      meta.value["checksum"].asString() != hex(bodyChecksum(*body)))
     return broken("size or checksum differs");
   CachedCopy copy{std::move(*body), meta.value["etag"].asString(),
                   meta.value["last_modified"].asString()};
@@ -71,19 +100,20 @@ std::optional<CachedCopy> FetchCache::lookup(const std::string& url) const {
   return copy;
 }
 
-void FetchCache::store(const std::string& url, const CachedCopy& copy) const {
-  if (!enabled() || (copy.etag.empty() && copy.last_modified.empty())) return;
+void FetchCache::store(const std::string& url, std::string_view body, const std::string& etag,
+                       const std::string& last_modified) const {
+  if (!enabled() || (etag.empty() && last_modified.empty())) return;
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   const std::string base = basePath(url);
-  const std::string meta = "{\"url\":" + jsonQuoted(url) + ",\"etag\":" + jsonQuoted(copy.etag) +
-                           ",\"last_modified\":" + jsonQuoted(copy.last_modified) +
-                           ",\"size\":" + std::to_string(copy.body.size()) + ",\"checksum\":\"" +
-                           hex(fnv1a(copy.body)) + "\"}\n";
+  const std::string meta = "{\"url\":" + jsonQuoted(url) + ",\"etag\":" + jsonQuoted(etag) +
+                           ",\"last_modified\":" + jsonQuoted(last_modified) +
+                           ",\"size\":" + std::to_string(body.size()) + ",\"checksum\":\"" +
+                           hex(bodyChecksum(body)) + "\"}\n";
   // The body first: a meta that names a body not yet written would read as broken, never
   // as the old body with new validators.
   std::string why;
-  if (!writeFileReplacing(base + ".body", copy.body, &why) ||
+  if (!writeFileReplacing(base + ".body", body, &why) ||
       !writeFileReplacing(base + ".meta", meta, &why)) {
     log_.warn("fetch cache: cannot keep a copy of " + webUrlForLog(url) + " in " + dir_ + " (" +
               why + ")");

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kaiwa {
 
@@ -31,7 +32,13 @@ class FetchCache {
   // The verified copy for `url`, or none (a broken one is deleted).
   std::optional<CachedCopy> lookup(const std::string& url) const;
   // Keeps `copy` for `url` when it has a validator; without one there is nothing to ask with.
-  void store(const std::string& url, const CachedCopy& copy) const;
+  void store(const std::string& url, const CachedCopy& copy) const {
+    store(url, copy.body, copy.etag, copy.last_modified);
+  }
+  // The same from the parts. Touches nothing but the folder and the log, so it may run on
+  // another thread; two stores of one URL must not overlap.
+  void store(const std::string& url, std::string_view body, const std::string& etag,
+             const std::string& last_modified) const;
   void forget(const std::string& url) const;
 
   // The files' common path for `url`, without ".body" or ".meta".

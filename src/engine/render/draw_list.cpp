@@ -218,8 +218,8 @@ class Builder {
     if (!(style.max_h_px > 0.0f)) return false;
     float pad = t.bubble_padding.y * unit;
     if (!std::isfinite(pad) || pad < 0.0f) pad = 0.0f;
-    const float outline = std::isfinite(t.outline_width * unit) ? std::abs(t.outline_width * unit)
-                                                                : kPixelLimit;
+    const float outline =
+        std::isfinite(t.outline_width * unit) ? std::abs(t.outline_width * unit) : kPixelLimit;
     const float reach = style.max_h_px + std::min(pad, 4096.0f) + std::min(outline, 64.0f) +
                         2.0f * static_cast<float>(style.font_px) + 2.0f;
     return anchor_y + reach < static_cast<float>(clip.y) ||

@@ -193,8 +193,10 @@ PixelRect SceneRenderer::fillClip(const DrawCommand& c) const {
 void SceneRenderer::shape(const DrawCommand& c) {
   const PixelRect area = fillClip(c);
   if (area.empty()) return;
-  clip(area);
   const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  // SDL's software renderer fills a rectangle of no width or height as one pixel wide.
+  if (r.empty()) return;
+  clip(area);
   const Uint8 red = channel(c.color.r), green = channel(c.color.g), blue = channel(c.color.b);
   const Uint8 alpha = channel(c.color.a);
   SDL_SetRenderDrawColor(renderer_, red, green, blue, alpha);
@@ -236,7 +238,9 @@ bool SceneRenderer::roundedInOneCall(const PixelRect& r, int radius, SDL_Color c
   // A GPU pays for each call more than for its pixels; a software renderer would draw the
   // triangles through another, slower path with other pixels. Below three pixels the quarter
   // disc has no texel of full coverage with full neighbours to fill the middle with.
-  if (software_ || !shortcuts_ || radius < 3) return false;
+  // Past the corner texture's size the corners are stretched, and a mirrored stretch filters
+  // a pixel or two differently from a stretch of the mirrored texture: drawn part by part.
+  if (software_ || !shortcuts_ || radius < 3 || radius > kMaxCornerTexture) return false;
   SDL_Texture* t = corner(radius, SDL_FLIP_NONE);
   if (!t) return false;
   SDL_SetTextureColorMod(t, 255, 255, 255);
@@ -284,8 +288,8 @@ void SceneRenderer::image(const DrawCommand& c) {
   // output (then it stretches into a surface of its own first): a kept stretch is the same.
   const bool whole = r.intersect(area) == r || r.intersect(output_) != r;
   // No copy larger than the output is kept: memory stays within a screen's worth per size.
-  const bool small = static_cast<long long>(r.w) * r.h <=
-                     static_cast<long long>(output_.w) * output_.h;
+  const bool small =
+      static_cast<long long>(r.w) * r.h <= static_cast<long long>(output_.w) * output_.h;
   if (shortcuts_ && software_ && flip == 0 && whole && small) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);

@@ -80,8 +80,11 @@ TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
   const bool tight = c.text.bubbled();
   const int block_w =
       c.text.wrap_px > 0.0f && !tight ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
-  const long ax = std::lround(c.x);
-  const long ay = std::lround(c.y);
+  // Far past any output an anchor is as good as a billion pixels away: clamped first, its
+  // rounding and the sums below stay within an int instead of wrapping back onto the screen.
+  constexpr float kFar = 1 << 30;
+  const long ax = std::lround(std::clamp(c.x, -kFar, kFar));
+  const long ay = std::lround(std::clamp(c.y, -kFar, kFar));
   long x = ax;
   if (c.text.align == HAlign::Center) x = ax - block_w / 2;
   if (c.text.align == HAlign::Right) x = ax - block_w;

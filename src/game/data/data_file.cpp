@@ -15,6 +15,7 @@
 #include "game/data/data_format.h"
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
+#include "game/data/dom_tape.h"
 #include "game/data/number_parse.h"
 #include "game/data/text_caps.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 namespace df = data_format;
 using simdjson::dom::element;
-using simdjson::dom::object;
 using Kind = simdjson::dom::element_type;
 
 std::string inQuotes(std::string_view key) {
@@ -39,16 +39,16 @@ std::string rowName(int row) {
 }
 
 // A string or null into a title or text tunable; false for any other kind.
-bool storeText(element value, DataCode::Text& slot) {
-  std::string_view s;
-  if (!value.get_string().get(s)) {
+bool storeText(const DomTape& tape, size_t value, DataCode::Text& slot) {
+  if (tape.isString(value)) {
+    const std::string_view s = tape.string(value);
     if (slot)
       slot->assign(s.data(), s.size());
     else
       slot.emplace(s);
     return true;
   }
-  if (!value.is_null()) return false;
+  if (!tape.isNull(value)) return false;
   slot.reset();
   return true;
 }
@@ -75,13 +75,12 @@ struct StageTexts {
 };
 
 // A string or null; false for any other kind.
-inline bool readCell(element value, Cell& cell) {
-  std::string_view s;
-  if (!value.get_string().get(s)) {
-    cell = {s.data(), static_cast<uint32_t>(s.size())};
+inline bool readCell(const DomTape& tape, size_t value, Cell& cell) {
+  if (tape.isString(value)) {
+    cell = {tape.chars(value), tape.length(value)};
     return true;
   }
-  if (!value.is_null()) return false;
+  if (!tape.isNull(value)) return false;
   cell = {nullptr, 0};
   return true;
 }
@@ -99,26 +98,6 @@ constexpr uint32_t wordOf(char a, char b, char c, char d) {
     return u(a) | u(b) << 8 | u(c) << 16 | u(d) << 24;
   else
     return u(a) << 24 | u(b) << 16 | u(c) << 8 | u(d);
-}
-
-// Whether a key names column `column`. Runs for every member of the file, so it compares
-// whole words rather than calling memcmp; the parser ends every key with a NUL, so four bytes
-// can be read from any key of three or more characters.
-inline bool isColumnKey(const char* key, size_t length, int column) {
-  switch (column) {
-    case DataCode::COLUMN_INDEX:
-      return length == 5 && firstWord(key) == wordOf('I', 'N', 'D', 'E') && key[4] == 'X';
-    case DataCode::COLUMN_SIDE:
-      return length == 4 && firstWord(key) == wordOf('S', 'I', 'D', 'E');
-    case DataCode::COLUMN_FACE:
-      return length == 4 && firstWord(key) == wordOf('F', 'A', 'C', 'E');
-    case DataCode::COLUMN_MES:
-      return length == 3 && firstWord(key) == wordOf('M', 'E', 'S', '\0');
-    case DataCode::COLUMN_SEL:
-      return length == 3 && firstWord(key) == wordOf('S', 'E', 'L', '\0');
-    default:
-      return false;
-  }
 }
 
 // The row of an "element0" .. "element255" key, or -1; as data_format::elementRow, with the
@@ -143,94 +122,89 @@ inline int elementRow(const char* key, size_t length) {
 
 // A row's optional hint, for the row about to be stored: kept when it is a text, left out
 // otherwise (the checker says so of another kind); an empty one would show a blank hint.
-inline void readHint(element value, StageTexts& texts) {
-  std::string_view s;
-  if (!value.get_string().get(s) && !s.empty() && !overCap(kHintCap, s))
+inline void readHint(const DomTape& tape, size_t value, StageTexts& texts) {
+  if (!tape.isString(value)) return;
+  const std::string_view s = tape.string(value);
+  if (!s.empty() && !overCap(kHintCap, s))
     texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
 }
 
-inline bool isHintKey(const char* key, size_t length) {
-  return length == 4 && firstWord(key) == wordOf('H', 'I', 'N', 'T');
+// What DomTape::head gives for a key of `length` bytes that begin with `word`.
+constexpr uint64_t headOf(uint32_t length, uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little)
+    return length | uint64_t{word} << 32;
+  else
+    return uint64_t{length} << 32 | word;
 }
 
-// The common case: exactly the five columns, in order (and perhaps a "HINT" after them), each a
-// string or null. Takes nothing into `texts` and returns false otherwise, for the general path to
-// read the row. The five are read into locals and stored together at the end: a store into the
-// table of texts between two reads would make the compiler load the document's buffers afresh for
-// the next.
-inline bool readRowInOrder(element row, StageTexts& texts) {
-  object members;
-  if (row.get_object().get(members)) return false;
-  auto it = members.begin();
-  const auto end = members.end();
-  auto next = [&](int column, Cell& cell) {
-    if (!(it != end) || !isColumnKey(it.key_c_str(), it.key_length(), column) ||
-        !readCell(it.value(), cell))
+constexpr uint64_t kColumnHeads[df::kColumns] = {
+    headOf(5, wordOf('I', 'N', 'D', 'E')), headOf(4, wordOf('S', 'I', 'D', 'E')),
+    headOf(4, wordOf('F', 'A', 'C', 'E')), headOf(3, wordOf('M', 'E', 'S', '\0')),
+    headOf(3, wordOf('S', 'E', 'L', '\0'))};
+constexpr uint64_t kHintHead = headOf(4, wordOf('H', 'I', 'N', 'T'));
+
+// The common case: exactly the five columns, in order, each a string or null, and perhaps a
+// "HINT" holding a string or other one-word value after them. Takes nothing into `texts` and
+// returns false otherwise, for the general path to read the row. Such a row takes eleven or
+// thirteen tape words; each value is checked to be one word before the next key is read from
+// the word after it.
+inline bool readRowInOrder(const DomTape& tape, size_t row, StageTexts& texts) {
+  if (!tape.isObject(row)) return false;
+  const size_t closing = tape.closing(row);
+  if (closing != row + 11 && closing != row + 13) return false;
+  Cell cells[df::kColumns];
+  for (int column = 0; column < df::kColumns; ++column) {
+    const size_t key = row + 1 + 2 * static_cast<size_t>(column);
+    if (tape.head(key) != kColumnHeads[column] || !readCell(tape, key + 1, cells[column]))
       return false;
-    ++it;
-    return true;
-  };
-  Cell index, side, face, mes, sel;
-  if (!next(DataCode::COLUMN_INDEX, index) || !next(DataCode::COLUMN_SIDE, side) ||
-      !next(DataCode::COLUMN_FACE, face) || !next(DataCode::COLUMN_MES, mes) ||
-      !next(DataCode::COLUMN_SEL, sel))
-    return false;
-  element hint;
-  bool has_hint = false;
-  if (it != end && isHintKey(it.key_c_str(), it.key_length())) {
-    hint = it.value();
-    has_hint = true;
-    ++it;
   }
-  if (it != end) return false;
-  if (has_hint) readHint(hint, texts);
-  Cell* const cells = texts.cells + texts.count;
-  cells[DataCode::COLUMN_INDEX] = index;
-  cells[DataCode::COLUMN_SIDE] = side;
-  cells[DataCode::COLUMN_FACE] = face;
-  cells[DataCode::COLUMN_MES] = mes;
-  cells[DataCode::COLUMN_SEL] = sel;
+  if (tape.chars(row + 1)[4] != 'X') return false;  // the fifth byte of "INDEX"
+  if (closing == row + 13) {
+    if (tape.head(row + 11) != kHintHead) return false;
+    readHint(tape, row + 12, texts);
+  }
+  std::memcpy(texts.cells + texts.count, cells, sizeof cells);
   texts.count += df::kColumns;
-  texts.total += index.size + side.size + face.size + mes.size + sel.size;
+  for (const Cell& cell : cells) texts.total += cell.size;
   return true;
 }
 
 // Any row: the first member of each column counts, others are ignored; reads the columns in
 // order up to the first that is missing or of the wrong kind.
-[[gnu::noinline]] RowOutcome readRowInGeneral(element row, StageTexts& texts) {
+[[gnu::noinline]] RowOutcome readRowInGeneral(const DomTape& tape, size_t row, StageTexts& texts) {
   using Status = RowOutcome::Status;
-  object members;
-  if (row.get_object().get(members)) return {Status::NotObject, 0, row.type()};
+  if (!tape.isObject(row)) return {Status::NotObject, 0, tape.type(row)};
   texts.ordered = false;  // the columns may have been written in any order
-  std::array<element, df::kColumns> columns{};
+  std::array<size_t, df::kColumns> columns{};
   unsigned have = 0;
   bool has_hint = false;
-  for (auto it = members.begin(), end = members.end(); it != end; ++it) {
-    if (!has_hint && it.key() == df::kHintKey) {
+  for (size_t at = row + 1, closing = tape.closing(row); at < closing; at = tape.after(at + 1)) {
+    const std::string_view key = tape.string(at);
+    if (!has_hint && key == df::kHintKey) {
       has_hint = true;
-      readHint(it.value(), texts);
+      readHint(tape, at + 1, texts);
       continue;
     }
-    const int c = df::columnOf(it.key());
+    const int c = df::columnOf(key);
     if (c >= 0 && !(have & (1u << c))) {
       have |= 1u << c;
-      columns[static_cast<size_t>(c)] = it.value();
+      columns[static_cast<size_t>(c)] = at + 1;
     }
   }
   for (int c = 0; c < df::kColumns; ++c) {
     if (!(have & (1u << c))) return {Status::MissingColumn, c, Kind::NULL_VALUE};
-    const element value = columns[static_cast<size_t>(c)];
+    const size_t value = columns[static_cast<size_t>(c)];
     Cell& cell = texts.cells[texts.count];
-    if (!readCell(value, cell)) return {Status::WrongKind, c, value.type()};
+    if (!readCell(tape, value, cell)) return {Status::WrongKind, c, tape.type(value)};
     ++texts.count;
     texts.total += cell.size;
   }
   return {};
 }
 
-inline RowOutcome readRow(element row, StageTexts& texts) {
-  if (readRowInOrder(row, texts)) return {};
-  return readRowInGeneral(row, texts);
+inline RowOutcome readRow(const DomTape& tape, size_t row, StageTexts& texts) {
+  if (readRowInOrder(tape, row, texts)) return {};
+  return readRowInGeneral(tape, row, texts);
 }
 
 [[gnu::cold]] std::string rowError(const std::string& stage_key, int row,
@@ -299,19 +273,19 @@ void storeStage(const StageTexts& texts, StoryTable& table) {
 }
 
 // Empty on success, else what went wrong.
-std::string loadStage(int stage, element value, StoryTable& table,
-                      std::map<int32_t, std::string>& hints) {
+// `scratch` is room for the stage's texts, reused from stage to stage.
+std::string loadStage(int stage, const DomTape& tape, size_t value, StoryTable& table,
+                      std::map<int32_t, std::string>& hints, StageTexts& scratch) {
   const std::string stage_key(df::slotKey(df::kSlotStory + stage));
-  object members;
-  if (value.get_object().get(members))
-    return inQuotes(stage_key) + " is " + jsonKindName(value.type()) + ", expected an object";
+  if (!tape.isObject(value))
+    return inQuotes(stage_key) + " is " + jsonKindName(tape.type(value)) + ", expected an object";
 
   // One pass over the stage's members: looking each row up by name would walk the object 256
   // times. A row is read as soon as every row before it has been, which in a file written in
   // order is the moment it is met.
-  std::array<element, df::kRows> rows;
+  std::array<uint32_t, df::kRows> rows;
   std::bitset<df::kRows> found;
-  auto texts = std::make_unique_for_overwrite<StageTexts>();
+  StageTexts* const texts = &scratch;
   texts->count = 0;
   texts->total = 0;
   texts->ordered = true;
@@ -342,26 +316,27 @@ std::string loadStage(int stage, element value, StoryTable& table,
     return true;
   };
   // Reads `row`, and then every row after it that was met earlier; false on a failure.
-  auto readFrom = [&](element row) {
-    if (RowOutcome outcome = readRow(row, *texts); outcome.status != RowOutcome::Status::Read)
+  auto readFrom = [&](size_t row) {
+    if (RowOutcome outcome = readRow(tape, row, *texts); outcome.status != RowOutcome::Status::Read)
       return fail(next, outcome);
     if (!withinCaps(next)) return false;
     for (++next; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
       texts->ordered = false;  // a row met earlier than the ones before it
-      const RowOutcome outcome = readRow(rows[static_cast<size_t>(next)], *texts);
+      const RowOutcome outcome = readRow(tape, rows[static_cast<size_t>(next)], *texts);
       if (outcome.status != RowOutcome::Status::Read) return fail(next, outcome);
       if (!withinCaps(next)) return false;
     }
     return true;
   };
-  for (auto it = members.begin(), end = members.end(); it != end; ++it) {
-    const int row = elementRow(it.key_c_str(), it.key_length());
+  for (size_t at = value + 1, closing = tape.closing(value); at < closing;
+       at = tape.after(at + 1)) {
+    const int row = elementRow(tape.chars(at), tape.length(at));
     if (row < next || found[static_cast<size_t>(row)]) continue;  // not a row, or a repeat
     if (row == next) {
-      if (!readFrom(it.value())) break;
+      if (!readFrom(at + 1)) break;
     } else {
       found.set(static_cast<size_t>(row));
-      rows[static_cast<size_t>(row)] = it.value();
+      rows[static_cast<size_t>(row)] = static_cast<uint32_t>(at + 1);
     }
   }
   if (error.empty() && next < df::kRows)
@@ -373,15 +348,16 @@ std::string loadStage(int stage, element value, StoryTable& table,
   return error;
 }
 
-std::string loadNumber(const df::NumberTunable& tunable, element value, DataCode& data) {
+std::string loadNumber(const df::NumberTunable& tunable, const DomTape& tape, size_t value,
+                       DataCode& data) {
   const std::string key = inQuotes(tunable.key);
   const bool integer = tunable.kind == df::NumberKind::Integer;
   const char* wanted = integer ? "an integer" : "a decimal number";
-  if (value.is_null()) return key + " is null, expected " + wanted + " written as a string";
-  std::string_view text;
-  if (value.get_string().get(text))
-    return key + " is " + jsonKindName(value.type()) + ", expected " + wanted +
+  if (tape.isNull(value)) return key + " is null, expected " + wanted + " written as a string";
+  if (!tape.isString(value))
+    return key + " is " + jsonKindName(tape.type(value)) + ", expected " + wanted +
            " written as a string";
+  const std::string_view text = tape.string(value);
   if (integer) {
     std::optional<int32_t> number = parseInt32(text);
     if (!number) return key + ": " + inQuotes(text) + " is not an integer in the 32-bit range";
@@ -394,38 +370,41 @@ std::string loadNumber(const df::NumberTunable& tunable, element value, DataCode
   return {};
 }
 
-std::string loadDocument(element root, DataCode& data) {
-  object top;
-  if (root.get_object().get(top))
-    return std::string("the top level is ") + jsonKindName(root.type()) + ", expected an object";
+std::string loadDocument(const DomTape& tape, DataCode& data) {
+  constexpr size_t root = DomTape::kRoot;
+  if (!tape.isObject(root))
+    return std::string("the top level is ") + jsonKindName(tape.type(root)) +
+           ", expected an object";
 
-  std::array<element, df::kSlotCount> slots{};
+  // Where each slot's value lies on the tape.
+  std::array<size_t, df::kSlotCount> slots{};
   std::bitset<df::kSlotCount> found;
-  for (auto it = top.begin(), end = top.end(); it != end; ++it) {
-    const int slot = df::topLevelSlot(it.key());
+  for (size_t at = root + 1, closing = tape.closing(root); at < closing; at = tape.after(at + 1)) {
+    const int slot = df::topLevelSlot(tape.string(at));
     if (slot >= 0 && !found[static_cast<size_t>(slot)]) {
       found.set(static_cast<size_t>(slot));
-      slots[static_cast<size_t>(slot)] = it.value();
+      slots[static_cast<size_t>(slot)] = at + 1;
     }
   }
   auto missing = [](int slot) { return inQuotes(df::slotKey(slot)) + " is missing"; };
 
+  auto scratch = std::make_unique_for_overwrite<StageTexts>();
   for (int stage = 0; stage < df::kStages; ++stage) {
     const int slot = df::kSlotStory + stage;
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    std::string error = loadStage(stage, slots[static_cast<size_t>(slot)], *data.storyTable(stage),
-                                  data.DATA_HINTS[static_cast<size_t>(stage)]);
+    std::string error =
+        loadStage(stage, tape, slots[static_cast<size_t>(slot)], *data.storyTable(stage),
+                  data.DATA_HINTS[static_cast<size_t>(stage)], *scratch);
     if (!error.empty()) return error;
   }
   auto loadText = [&](int slot, DataCode::Text& target, const TextCap& cap) -> std::string {
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    const element value = slots[static_cast<size_t>(slot)];
-    std::string_view text;
-    if (!value.get_string().get(text))
-      if (std::optional<std::string> problem = overCap(cap, text))
+    const size_t value = slots[static_cast<size_t>(slot)];
+    if (tape.isString(value))
+      if (std::optional<std::string> problem = overCap(cap, tape.string(value)))
         return inQuotes(df::slotKey(slot)) + ": " + *problem;
-    if (!storeText(value, target))
-      return inQuotes(df::slotKey(slot)) + " is " + jsonKindName(value.type()) +
+    if (!storeText(tape, value, target))
+      return inQuotes(df::slotKey(slot)) + " is " + jsonKindName(tape.type(value)) +
              ", expected a string or null";
     return {};
   };
@@ -442,11 +421,10 @@ std::string loadDocument(element root, DataCode& data) {
   // Absent, empty, of the wrong kind or over its cap, an optional text is no text: the
   // template's words stand rather than a blank header or thanks line.
   auto loadOptional = [&](int slot, DataCode::Text& target, const TextCap& cap) {
-    const element value = slots[static_cast<size_t>(slot)];
-    std::string_view text;
+    const size_t value = slots[static_cast<size_t>(slot)];
     if (!found[static_cast<size_t>(slot)] ||
-        (!value.get_string().get(text) && overCap(cap, text)) || !storeText(value, target) ||
-        (target && target->empty()))
+        (tape.isString(value) && overCap(cap, tape.string(value))) ||
+        !storeText(tape, value, target) || (target && target->empty()))
       target.reset();
   };
   for (int stage = 0; stage < df::kStages; ++stage) {
@@ -457,7 +435,8 @@ std::string loadDocument(element root, DataCode& data) {
   for (size_t t = 0; t < df::kNumberTunables.size(); ++t) {
     const int slot = df::kSlotNumber + static_cast<int>(t);
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
-    std::string error = loadNumber(df::kNumberTunables[t], slots[static_cast<size_t>(slot)], data);
+    std::string error =
+        loadNumber(df::kNumberTunables[t], tape, slots[static_cast<size_t>(slot)], data);
     if (!error.empty()) return error;
   }
   return {};
@@ -474,7 +453,7 @@ DataFileLoader::~DataFileLoader() = default;
 
 LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
   element root;
-  {
+  if (!parsedAsItIs(impl_->parser, body, root)) {
     // The pre-passed text is needed only by the parse: the document keeps its own copy of
     // every string.
     const PrePassedText text(body);
@@ -486,7 +465,7 @@ LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
       return {false, failure->what + where + ": " + failure->detail};
     }
   }
-  std::string error = loadDocument(root, data);
+  std::string error = loadDocument(DomTape(impl_->parser.doc), data);
   if (!error.empty()) return {false, std::move(error)};
   return {true, {}};
 }

@@ -172,6 +172,16 @@ size_t elementsPastAllowance(std::string_view text, size_t allowance) {
   return elementsPastAllowanceBytewise(text, i, text.size(), allowance, inside, count);
 }
 
+bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original,
+                  simdjson::dom::element& root) {
+  if (original.starts_with("\xEF\xBB\xBF") || original.find('\\') != std::string_view::npos)
+    return false;
+  // A text longer than its element allowance is counted first, by parseDataJson.
+  if (original.size() > jsonElementAllowance(original.size())) return false;
+  // The body has no padding after it, so the parser copies it into its own padded buffer.
+  return !parser.parse(original.data(), original.size(), true).get(root);
+}
+
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
                                          std::string_view original, simdjson::dom::element& root) {
   JsonFailure failure;

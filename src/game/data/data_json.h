@@ -46,6 +46,15 @@ struct JsonFailure {
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
                                          std::string_view original, simdjson::dom::element& root);
 
+// Parses `original` as it is when the pre-pass would leave it so, and says whether that went
+// well: a text without a backslash or a byte order mark passes unchanged unless a string holds
+// a raw control character, which the parser refuses. Skips the pre-pass's copy of the whole
+// file for the common file; on false (also for a text long enough that its elements must be
+// counted first) the caller takes the text through parseDataJson, whose messages place any
+// fault.
+bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original,
+                  simdjson::dom::element& root);
+
 // Offset in a pre-passed text of the element (string, number or other scalar, counted by the
 // bracket, comma or colon before it) that takes the count past `allowance`, or npos.
 size_t elementsPastAllowance(std::string_view text, size_t allowance);

@@ -77,6 +77,17 @@ class TestServer {
     server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
     });
+    // A body of the asked size under one entity tag, and 304 to a request that names it.
+    server_.Get(R"(/tagged/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("ETag", "\"v1\"");
+      if (req.get_header_value("If-None-Match") == "\"v1\"") {
+        res.status = 304;
+        return;
+      }
+      std::string body(std::stoul(req.matches[1]), ' ');
+      for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 23);
+      res.set_content(body, "text/plain");
+    });
     server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       const size_t size = std::stoul(req.matches[1]);
       res.set_chunked_content_provider(
@@ -315,6 +326,39 @@ TEST_F(CurlFetcherTest, SuccessfulFetchesDeliverTheBodyAndStatusWithNoError) {
     EXPECT_EQ(fetcher_->inFlight(), 0u);
   }
   EXPECT_TRUE(log_.lines().empty());
+}
+
+// The copy is written beside the game's use of the body, on a thread of its own: a fetch of the
+// same URL right after, and a fetcher started afresh, both find it whole and take it on a 304.
+TEST_F(CurlFetcherTest, ABodyWithAnEntityTagIsKeptAndAnsweredFromTheCopyOnA304) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kaiwa-kept-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  FetchSettings settings;
+  settings.cache_dir = dir.string();
+  for (const size_t size : {size_t{0}, size_t{11}, size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string url = server_.url("/tagged/" + std::to_string(size));
+    useSettings(settings);
+    FetchHandle first = fetcher_->get(url);
+    ASSERT_TRUE(finishes(first));
+    EXPECT_EQ(first.status(), 200);
+    const std::string body = first.body();
+    ASSERT_EQ(body.size(), size);
+    for (int start = 0; start < 2; ++start) {
+      if (start == 1) useSettings(settings);  // the first fetcher ends here, its copy written
+      log_.clear();
+      FetchHandle again = fetcher_->get(url);
+      ASSERT_TRUE(finishes(again));
+      EXPECT_EQ(again.status(), 304);
+      EXPECT_EQ(again.error(), "");
+      EXPECT_EQ(again.body(), body);
+      EXPECT_EQ(log_.count("unchanged (304); the kept copy is used"), 1u);
+      EXPECT_EQ(log_.count("broken"), 0u);
+    }
+  }
+  fetcher_ = std::make_unique<CurlFetcher>(log_);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(CurlFetcherTest, HttpErrorStatusesFinishWithTheStatusAsErrorAndKeepTheBody) {

@@ -60,14 +60,16 @@ TEST(DrawShortcuts, ListsWithOpaqueRectanglesDrawTheirPixels) {
     std::vector<DrawCommand> list;
   } cases[] = {
       {"a backdrop over the camera's clear",
-       {clearOf(all, {0, 0, 0, 1}), clearOf(inner, grey),
-        shapeOf(-50, -50, 400, 400, blue, inner), shapeOf(20, 30, 60, 40, red, inner, 8)}},
+       {clearOf(all, {0, 0, 0, 1}), clearOf(inner, grey), shapeOf(-50, -50, 400, 400, blue, inner),
+        shapeOf(20, 30, 60, 40, red, inner, 8)}},
       {"a backdrop over the whole output hides the letterbox",
        {shapeOf(10, 10, 50, 50, red, all), shapeOf(0, 0, 200, 160, blue, all)}},
       {"a panel over part of a clear: the clear around it",
        {clearOf(all, grey), shapeOf(30, 40, 100, 50, blue, all), imageOf(60, 50, 40, all)}},
-      {"a panel cut by its clip", {clearOf(all, grey), shapeOf(0, 0, 200, 160, red, {50, 20, 80, 70})}},
-      {"a panel cut by its fill", {clearOf(all, grey), shapeOf(0, 0, 200, 160, red, all, 0, 0.35f)}},
+      {"a panel cut by its clip",
+       {clearOf(all, grey), shapeOf(0, 0, 200, 160, red, {50, 20, 80, 70})}},
+      {"a panel cut by its fill",
+       {clearOf(all, grey), shapeOf(0, 0, 200, 160, red, all, 0, 0.35f)}},
       {"a see-through panel hides nothing",
        {clearOf(all, grey), imageOf(20, 20, 60, all), shapeOf(0, 0, 200, 160, see_through, all)}},
       {"a rounded panel hides nothing",
@@ -82,8 +84,12 @@ TEST(DrawShortcuts, ListsWithOpaqueRectanglesDrawTheirPixels) {
       {"a backdrop alone inside a letterbox", {shapeOf(0, 10, 200, 140, blue, inner)}},
       {"a picture under a backdrop shows beside it",
        {clearOf(all, grey), imageOf(-30, -30, 80, all), shapeOf(0, 10, 200, 140, blue, inner)}},
-      {"half-pixel edges", {clearOf(all, grey), shapeOf(10.5f, 10.5f, 99.4f, 60.6f, red, all),
-                            shapeOf(0.4f, 0.6f, 199.2f, 158.8f, blue, all)}},
+      {"half-pixel edges",
+       {clearOf(all, grey), shapeOf(10.5f, 10.5f, 99.4f, 60.6f, red, all),
+        shapeOf(0.4f, 0.6f, 199.2f, 158.8f, blue, all)}},
+      {"a fill of no whole pixel, its clip past the output, under a backdrop",
+       {shapeOf(60, 83.5f, 99, 0, red, {-10, -10, 220, 180}),
+        shapeOf(20, 40, 0.2f, 50, red, {-10, -10, 220, 180}), shapeOf(0, 0, 200, 160, blue, all)}},
   };
   if (!testing::testFont()) GTEST_SKIP() << "no Japanese font installed";
   for (const Case& c : cases) {

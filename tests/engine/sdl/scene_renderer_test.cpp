@@ -131,6 +131,19 @@ TEST_F(SceneRendererTest, ARadiusLargerThanHalfTheShapeMakesAPill) {
   EXPECT_EQ(red(canvas.pixel(40, 100)), 255);
 }
 
+TEST_F(SceneRendererTest, AShapeOrBubbleCoveringNoWholePixelDrawsNothing) {
+  needFont();
+  DrawCommand flat_box = text("はい", 20, 20, 20);
+  flat_box.text.max_h_px = 0.5f;  // a box less than a pixel tall: the block and bubble are flat
+  flat_box.text.bubble_color = {1, 0, 0, 1};
+  const DrawCommand cases[] = {shape(20, 83.5f, 99, 0, kWhite), shape(20, 20, 0.2f, 50, kWhite),
+                               shape(20, 20.6f, 50, 0.3f, kWhite, 4), flat_box};
+  for (const DrawCommand& c : cases) {
+    canvas.drawList({c});
+    EXPECT_EQ(lit(canvas, 1).count, 0) << c.x << ", " << c.y << ", " << c.w << " x " << c.h;
+  }
+}
+
 TEST_F(SceneRendererTest, TransparentShapesBlendOverWhatIsBelow) {
   canvas.drawList({shape(0, 0, 200, 200, {0, 0, 1, 1}), shape(0, 0, 100, 100, {1, 0, 0, 0.5f})});
   uint32_t p = canvas.pixel(50, 50);
@@ -301,6 +314,21 @@ TEST_F(SceneRendererTest, HostileTextsAreDrawnWithBoundedWork) {
     ASSERT_NE(r, nullptr);
     for (const TextLine& line : r->lines) EXPECT_LE(line.texture_w, 8192 + 64);
     EXPECT_LE(r->lines.size(), 1024u);
+  }
+}
+
+TEST_F(SceneRendererTest, AnAnchorFarPastTheOutputDrawsNothingWhateverItsDistance) {
+  needFont();
+  // Positions whose whole pixels do not fit an int, or a long: none may land on the output.
+  const float far = 4294967296.0f;  // 2^32
+  const struct {
+    float x, y;
+  } cases[] = {{10, far}, {10, -far}, {far, 10}, {10, 1e30f}, {-1e30f, 10}};
+  for (const auto& k : cases) {
+    DrawCommand c = text("遠い", k.x, k.y, 20);
+    c.text.bubble_color = {1, 0, 0, 1};
+    canvas.drawList({c});
+    EXPECT_EQ(lit(canvas, 1).count, 0) << k.x << ", " << k.y;
   }
 }
 

@@ -227,6 +227,8 @@ TEST_F(SdlWindowSmoke, RoundedShapesInOneCallLookAsDrawnPartByPart) {
         shape(100, 280, 200, 40, {0.1f, 0.1f, 0.1f, 1}, 2),
         shape(20, 340, 410, 300, {0.3f, 0.6f, 0.9f, 0.8f}, 400),
         shape(50, 660, 350, 100, {1, 0.8f, 0.2f, 1}, 30, {80, 680, 200, 50}),
+        shape(-150, 60, 700, 700, {0.5f, 0.2f, 0.6f, 0.6f}, 300),  // past the corner texture
+        shape(330, 100, 90, 31, {0.2f, 0.7f, 0.4f, 1}, 15.6f),     // an odd-height pill
     };
     std::vector<Uint32> want(450 * 800), got(450 * 800);
     by_parts.draw(list);
