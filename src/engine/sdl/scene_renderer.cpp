@@ -731,6 +731,7 @@ void SceneRenderer::setCacheFormat(Uint32 format) {
 void SceneRenderer::targetsReset() {
   cached_.clear();
   rebuilt_unused_ = false;
+  stretched_.clear();  // kept stretches are targets too
 }
 
 void SceneRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
