@@ -10,8 +10,8 @@
 //
 // The device is opened on a thread of its own, so the window and its first frame never wait
 // for a sound server or a missing card. A window starts that thread only once its first frame
-// is on screen (Device::Later, startOpening): the mixer's libraries mapped meanwhile would
-// contend with the first frame's own page faults. Until the device is open the mixer only watches:
+// is on screen (Device::Later, startOpening), so that loading the mixer and its decoders does
+// not compete with making that frame. Until the device is open the mixer only watches:
 // a source that is playing when it opens starts then (music asked for at start-up is heard), and
 // the log line about the device is written by the next call on the game's thread.
 //
