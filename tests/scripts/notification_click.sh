@@ -11,7 +11,8 @@ command -v dbus-run-session >/dev/null || { echo "no dbus-run-session; skipped";
 /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || { echo "no python3-dbus; skipped"; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kaiwa-notify-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# The game a click starts runs on until it is ended: end it with the rest of the run.
+trap 'pkill -f -- "--prefs $work/" 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home"
 # The game the click starts must not open a window on the developer's desktop: without a
 # display it opens its store and ends.
