@@ -48,12 +48,16 @@ void quietenAlsa() {
 }
 
 // What the mixer asks the device for; the probe asks the same, so a device that passes it is
-// one the mixer can open.
-constexpr int kFrequency = 44100;
-constexpr Uint16 kFormat = MIX_DEFAULT_FORMAT;
-constexpr int kChannels = 2;
-constexpr int kSamples = 1024;
-constexpr int kAllowedChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+// one the mixer can open. It is the format the game's sounds are made in (tools/make_sounds.py:
+// mono, 22050 Hz, 16 bit), and SDL converts the mix to whatever the device plays: a clip then
+// loads as its file's samples. Mixed at 44.1 kHz stereo, the 64-second music alone was held
+// as 11 MB, and its conversion took 35 MB at its peak. 512 samples are the latency 1024 had
+// at twice the rate.
+constexpr int kFrequency = 22050;
+constexpr Uint16 kFormat = AUDIO_S16SYS;
+constexpr int kChannels = 1;
+constexpr int kSamples = 512;
+constexpr int kAllowedChanges = 0;
 
 // Opens and closes the default device: SDL2_mixer is loaded only when this works. The device
 // may still go away before the mixer opens it; that open is checked as well.
