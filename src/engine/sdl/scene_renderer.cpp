@@ -529,7 +529,7 @@ bool SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
 size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h) {
   // The changing top may be at most this share of the list; a change further down would
   // cost a redraw of the cache on most frames.
-  constexpr size_t kTopShare = 4;
+  constexpr size_t kTopShare = 2;
   if (!shortcuts_ || cache_failed_ || w <= 0 || h <= 0 || commands.empty()) return 0;
   if ((cache_ || cache_pixels_) && (cache_w_ != w || cache_h_ != h)) dropCache();
   // A kept copy of the output is only good for an output of its size and format.
