@@ -9,8 +9,19 @@ namespace kaiwa::sdl {
 namespace {
 
 // The loop below is compiled once more for AVX2 where the compiler can pick a version at load
-// time: twice the bytes per instruction on the processors that have it.
-#if defined(__x86_64__) && defined(__has_attribute) && !defined(__EMSCRIPTEN__)
+// time: twice the bytes per instruction on the processors that have it. Not under
+// ThreadSanitizer: the loader runs the picker before the sanitizer's runtime is up, and the
+// instrumented picker crashes the program before main.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KAIWA_VEIL_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define KAIWA_VEIL_UNDER_TSAN 1
+#endif
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__EMSCRIPTEN__) && \
+    !defined(KAIWA_VEIL_UNDER_TSAN)
 #if __has_attribute(target_clones)
 #define KAIWA_VEIL_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
