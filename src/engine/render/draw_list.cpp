@@ -182,10 +182,8 @@ class Builder {
     if (!setLabelLayout(d.text, t, std::abs(scale.x) * view_.pixels_per_unit, unit) ||
         !std::isfinite(anchor.x) || !std::isfinite(anchor.y))
       return;
-    if (options_.cull_hidden_labels && hiddenByClip(d.text, t, anchor.y, unit, clip)) return;
     d.x = anchor.x;
     d.y = anchor.y;
-    d.text.text = t.text;
     d.text.color = d.color;
     d.text.outline_color = outline;
     float outline_px = t.outline_width * unit;
@@ -204,6 +202,8 @@ class Builder {
       d.text.bubble_pad_x_px = pixels(t.bubble_padding.x);
       d.text.bubble_pad_y_px = pixels(t.bubble_padding.y);
     }
+    if (options_.cull_hidden_labels && hiddenByClip(d.text, d.y, clip)) return;
+    d.text.text = t.text;  // copied only for a label that is drawn
     d.clip = clip;
     out_.push_back(std::move(d));
   }
@@ -213,15 +213,10 @@ class Builder {
   // bubble's padding, its outline and a line's overhang: outside its clip by more than that,
   // it draws nothing, and a scrolled timeline's hidden rows cost no command. A label without
   // a box may be as tall as its text, which is not known before the layout: it stays.
-  static bool hiddenByClip(const TextStyle& style, const TextLabel& t, float anchor_y, float unit,
-                           const PixelRect& clip) {
+  static bool hiddenByClip(const TextStyle& style, float anchor_y, const PixelRect& clip) {
     if (!(style.max_h_px > 0.0f)) return false;
-    float pad = t.bubble_padding.y * unit;
-    if (!std::isfinite(pad) || pad < 0.0f) pad = 0.0f;
-    const float outline =
-        std::isfinite(t.outline_width * unit) ? std::abs(t.outline_width * unit) : kPixelLimit;
-    const float reach = style.max_h_px + std::min(pad, 4096.0f) + std::min(outline, 64.0f) +
-                        2.0f * static_cast<float>(style.font_px) + 2.0f;
+    const float reach = style.max_h_px + style.bubble_pad_y_px +
+                        static_cast<float>(style.outline_px + 2 * style.font_px + 2);
     return anchor_y + reach < static_cast<float>(clip.y) ||
            anchor_y - reach > static_cast<float>(clip.y + clip.h);
   }
