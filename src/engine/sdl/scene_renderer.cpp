@@ -418,6 +418,7 @@ SceneRenderer::Cover SceneRenderer::planOverdraw(const std::vector<DrawCommand>&
     }
   }
   Cover out{cover, std::nullopt};
+  if (begin != 0) return out;  // a range over other pixels cannot start with a clear
   // The fill to clear the output with instead of drawing: one with only flat fills below it,
   // none of which shows inside it, and every pixel outside it painted by some command (or none
   // outside it). Of those, the one that would have drawn the most.
@@ -458,7 +459,7 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
     covers_.clear();
   // From the frame's start the output may be cleared in a backdrop's colour, which a GPU does
   // without shading a pixel; the flat fills below it then draw what shows of them around it.
-  const std::optional<size_t> clear_with = begin == 0 ? cover.clear_with : std::nullopt;
+  const std::optional<size_t> clear_with = cover.clear_with;
   if (clear_with) {
     const DrawCommand& c = commands[*clear_with];
     SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
