@@ -66,13 +66,16 @@ struct Walk {
     uint64_t behind = 0;
     bool any_behind = false;
     for (size_t i = 0; i < children.size(); ++i) {
-      if (!behindParent(*children[i])) continue;
+      // An inactive child is not drawn either way (its flag lies next to its components').
+      if (!children[i]->activeInHierarchy() || !behindParent(*children[i])) continue;
       if (i < kMarked) behind |= uint64_t{1} << i;
       any_behind = true;
       visit(*children[i], layer, sorting, alpha, clip);
     }
     auto isBehind = [&](size_t i) {
-      return any_behind && (i < kMarked ? (behind >> i) & 1 : behindParent(*children[i]));
+      return any_behind &&
+             (i < kMarked ? (behind >> i) & 1
+                          : children[i]->activeInHierarchy() && behindParent(*children[i]));
     };
     for (auto& c : o.components()) {
       const DrawRole role = c->drawRole();

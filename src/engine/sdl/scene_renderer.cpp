@@ -616,7 +616,8 @@ bool SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
        PixelRect{skip->x + skip->w, skip->y, w - skip->x - skip->w, skip->h}});
 }
 
-size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h) {
+size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h,
+                                   bool repaintable) {
   // The changing top may be at most this share of the list; a change further down would
   // cost a redraw of the cache on most frames.
   constexpr size_t kTopShare = 2;
@@ -642,7 +643,11 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
     // What moved just above the cache when it was drawn has settled since: the cache is drawn
     // again to hold it, so that the rest of a fade copies one texture instead of redrawing it.
     const size_t still = unchangedFrom(cached_.size());
-    const bool grown = still > cached_.size() && still < commands.size();
+    // A frame that can be repainted where it changed only needs the cache where it changed: a
+    // cache drawn again for what settled would cost a whole frame, unless only a veil is left
+    // above it.
+    const bool grown = still > cached_.size() && still < commands.size() &&
+                       (!repaintable || still + 1 == commands.size());
     if (!grown || rebuilt_unused_) {
       ++cache_counts_.reuses;
       rebuilt_unused_ = false;
@@ -781,7 +786,7 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   bottom_on_output_ = false;
   SDL_Surface* out = shortcuts_ ? pixelOutput(w, h) : nullptr;
   std::optional<PixelRect> changed = out ? changedArea(commands, out) : std::nullopt;
-  const size_t bottom = cachedBottom(commands, w, h);
+  const size_t bottom = cachedBottom(commands, w, h, changed.has_value());
   const std::optional<PixelRect> veil =
       bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
   // A bottom just drawn on the output, and a veil, cover every pixel anyway.

@@ -145,8 +145,9 @@ class SceneRenderer {
   Cover planOverdraw(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
                      bool painted);
   // How many commands from the bottom this frame takes from the cache (0: none), drawing
-  // them into it first when the cache does not hold them yet.
-  size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
+  // them into it first when the cache does not hold them yet. `repaintable`: the frame can be
+  // repainted where it changed.
+  size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h, bool repaintable);
   // Draws the bottom `same` commands into the cache texture (made first when there is none).
   bool drawIntoCacheTexture(const std::vector<DrawCommand>& commands, size_t same, int w, int h);
   void dropCache();
