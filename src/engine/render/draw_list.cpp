@@ -309,6 +309,8 @@ std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size,
   });
 
   std::vector<DrawCommand> out;
+  // A command is large: growing the list would move every one made so far several times.
+  out.reserve(walk.cameras.size() * (walk.items.size() + 2));
   const PixelRect screen = pixelRect(0.0f, 0.0f, screen_size.x, screen_size.y);
   for (const Camera* camera : walk.cameras) {
     CameraView view = CameraView::of(*camera, screen_size);
