@@ -77,7 +77,7 @@ struct StageScratch {
 
 // A string or null; false for any other kind.
 inline bool readCell(const DomTape& tape, size_t value, Cell& cell) {
-  if (tape.isString(value)) {
+  if (tape.isString(value)) [[likely]] {
     cell = {tape.chars(value), tape.length(value)};
     return true;
   }
@@ -303,7 +303,7 @@ std::string loadStage(int stage, const DomTape& tape, size_t value, StoryTable& 
   // Reads row `next`; false on a failure. The texts go straight into the table's filler: the
   // columns read before a missing or wrong one, as if each entry were stored on reading, but
   // nothing of a row with a text over its cap.
-  auto readNext = [&](size_t row) {
+  auto readNext = [&](size_t row) __attribute__((always_inline)) {
     Cells cells;
     if (!readRowInOrder(tape, row, next, cells, scratch.hints)) {
       int read = 0;

@@ -108,17 +108,21 @@ class StoryTable::Filler {
   // string. At most kSize entries may be added in all.
   void addPadded(const Piece* pieces, size_t count) {
     // Kept in locals: the copies write through char pointers, which could alias the members.
-    size_t room = count * kBlock;
-    for (size_t i = 0; i < count; ++i) room += pieces[i].size;
-    if (capacity_ - size_ < room) grow(room);
-    char* const text = text_.get();
+    char* text = text_.get();
     size_t size = size_;
+    size_t capacity = capacity_;
     Slot* slot = slots_ + count_;
     for (size_t i = 0; i < count; ++i, ++slot) {
       const Piece piece = pieces[i];
       if (!piece.data) {
         *slot = Slot{};
         continue;
+      }
+      if (capacity - size < piece.size + kBlock) {
+        size_ = size;
+        grow(piece.size);
+        text = text_.get();
+        capacity = capacity_;
       }
       if (piece.size <= kBlock)
         std::memcpy(text + size, piece.data, kBlock);
