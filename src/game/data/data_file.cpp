@@ -447,6 +447,7 @@ std::string loadDocument(const DomTape& tape, DataCode& data) {
 
 struct DataFileLoader::Impl {
   simdjson::dom::parser parser;
+  PaddedCopy copy;
 };
 
 DataFileLoader::DataFileLoader() : impl_(std::make_unique<Impl>()) {}
@@ -454,7 +455,7 @@ DataFileLoader::~DataFileLoader() = default;
 
 LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
   element root;
-  if (!parsedAsItIs(impl_->parser, body, root)) {
+  if (!parsedAsItIs(impl_->parser, body, impl_->copy, root)) {
     // The pre-passed text is needed only by the parse: the document keeps its own copy of
     // every string.
     const PrePassedText text(body);

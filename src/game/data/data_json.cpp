@@ -5,6 +5,7 @@
 #endif
 
 #include <cstdint>
+#include <cstring>
 
 namespace kaiwa::game {
 
@@ -172,14 +173,44 @@ size_t elementsPastAllowance(std::string_view text, size_t allowance) {
   return elementsPastAllowanceBytewise(text, i, text.size(), allowance, inside, count);
 }
 
-bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original,
+bool PaddedCopy::copyUnlessBackslash(std::string_view text) {
+  const size_t n = text.size();
+  if (capacity_ < n + simdjson::SIMDJSON_PADDING) {
+    capacity_ = n + simdjson::SIMDJSON_PADDING;
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  }
+  size_ = 0;
+  const char* in = text.data();
+  char* out = buffer_.get();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // One pass instead of a search for a backslash and then a copy.
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; i + 64 <= n; i += 64) {
+    __m128i found = _mm_setzero_si128();
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * part));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * part), bytes);
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, backslash));
+    }
+    if (_mm_movemask_epi8(found)) return false;
+  }
+#endif
+  const std::string_view rest = text.substr(i);
+  if (rest.find('\\') != std::string_view::npos) return false;
+  if (!rest.empty()) std::memcpy(out + i, rest.data(), rest.size());
+  std::memset(out + n, 0, simdjson::SIMDJSON_PADDING);
+  size_ = n;
+  return true;
+}
+
+bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original, PaddedCopy& copy,
                   simdjson::dom::element& root) {
-  if (original.starts_with("\xEF\xBB\xBF") || original.find('\\') != std::string_view::npos)
-    return false;
+  if (original.starts_with("\xEF\xBB\xBF")) return false;
   // A text longer than its element allowance is counted first, by parseDataJson.
   if (original.size() > jsonElementAllowance(original.size())) return false;
-  // The body has no padding after it, so the parser copies it into its own padded buffer.
-  return !parser.parse(original.data(), original.size(), true).get(root);
+  if (!copy.copyUnlessBackslash(original)) return false;
+  return !parser.parse(copy.data(), copy.size(), false).get(root);
 }
 
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
