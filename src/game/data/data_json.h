@@ -75,7 +75,9 @@ bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original, Padd
 
 // Offset in a pre-passed text of the element (string, number or other scalar, counted by the
 // bracket, comma or colon before it) that takes the count past `allowance`, or npos.
-size_t elementsPastAllowance(std::string_view text, size_t allowance);
+// `kernel` picks the block counter as for the pre-pass (tests compare the two).
+size_t elementsPastAllowance(std::string_view text, size_t allowance,
+                             PrePassedText::Kernel kernel = PrePassedText::Kernel::Fastest);
 
 // "a string", "an object", "a number", ... for messages about wrong kinds.
 const char* jsonKindName(simdjson::dom::element_type type);
