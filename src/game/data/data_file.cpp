@@ -73,6 +73,7 @@ using Hints = std::vector<std::pair<int32_t, std::string_view>>;
 struct StageScratch {
   StoryTable::Filler filler;
   Hints hints;
+  size_t last_text = 0;  // bytes of text the stage before took: stages are alike in size
 };
 
 // A string or null; false for any other kind.
@@ -296,7 +297,7 @@ std::string loadStage(int stage, const DomTape& tape, size_t value, StoryTable& 
   std::bitset<df::kRows> found;
   size_t waiting = 0;  // rows met before their turn and not read yet
   StoryTable::Filler& filler = scratch.filler;
-  filler.begin(4096);
+  filler.begin(std::max<size_t>(4096, scratch.last_text + scratch.last_text / 4));
   scratch.hints.clear();
   int next = 0;
   std::string error;
@@ -343,6 +344,7 @@ std::string loadStage(int stage, const DomTape& tape, size_t value, StoryTable& 
   }
   if (error.empty() && next < df::kRows)
     error = stage_key + ": " + inQuotes(rowName(next)) + " is missing";
+  scratch.last_text = filler.textSize();
   filler.finish(table);
   hints.clear();
   for (const auto& [row, text] : scratch.hints) hints.emplace(row, std::string(text));

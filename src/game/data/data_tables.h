@@ -102,6 +102,8 @@ class StoryTable::Filler {
   // Starts a new fill with room for about `bytes` of text (more is found when needed).
   void begin(size_t bytes);
   size_t count() const { return count_; }
+  // Bytes of text added so far.
+  size_t textSize() const { return size_; }
 
   // Adds the next `count` entries. The kBlock bytes from each piece's data must be readable
   // even when the piece is shorter, as in a parser's buffer that keeps padding after its last
