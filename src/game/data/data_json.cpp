@@ -206,14 +206,13 @@ size_t countBlocksSse2(std::string_view text, size_t i, size_t allowance, size_t
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const uint64_t quotes = maskOf(_mm256_cmpeq_epi8(lo, quote), _mm256_cmpeq_epi8(hi, quote));
-    const uint64_t structurals =
-        maskOf(structuralBytes(lo, comma, colon, bracket, brace),
-               structuralBytes(hi, comma, colon, bracket, brace));
+    const uint64_t structurals = maskOf(structuralBytes(lo, comma, colon, bracket, brace),
+                                        structuralBytes(hi, comma, colon, bracket, brace));
     // Multiplying by all ones without carries is the prefix XOR of the quote bits.
     const __m128i product =
         _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), all_ones, 0);
-    const uint64_t in_string = static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^
-                               (inside ? ~uint64_t{0} : 0);
+    const uint64_t in_string =
+        static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ (inside ? ~uint64_t{0} : 0);
     const auto block = static_cast<size_t>(_mm_popcnt_u64(quotes & in_string) +
                                            _mm_popcnt_u64(structurals & ~in_string));
     if (count + block > allowance) return i;

@@ -211,11 +211,11 @@ TEST(StoryTable, AFillerSetsTheFirstEntriesAndKeepsTheRest) {
   for (size_t i = 0; i < table->size(); ++i) table->set(i, entryText(i));
   const std::string source = padded("ABCDEF" + std::string(40, 'g'));
   const StoryTable::Piece pieces[] = {
-      {source.data(), 2},      // "AB"
-      {nullptr, 0},            // no text
-      {source.data() + 2, 0},  // the empty text
-      {source.data() + 3, 3},  // "DEF", with more readable text after it
-      {source.data() + 6, 40}, // longer than a block
+      {source.data(), 2},       // "AB"
+      {nullptr, 0},             // no text
+      {source.data() + 2, 0},   // the empty text
+      {source.data() + 3, 3},   // "DEF", with more readable text after it
+      {source.data() + 6, 40},  // longer than a block
   };
   const std::string elsewhere = "outside";
   auto filler = std::make_unique<StoryTable::Filler>();
@@ -247,8 +247,7 @@ TEST(StoryTable, OneFillerFillsTablesInTurnAndEachKeepsItsOwnTexts) {
   for (StoryTable* table : {first.get(), second.get()}) {
     filler->begin(16);
     for (size_t i = 0; i < StoryTable::kSize; ++i) {
-      const StoryTable::Piece piece{sources[i].data(),
-                                    static_cast<uint32_t>(entryText(i).size())};
+      const StoryTable::Piece piece{sources[i].data(), static_cast<uint32_t>(entryText(i).size())};
       filler->addPadded(&piece, 1);
     }
     filler->finish(*table);
