@@ -16,7 +16,6 @@
 #include "game/data/data_json.h"
 #include "game/data/data_text.h"
 #include "game/data/dom_tape.h"
-#include "game/data/huge_pages.h"
 #include "game/data/number_parse.h"
 #include "game/data/text_caps.h"
 
@@ -456,24 +455,7 @@ struct DataFileLoader::Impl {
 DataFileLoader::DataFileLoader() : impl_(std::make_unique<Impl>()) {}
 DataFileLoader::~DataFileLoader() = default;
 
-namespace {
-
-// Makes the parser's room for a large text ahead of its parse, so that the buffers it writes
-// once from start to end (the tape, and the string buffer, which holds every text of the file)
-// can be given the huge page hint. A parse that needs more (escapes can grow the text) takes
-// fresh room as it would have.
-void roomForParse(simdjson::dom::parser& parser, size_t size) {
-  if (size < kHugePageHintMinimum || parser.capacity() >= size) return;
-  simdjson::dom::document& doc = parser.doc;
-  if (doc.allocate(size) || parser.allocate(size, parser.max_depth())) return;  // parse says
-  adviseHugePages(doc.string_buf.get(), size);
-  adviseHugePages(doc.tape.get(), size);
-}
-
-}  // namespace
-
 LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
-  roomForParse(impl_->parser, body.size());
   element root;
   if (!parsedAsItIs(impl_->parser, body, impl_->copy, root)) {
     // The pre-passed text is needed only by the parse: the document keeps its own copy of

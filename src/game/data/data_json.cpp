@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/data/huge_pages.h"
-
 namespace kaiwa::game {
 
 namespace {
@@ -257,7 +255,6 @@ bool PaddedCopy::copyUnlessBackslash(std::string_view text) {
   if (capacity_ < n + simdjson::SIMDJSON_PADDING) {
     capacity_ = n + simdjson::SIMDJSON_PADDING;
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
-    adviseHugePages(buffer_.get(), capacity_);
   }
   size_ = 0;
   const char* in = text.data();

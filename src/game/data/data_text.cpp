@@ -12,8 +12,6 @@
 #define KAIWA_PREPASS_AVX2 1
 #endif
 
-#include "game/data/huge_pages.h"
-
 namespace kaiwa::game {
 
 namespace {
@@ -176,9 +174,7 @@ PrePassedText::PrePassedText(std::string_view original, Kernel kernel) : origina
   // fits, and pages never written cost no memory, so the reservation is cheap even when the
   // escapes never come.
   constexpr size_t kBlockGrowth = kBlock * (kMaxEscape - 1);
-  const size_t capacity = n + allowance + kBlockGrowth + kPadding;
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
-  adviseHugePages(buffer_.get(), capacity);
+  buffer_ = std::make_unique_for_overwrite<char[]>(n + allowance + kBlockGrowth + kPadding);
   size_t i = original.substr(0, 3) == kByteOrderMark ? 3 : 0;
   // After the backslashes are gone every quote opens or closes a string, so whether a byte
   // lies inside a string is the parity of the quotes before it, carried from block to block.
