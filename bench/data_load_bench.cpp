@@ -7,6 +7,9 @@
 // both laid out one member per line; and the realistic one written without any layout, where
 // the parse has less text to scan and the load's own share weighs more.
 //
+// BM_FirstLoadInAFreshProcess: the CPU of one load in a fresh process, as at the game's start,
+// against one bare parse there; fresh memory makes both several times dearer than in the loop.
+//
 // BM_LoadPeakMemory: the peak memory a load adds, in bodies, for 64 MiB bodies a hostile or
 // broken server could send (control characters or line breaks inside a text, backslashes,
 // nothing but tiny numbers) and for a 64 MiB file of the real shape with long texts. Goal: the
