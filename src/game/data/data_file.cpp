@@ -347,7 +347,8 @@ std::string loadStage(int stage, const DomTape& tape, size_t value, StoryTable& 
   scratch.last_text = filler.textSize();
   filler.finish(table);
   hints.clear();
-  for (const auto& [row, text] : scratch.hints) hints.emplace(row, std::string(text));
+  // Met in row order, so each goes at the end.
+  for (const auto& [row, text] : scratch.hints) hints.emplace_hint(hints.end(), row, text);
   return error;
 }
 
@@ -373,7 +374,8 @@ std::string loadNumber(const df::NumberTunable& tunable, const DomTape& tape, si
   return {};
 }
 
-std::string loadDocument(const DomTape& tape, DataCode& data) {
+// `scratch` is the loader's room for the stages, kept from load to load.
+std::string loadDocument(const DomTape& tape, DataCode& data, StageScratch& scratch) {
   constexpr size_t root = DomTape::kRoot;
   if (!tape.isObject(root))
     return std::string("the top level is ") + jsonKindName(tape.type(root)) +
@@ -391,13 +393,13 @@ std::string loadDocument(const DomTape& tape, DataCode& data) {
   }
   auto missing = [](int slot) { return inQuotes(df::slotKey(slot)) + " is missing"; };
 
-  auto scratch = std::make_unique<StageScratch>();
+  scratch.last_text = 0;
   for (int stage = 0; stage < df::kStages; ++stage) {
     const int slot = df::kSlotStory + stage;
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
     std::string error =
         loadStage(stage, tape, slots[static_cast<size_t>(slot)], *data.storyTable(stage),
-                  data.DATA_HINTS[static_cast<size_t>(stage)], *scratch);
+                  data.DATA_HINTS[static_cast<size_t>(stage)], scratch);
     if (!error.empty()) return error;
   }
   auto loadText = [&](int slot, DataCode::Text& target, const TextCap& cap) -> std::string {
@@ -450,6 +452,7 @@ std::string loadDocument(const DomTape& tape, DataCode& data) {
 struct DataFileLoader::Impl {
   simdjson::dom::parser parser;
   PaddedCopy copy;
+  StageScratch scratch;
 };
 
 DataFileLoader::DataFileLoader() : impl_(std::make_unique<Impl>()) {}
@@ -469,7 +472,7 @@ LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
       return {false, failure->what + where + ": " + failure->detail};
     }
   }
-  std::string error = loadDocument(DomTape(impl_->parser.doc), data);
+  std::string error = loadDocument(DomTape(impl_->parser.doc), data, impl_->scratch);
   if (!error.empty()) return {false, std::move(error)};
   return {true, {}};
 }
