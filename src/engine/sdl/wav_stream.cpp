@@ -115,9 +115,11 @@ Result<> WavStream::fill() {
       return endWith(std::string("cannot convert its samples: ") + SDL_GetError());
     }
   }
-  const bool all_read = left_ == 0 && !loop_ && (!convert_ || flushed_);
-  if (!ended_ && all_read &&
-      (!convert_ || to_write_ == 0 || SDL_AudioStreamAvailable(convert_) == 0)) {
+  // Once played, a clip ends with its last sample in the ring.
+  const bool done =
+      !loop_ && (convert_ ? to_write_ == 0 || (flushed_ && SDL_AudioStreamAvailable(convert_) == 0)
+                          : left_ == 0);
+  if (!ended_ && done) {
     ended_ = true;
     ring_.markEnd();
   }

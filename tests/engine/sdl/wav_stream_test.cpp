@@ -182,7 +182,8 @@ TEST_F(WavFiles, AWholeClipInAnotherFormatIsConvertedOnceAndABrokenOneSaysWhy) {
   const std::string file = write("stereo.wav", pcmWav(samplesBytes(both), 2, 44100));
   Result<std::vector<int16_t>> clip = loadWholeClip(SDL_RWFromFile(file.c_str(), "rb"), kRate);
   ASSERT_TRUE(clip) << clip.reason();
-  EXPECT_NEAR(static_cast<double>(clip->size()), kRate, 64);
+  EXPECT_EQ(clip->size(), static_cast<size_t>(kRate))
+      << "none of the end held back by SDL's filter";
   // Away from the ends, each sample is the tune at its own time (the filter shifts little).
   const std::vector<int16_t> want = tune(kRate, 220.5);
   double worst = 0;
@@ -232,7 +233,7 @@ TEST_F(WavFiles, AStreamInAnotherFormatIsConvertedAsItIsReadAndLoopsSmoothly) {
   Result<std::unique_ptr<WavStream>> once = WavStream::open(file, *layout, false, kRate);
   ASSERT_TRUE(once) << once.reason();
   const std::vector<int16_t> heard = drain(**once, left.size());
-  EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(left.size()) / 2.0, 64);
+  EXPECT_EQ(heard.size(), left.size() / 2) << "to its last sample, and no padding after it";
   EXPECT_TRUE((*once)->ring().drained());
 
   Result<std::unique_ptr<WavStream>> looped = WavStream::open(file, *layout, true, kRate);
