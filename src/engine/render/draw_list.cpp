@@ -59,41 +59,48 @@ struct Walk {
     for (auto& c : o.components())
       if (c->drawRole() == DrawRole::ClipViewport && c->alive())
         clip = intersect(clip, static_cast<const ClipViewport*>(c.get())->worldBox());
-    for (auto& child : o.children())
-      if (behindParent(*child)) visit(*child, layer, sorting, alpha, clip);
-    for (auto& c : o.components()) {
-      if (!c->alive()) continue;
-      switch (c->drawRole()) {
-        case DrawRole::Camera:
-          cameras.push_back(static_cast<const Camera*>(c.get()));
-          break;
-        case DrawRole::Sprite:
-        case DrawRole::TextLabel:
-        case DrawRole::UIImage:
-        case DrawRole::RawImage:
-          items.push_back({&o, c.get(), c->drawRole(), layer, sorting, alpha, clip});
-          break;
-        case DrawRole::None:
-        case DrawRole::ClipViewport:
-          break;
-      }
+    // Which children go behind this object's own drawables, read once: most objects have
+    // few children, and reading a child's components is what the walk spends its time on.
+    constexpr size_t kMarked = 64;
+    const auto& children = o.children();
+    uint64_t behind = 0;
+    bool any_behind = false;
+    for (size_t i = 0; i < children.size(); ++i) {
+      // An inactive child is not drawn either way (its flag lies next to its components').
+      if (!children[i]->activeInHierarchy() || !behindParent(*children[i])) continue;
+      if (i < kMarked) behind |= uint64_t{1} << i;
+      any_behind = true;
+      visit(*children[i], layer, sorting, alpha, clip);
     }
-    for (auto& child : o.children())
-      if (!behindParent(*child)) visit(*child, layer, sorting, alpha, clip);
+    auto isBehind = [&](size_t i) {
+      return any_behind &&
+             (i < kMarked ? (behind >> i) & 1
+                          : children[i]->activeInHierarchy() && behindParent(*children[i]));
+    };
+    for (auto& c : o.components()) {
+      const DrawRole role = c->drawRole();
+      if (role == DrawRole::None || role == DrawRole::ClipViewport || !c->alive()) continue;
+      if (role == DrawRole::Camera)
+        cameras.push_back(static_cast<const Camera*>(c.get()));
+      else
+        items.push_back({&o, c.get(), role, layer, sorting, alpha, clip});
+    }
+    for (size_t i = 0; i < children.size(); ++i)
+      if (!isBehind(i)) visit(*children[i], layer, sorting, alpha, clip);
   }
 
   static bool behindParent(const GameObject& o) {
     for (auto& c : o.components()) {
-      if (!c->alive()) continue;
+      // The role first: it is read from the component itself, whose liveness lives elsewhere.
       switch (c->drawRole()) {
         case DrawRole::TextLabel:
-          if (static_cast<const TextLabel*>(c.get())->behind_parent) return true;
+          if (static_cast<const TextLabel*>(c.get())->behind_parent && c->alive()) return true;
           break;
         case DrawRole::Sprite:
-          if (static_cast<const Sprite*>(c.get())->behind_parent) return true;
+          if (static_cast<const Sprite*>(c.get())->behind_parent && c->alive()) return true;
           break;
         case DrawRole::UIImage:
-          if (static_cast<const UIImage*>(c.get())->behind_parent) return true;
+          if (static_cast<const UIImage*>(c.get())->behind_parent && c->alive()) return true;
           break;
         default:
           break;
@@ -260,6 +267,14 @@ PixelRect PixelRect::intersect(const PixelRect& o) const {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+PixelRect PixelRect::unite(const PixelRect& o) const {
+  if (o.empty()) return empty() ? PixelRect{} : *this;
+  if (empty()) return o;
+  const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+  const int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 PixelRect pixelRect(float x, float y, float w, float h) {
   int x0 = edge(x);
   int y0 = edge(y);
@@ -294,6 +309,8 @@ std::vector<DrawCommand> buildDrawList(const World& world, Vec2 screen_size,
   });
 
   std::vector<DrawCommand> out;
+  // A command is large: growing the list would move every one made so far several times.
+  out.reserve(walk.cameras.size() * (walk.items.size() + 2));
   const PixelRect screen = pixelRect(0.0f, 0.0f, screen_size.x, screen_size.y);
   for (const Camera* camera : walk.cameras) {
     CameraView view = CameraView::of(*camera, screen_size);

@@ -36,6 +36,8 @@ struct PixelRect {
   int h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
   PixelRect intersect(const PixelRect& o) const;
+  // The smallest rectangle holding both (an empty one adds nothing).
+  PixelRect unite(const PixelRect& o) const;
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 

@@ -26,6 +26,14 @@ SDL_Rect sdlRect(const PixelRect& r) {
   return {r.x, r.y, r.w, r.h};
 }
 
+// The box of a bubbled label's bubble: its padding around the placed lines.
+void setBubbleBox(DrawCommand& bubble, const DrawCommand& label, const TextPlacement& p) {
+  bubble.x = static_cast<float>(p.x) - label.text.bubble_pad_x_px;
+  bubble.y = static_cast<float>(p.y) - label.text.bubble_pad_y_px;
+  bubble.w = static_cast<float>(p.w) + 2.0f * label.text.bubble_pad_x_px;
+  bubble.h = static_cast<float>(p.h) + 2.0f * label.text.bubble_pad_y_px;
+}
+
 // The corner radius a shape is drawn with: at most half its shorter side.
 int cornerRadius(const DrawCommand& c, const PixelRect& r) {
   return std::min(static_cast<int>(std::lround(std::min(c.radius, 1.0e6f))),
@@ -180,9 +188,13 @@ SDL_Texture* SceneRenderer::corner(int radius, int flip) {
   return texture;
 }
 
-void SceneRenderer::clip(const PixelRect& r) {
-  SDL_Rect rect = sdlRect(r);
+bool SceneRenderer::clip(const PixelRect& r) {
+  const PixelRect cut = repaint_ ? r.intersect(*repaint_) : r;
+  // An empty SDL clip rectangle would mean no clip at all.
+  if (cut.empty()) return false;
+  SDL_Rect rect = sdlRect(cut);
   SDL_RenderSetClipRect(renderer_, &rect);
+  return true;
 }
 
 PixelRect SceneRenderer::fillClip(const DrawCommand& c) const {
@@ -195,8 +207,7 @@ void SceneRenderer::shape(const DrawCommand& c) {
   if (area.empty()) return;
   const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
   // SDL's software renderer fills a rectangle of no width or height as one pixel wide.
-  if (r.empty()) return;
-  clip(area);
+  if (r.empty() || !clip(area)) return;
   const Uint8 red = channel(c.color.r), green = channel(c.color.g), blue = channel(c.color.b);
   const Uint8 alpha = channel(c.color.a);
   SDL_SetRenderDrawColor(renderer_, red, green, blue, alpha);
@@ -296,7 +307,7 @@ void SceneRenderer::image(const DrawCommand& c) {
     if (tw != r.w || th != r.h)
       if (SDL_Texture* kept = stretched_.get(c.texture, t, r.w, r.h)) t = kept;
   }
-  clip(area);
+  if (!clip(area)) return;
   SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
   SDL_SetTextureAlphaMod(t, channel(c.color.a));
   SDL_RenderCopyEx(renderer_, t, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -309,10 +320,7 @@ void SceneRenderer::drawText(const DrawCommand& c) {
   if (c.text.bubbled() && !text->lines.empty()) {
     DrawCommand bubble;
     bubble.kind = DrawKind::Shape;
-    bubble.x = static_cast<float>(p.x) - c.text.bubble_pad_x_px;
-    bubble.y = static_cast<float>(p.y) - c.text.bubble_pad_y_px;
-    bubble.w = static_cast<float>(p.w) + 2.0f * c.text.bubble_pad_x_px;
-    bubble.h = static_cast<float>(p.h) + 2.0f * c.text.bubble_pad_y_px;
+    setBubbleBox(bubble, c, p);
     bubble.color = c.text.bubble_color;
     bubble.radius = c.text.bubble_radius_px;
     bubble.clip = c.clip;
@@ -324,8 +332,7 @@ void SceneRenderer::drawText(const DrawCommand& c) {
   PixelRect area = c.clip;
   if (c.text.max_h_px > 0.0f && p.h < text->height)
     area = area.intersect({c.clip.x, p.y, c.clip.w, p.h});  // never into the row below
-  if (area.empty()) return;
-  clip(area);
+  if (area.empty() || !clip(area)) return;
   for (size_t i = 0; i < text->lines.size(); ++i) {
     const TextLine& line = text->lines[i];
     if (!line.texture) continue;
@@ -334,6 +341,83 @@ void SceneRenderer::drawText(const DrawCommand& c) {
     SDL_SetTextureAlphaMod(line.texture, alpha);
     SDL_RenderCopy(renderer_, line.texture, nullptr, &dst);
   }
+}
+
+PixelRect SceneRenderer::reach(const DrawCommand& c) {
+  PixelRect r;
+  switch (c.kind) {
+    case DrawKind::Clear:
+      r = c.clip;
+      break;
+    case DrawKind::Shape:
+    case DrawKind::Image:
+      r = fillClip(c).intersect(pixelRect(c.x, c.y, c.w, c.h));
+      break;
+    case DrawKind::Text: {
+      const RenderedText* text = text_.get(c.text);
+      if (!text || text->lines.empty()) break;
+      const TextPlacement p = placeText(c, *text);
+      if (c.text.bubbled()) {
+        DrawCommand bubble;
+        setBubbleBox(bubble, c, p);
+        r = pixelRect(bubble.x, bubble.y, bubble.w, bubble.h);
+      }
+      for (size_t i = 0; i < text->lines.size(); ++i) {
+        const TextLine& line = text->lines[i];
+        r = r.unite({p.x + p.line_x[i] + line.x, p.y + line.y, line.texture_w, line.texture_h});
+      }
+      r = r.intersect(c.clip);
+      break;
+    }
+  }
+  return r.intersect(output_);
+}
+
+bool SceneRenderer::drawnWhole(const DrawCommand& c) {
+  if (c.kind == DrawKind::Shape)
+    return c.radius > static_cast<float>(kMaxCornerTexture) &&
+           cornerRadius(c, pixelRect(c.x, c.y, c.w, c.h)) > kMaxCornerTexture;
+  if (c.kind != DrawKind::Image) return false;
+  if (c.flip_x || c.flip_y) return true;
+  SDL_Texture* t = textures_.get(c.texture);
+  int tw = 0, th = 0;
+  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
+  const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  return tw != r.w || th != r.h;
+}
+
+std::optional<PixelRect> SceneRenderer::changedArea(const std::vector<DrawCommand>& commands,
+                                                    SDL_Surface* out) {
+  const size_t n = commands.size(), m = previous_.size();
+  const bool kept = shown_on_ == out && shown_pixels_ == out->pixels && shown_reach_.size() == m;
+  size_t front = 0, back = 0;
+  if (kept) {
+    front = static_cast<size_t>(
+        std::mismatch(commands.begin(), commands.end(), previous_.begin(), previous_.end()).first -
+        commands.begin());
+    const size_t most = std::min(n, m) - front;
+    while (back < most && commands[n - 1 - back] == previous_[m - 1 - back]) ++back;
+  }
+  // Equal commands reach the same pixels: only the changed middle is measured.
+  reach_.resize(n);
+  std::copy_n(shown_reach_.begin(), front, reach_.begin());
+  std::copy_n(shown_reach_.end() - static_cast<std::ptrdiff_t>(back), back,
+              reach_.end() - static_cast<std::ptrdiff_t>(back));
+  for (size_t i = front; i < n - back; ++i) reach_[i] = reach(commands[i]);
+  if (!kept) return std::nullopt;
+  PixelRect area;
+  for (size_t j = front; j < m - back; ++j) area = area.unite(shown_reach_[j]);
+  for (size_t i = front; i < n - back; ++i) area = area.unite(reach_[i]);
+  for (bool grown = !area.empty(); grown;) {
+    grown = false;
+    for (size_t i = 0; i < n; ++i) {
+      const PixelRect part = reach_[i].intersect(area);
+      if (part.empty() || part == reach_[i] || !drawnWhole(commands[i])) continue;
+      area = area.unite(reach_[i]);
+      grown = true;
+    }
+  }
+  return area;
 }
 
 std::optional<PixelRect> SceneRenderer::textBounds(const DrawCommand& c) {
@@ -348,7 +432,7 @@ void SceneRenderer::command(const DrawCommand& c) {
   if (c.clip.empty()) return;  // an empty SDL clip rectangle would mean "no clip"
   switch (c.kind) {
     case DrawKind::Clear: {
-      clip(c.clip);
+      if (!clip(c.clip)) break;
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
                              255);
@@ -378,8 +462,7 @@ std::optional<PixelRect> SceneRenderer::flatFill(const DrawCommand& c) const {
 }
 
 void SceneRenderer::fillFlat(const DrawCommand& c, const PixelRect& area) {
-  if (area.empty()) return;
-  clip(area);
+  if (area.empty() || !clip(area)) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
                          255);
@@ -460,19 +543,25 @@ void SceneRenderer::drawRange(const std::vector<DrawCommand>& commands, size_t b
   // From the frame's start the output may be cleared in a backdrop's colour, which a GPU does
   // without shading a pixel; the flat fills below it then draw what shows of them around it.
   const std::optional<size_t> clear_with = cover.clear_with;
+  auto clearTo = [&](const Color& colour) {
+    SDL_SetRenderDrawColor(renderer_, channel(colour.r), channel(colour.g), channel(colour.b), 255);
+    if (!repaint_) {
+      SDL_RenderClear(renderer_);
+    } else if (clip(*repaint_)) {  // a clear would ignore the clip
+      SDL_Rect all = sdlRect(*repaint_);
+      SDL_RenderFillRect(renderer_, &all);
+    }
+  };
   if (clear_with) {
-    const DrawCommand& c = commands[*clear_with];
-    SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
-                           255);
-    SDL_RenderClear(renderer_);
+    clearTo(commands[*clear_with].color);
   } else if (begin == 0 && !letterbox_drawn && cover.area.intersect(output) != output) {
     // The letterbox; a camera that fills the whole output clears it anyway.
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    clearTo(Color{0.0f, 0.0f, 0.0f, 1.0f});
   }
   for (size_t i = begin; i < end; ++i) {
     const DrawCommand& c = commands[i];
     if (clear_with && i == *clear_with) continue;
+    if (repaint_ && reach_[i].intersect(*repaint_).empty()) continue;
     const PixelRect hidden = covers_.empty() ? PixelRect{} : covers_[i - begin];
     if (hidden.empty()) {
       command(c);
@@ -518,7 +607,7 @@ bool SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
   SDL_Surface* out = pixelOutput(w, h);
   if (!out || !cache_pixels_) return false;
   SDL_RenderFlush(renderer_);
-  if (!skip) return copyBlocks(cache_pixels_, out, {PixelRect{0, 0, w, h}});
+  if (!skip) return copyBlocks(cache_pixels_, out, {repaint_.value_or(PixelRect{0, 0, w, h})});
   // Around the skipped block (a letterbox's bars around a veil): each pixel once.
   return copyBlocks(
       cache_pixels_, out,
@@ -527,7 +616,8 @@ bool SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
        PixelRect{skip->x + skip->w, skip->y, w - skip->x - skip->w, skip->h}});
 }
 
-size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h) {
+size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h,
+                                   bool repaintable) {
   // The changing top may be at most this share of the list; a change further down would
   // cost a redraw of the cache on most frames.
   constexpr size_t kTopShare = 2;
@@ -553,7 +643,11 @@ size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int
     // What moved just above the cache when it was drawn has settled since: the cache is drawn
     // again to hold it, so that the rest of a fade copies one texture instead of redrawing it.
     const size_t still = unchangedFrom(cached_.size());
-    const bool grown = still > cached_.size() && still < commands.size();
+    // A frame that can be repainted where it changed only needs the cache where it changed: a
+    // cache drawn again for what settled would cost a whole frame, unless only a veil is left
+    // above it.
+    const bool grown = still > cached_.size() && still < commands.size() &&
+                       (!repaintable || still + 1 == commands.size());
     if (!grown || rebuilt_unused_) {
       ++cache_counts_.reuses;
       rebuilt_unused_ = false;
@@ -690,10 +784,17 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   output_ = {0, 0, w, h};
   bottom_on_output_ = false;
-  const size_t bottom = cachedBottom(commands, w, h);
+  SDL_Surface* out = shortcuts_ ? pixelOutput(w, h) : nullptr;
+  std::optional<PixelRect> changed = out ? changedArea(commands, out) : std::nullopt;
+  const size_t bottom = cachedBottom(commands, w, h, changed.has_value());
   const std::optional<PixelRect> veil =
       bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
-  if (bottom == 0) {
+  // A bottom just drawn on the output, and a veil, cover every pixel anyway.
+  if (!bottom_on_output_ && !veil) repaint_ = changed;
+  if (repaint_ && !repaint_->empty()) ++cache_counts_.repaints;
+  if (repaint_ && repaint_->empty()) {
+    // Nothing on screen changed (a command moved within what it covers, or out of sight).
+  } else if (bottom == 0) {
     drawRange(commands, 0, commands.size(), w, h);
   } else if (veil && drawVeiledCache(commands[bottom], *veil, w, h)) {
     ++cache_counts_.veils;
@@ -706,6 +807,10 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
     }
     drawRange(commands, bottom, commands.size(), w, h);
   }
+  repaint_.reset();
+  shown_on_ = out;
+  shown_pixels_ = out ? out->pixels : nullptr;
+  if (out) shown_reach_.swap(reach_);
   if (shortcuts_) previous_ = commands;
   text_.endFrame();
   stretched_.endFrame();
@@ -714,6 +819,7 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
 void SceneRenderer::setShortcuts(bool on) {
   shortcuts_ = on;
   if (!on) {
+    shown_on_ = nullptr;
     dropCache();
     previous_.clear();
   }
@@ -729,13 +835,19 @@ void SceneRenderer::setCacheFormat(Uint32 format) {
   dropCache();
 }
 
+void SceneRenderer::redrawAll() {
+  shown_on_ = nullptr;
+}
+
 void SceneRenderer::targetsReset() {
+  shown_on_ = nullptr;
   cached_.clear();
   rebuilt_unused_ = false;
   stretched_.clear();  // kept stretches are targets too
 }
 
 void SceneRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
+  shown_on_ = nullptr;
   dropCache();
   stretched_.clear();
   textures_.reclaim(in_use);

@@ -21,6 +21,13 @@
 // pixels instead of a target texture: the bottom is drawn on the output as without a cache and
 // copied aside, and a veiled frame is computed from the copy straight onto the output, one pass
 // over the pixels instead of a copy and then a veil.
+//
+// Such an output also keeps the last frame's pixels, so a frame repaints only where the list
+// changed: the rectangle around every command that is new, gone or different (as it was and as
+// it is). There every command that reaches into it is drawn again, cut to it; a stretched or
+// mirrored picture, which SDL would sample differently when cut, widens the rectangle to hold
+// it whole. Outside it the commands that touch a pixel are the same, in the same order, as last
+// frame. redrawAll() forgets the kept pixels (an expose, a new surface).
 
 #include <SDL.h>
 
@@ -91,10 +98,13 @@ class SceneRenderer {
   void setSoftwareOutput(std::function<SDL_Surface*()> output);
   // Target textures lost their pixels (SDL_RENDER_TARGETS_RESET): the bottom is drawn again.
   void targetsReset();
+  // The output may not hold the last frame any more: the next frame is drawn whole.
+  void redrawAll();
   struct CacheCounts {
     long long rebuilds = 0;  // frames that drew the bottom into the cache
     long long reuses = 0;    // frames that copied the cache instead
     long long veils = 0;     // of those, frames whose top was a veil computed from the cache
+    long long repaints = 0;  // frames drawn only where the list changed (not nowhere)
   };
   const CacheCounts& cacheCounts() const { return cache_counts_; }
 
@@ -107,7 +117,15 @@ class SceneRenderer {
   SDL_Renderer* renderer() const { return renderer_; }
 
  private:
-  void clip(const PixelRect& r);
+  // Cuts what follows to `r` (and to the repainted area); false: nothing of it would show.
+  bool clip(const PixelRect& r);
+  // The pixels a command may change, within its clip and the output (empty: none).
+  PixelRect reach(const DrawCommand& c);
+  // A copy SDL samples by the whole picture (stretched or mirrored): never cut by a repaint.
+  bool drawnWhole(const DrawCommand& c);
+  // Where this frame's list differs from the one the output shows, with reach_ filled for it;
+  // nothing: draw it whole.
+  std::optional<PixelRect> changedArea(const std::vector<DrawCommand>& commands, SDL_Surface* out);
   // Commands [begin, end); from the first command, the letterbox is cleared first.
   void drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end, int w, int h);
   void command(const DrawCommand& c);
@@ -127,8 +145,9 @@ class SceneRenderer {
   Cover planOverdraw(const std::vector<DrawCommand>& commands, size_t begin, size_t end,
                      bool painted);
   // How many commands from the bottom this frame takes from the cache (0: none), drawing
-  // them into it first when the cache does not hold them yet.
-  size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h);
+  // them into it first when the cache does not hold them yet. `repaintable`: the frame can be
+  // repainted where it changed.
+  size_t cachedBottom(const std::vector<DrawCommand>& commands, int w, int h, bool repaintable);
   // Draws the bottom `same` commands into the cache texture (made first when there is none).
   bool drawIntoCacheTexture(const std::vector<DrawCommand>& commands, size_t same, int w, int h);
   void dropCache();
@@ -136,8 +155,8 @@ class SceneRenderer {
   SDL_Surface* pixelOutput(int w, int h) const;
   // Copies the output's pixels aside as the cache (false: not possible, no cache).
   bool keepOutputPixels(SDL_Surface* out);
-  // Puts the cached bottom on the output, except inside `skip` (nullptr: everywhere); false
-  // when it could not.
+  // Puts the cached bottom on the output (only where a repaint draws), except inside `skip`
+  // (nullptr: everywhere); false when it could not.
   bool copyCacheToOutput(int w, int h, const PixelRect* skip);
   // The pixels a top of one translucent flat rectangle (a fade) covers, when that is the top.
   std::optional<PixelRect> veilArea(const std::vector<DrawCommand>& commands, size_t bottom, int w,
@@ -177,7 +196,14 @@ class SceneRenderer {
   std::function<SDL_Surface*()> software_output_;
   std::vector<DrawCommand> cached_;    // the bottom whose picture the cache holds
   std::vector<DrawCommand> previous_;  // the last frame's list
-  bool rebuilt_unused_ = false;        // the last frame drew a cache that was not reused yet
+  // Repainting: what the software output shows (previous_, drawn there whole or repainted),
+  // the reach of each of its commands, and this frame's.
+  SDL_Surface* shown_on_ = nullptr;
+  void* shown_pixels_ = nullptr;
+  std::vector<PixelRect> shown_reach_;
+  std::vector<PixelRect> reach_;
+  std::optional<PixelRect> repaint_;  // this frame draws only here
+  bool rebuilt_unused_ = false;       // the last frame drew a cache that was not reused yet
   bool cache_failed_ = false;
   CacheCounts cache_counts_;
 };

@@ -262,6 +262,7 @@ void SdlPlatform::present(World& world) {
     warned_no_camera_ = true;
   }
   if ((visible || !shots.empty()) && (redraw_ || !shots.empty() || list != last_)) {
+    if (redraw_) scene_->redrawAll();  // an expose or a new surface: the window's pixels are gone
     scene_->draw(list);
     for (const std::string& path : shots) {
       if (const Result<> saved = saveScreenshot(renderer_, path))
