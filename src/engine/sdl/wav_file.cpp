@@ -129,7 +129,7 @@ Result<std::vector<int16_t>> loadWholeClip(SDL_RWops* rw, int frequency) {
   }
   if (!*convert) {
     samples.resize(bytes / sizeof(int16_t));
-    std::memcpy(samples.data(), data, samples.size() * sizeof(int16_t));
+    if (!samples.empty()) std::memcpy(samples.data(), data, samples.size() * sizeof(int16_t));
   } else {
     SDL_AudioStream* stream = *convert;
     const size_t frame_bytes =
