@@ -1,9 +1,9 @@
 #include "engine/sdl/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <set>
 
 #include "engine/log/log.h"
@@ -45,8 +45,19 @@ bool softwareRenderer(SDL_Renderer* renderer) {
   return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
+// The parts of `area` outside `hole`: above, below, left and right of it (some may be empty).
+std::array<PixelRect, 4> around(const PixelRect& area, const PixelRect& hole) {
+  const PixelRect h = hole.intersect(area);
+  if (h.empty()) return {area, PixelRect{}, PixelRect{}, PixelRect{}};
+  return {PixelRect{area.x, area.y, area.w, h.y - area.y},
+          PixelRect{area.x, h.y + h.h, area.w, area.y + area.h - h.y - h.h},
+          PixelRect{area.x, h.y, h.x - area.x, h.h},
+          PixelRect{h.x + h.w, h.y, area.x + area.w - h.x - h.w, h.h}};
+}
+
 // Copies blocks between two surfaces of one format and size; false when one cannot be locked.
-bool copyBlocks(SDL_Surface* from, SDL_Surface* to, std::initializer_list<PixelRect> blocks) {
+template <typename Blocks>
+bool copyBlocks(SDL_Surface* from, SDL_Surface* to, const Blocks& blocks) {
   const bool lock_from = SDL_MUSTLOCK(from), lock_to = SDL_MUSTLOCK(to);
   if (lock_from && SDL_LockSurface(from) != 0) return false;
   if (lock_to && SDL_LockSurface(to) != 0) {
@@ -180,7 +191,10 @@ SDL_Texture* SceneRenderer::corner(int radius, int flip) {
   }
   if (texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    // Drawn at its own size, a texel lands on a pixel either way, and a GPU samples one texel
+    // instead of four; only the largest is stretched, for larger radii.
+    SDL_SetTextureScaleMode(texture,
+                            r < kMaxCornerTexture ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   } else {
     log_.warn(std::string("render: cannot make a corner texture: ") + SDL_GetError());
   }
@@ -600,20 +614,15 @@ bool SceneRenderer::keepOutputPixels(SDL_Surface* out) {
   if (!cache_pixels_) return false;
   cache_w_ = out->w, cache_h_ = out->h;
   SDL_RenderFlush(renderer_);  // the bottom's queued commands land on the output first
-  return copyBlocks(out, cache_pixels_, {PixelRect{0, 0, out->w, out->h}});
+  return copyBlocks(out, cache_pixels_, std::array{PixelRect{0, 0, out->w, out->h}});
 }
 
-bool SceneRenderer::copyCacheToOutput(int w, int h, const PixelRect* skip) {
-  SDL_Surface* out = pixelOutput(w, h);
+bool SceneRenderer::copyCacheToOutput(const PixelRect& area, const PixelRect& skip) {
+  SDL_Surface* out = pixelOutput(output_.w, output_.h);
   if (!out || !cache_pixels_) return false;
   SDL_RenderFlush(renderer_);
-  if (!skip) return copyBlocks(cache_pixels_, out, {repaint_.value_or(PixelRect{0, 0, w, h})});
-  // Around the skipped block (a letterbox's bars around a veil): each pixel once.
-  return copyBlocks(
-      cache_pixels_, out,
-      {PixelRect{0, 0, w, skip->y}, PixelRect{0, skip->y + skip->h, w, h - skip->y - skip->h},
-       PixelRect{0, skip->y, skip->x, skip->h},
-       PixelRect{skip->x + skip->w, skip->y, w - skip->x - skip->w, skip->h}});
+  // Each pixel once, none of them inside the skipped block.
+  return copyBlocks(cache_pixels_, out, around(area.intersect(output_), skip));
 }
 
 size_t SceneRenderer::cachedBottom(const std::vector<DrawCommand>& commands, int w, int h,
@@ -760,7 +769,7 @@ bool SceneRenderer::drawVeiledCache(const DrawCommand& veil, const PixelRect& ar
     // there, the veil goes on them in place.
     if (bottom_on_output_)
       SDL_RenderFlush(renderer_);
-    else if (!copyCacheToOutput(w, h, &area))
+    else if (!copyCacheToOutput(output_, area))
       return false;
     if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
     SDL_Surface* below = bottom_on_output_ ? out : cache_pixels_;
@@ -800,10 +809,20 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
     ++cache_counts_.veils;
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Under the top's largest opaque flat fill the cache would only be drawn over.
+    PixelRect hidden;
+    for (size_t i = bottom; i < commands.size(); ++i)
+      if (const std::optional<PixelRect> fill = flatFill(commands[i]))
+        if (static_cast<long long>(fill->w) * fill->h > static_cast<long long>(hidden.w) * hidden.h)
+          hidden = *fill;
     if (cache_pixels_) {
-      if (!bottom_on_output_) copyCacheToOutput(w, h, nullptr);
+      if (!bottom_on_output_) copyCacheToOutput(repaint_.value_or(output_), hidden);
     } else {
-      SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+      for (const PixelRect& part : around(output_, hidden)) {
+        if (part.empty()) continue;
+        const SDL_Rect r = sdlRect(part);
+        SDL_RenderCopy(renderer_, cache_, &r, &r);
+      }
     }
     drawRange(commands, bottom, commands.size(), w, h);
   }

@@ -155,9 +155,9 @@ class SceneRenderer {
   SDL_Surface* pixelOutput(int w, int h) const;
   // Copies the output's pixels aside as the cache (false: not possible, no cache).
   bool keepOutputPixels(SDL_Surface* out);
-  // Puts the cached bottom on the output (only where a repaint draws), except inside `skip`
-  // (nullptr: everywhere); false when it could not.
-  bool copyCacheToOutput(int w, int h, const PixelRect* skip);
+  // Puts the cached bottom on the output within `area`, except inside `skip`; false when it
+  // could not.
+  bool copyCacheToOutput(const PixelRect& area, const PixelRect& skip);
   // The pixels a top of one translucent flat rectangle (a fade) covers, when that is the top.
   std::optional<PixelRect> veilArea(const std::vector<DrawCommand>& commands, size_t bottom, int w,
                                     int h) const;
