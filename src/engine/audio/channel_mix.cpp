@@ -47,7 +47,7 @@ bool ChannelMix::takeEnded(size_t channel) {
   return ended;
 }
 
-void ChannelMix::add(Voice& v, int32_t* sum, size_t count) {
+void ChannelMix::add(Voice& v, int64_t* sum, size_t count) {
   int16_t from_ring[kBlock];
   const int16_t* in = nullptr;
   size_t got = 0;
@@ -85,7 +85,7 @@ void ChannelMix::mix(int16_t* out, size_t count) {
     std::memset(out, 0, count * sizeof(int16_t));
     return;
   }
-  int32_t sum[kBlock];
+  int64_t sum[kBlock];
   for (size_t done = 0; done < count;) {
     const size_t n = std::min(kBlock, count - done);
     std::fill_n(sum, n, 0);
@@ -93,7 +93,7 @@ void ChannelMix::mix(int16_t* out, size_t count) {
     for (Voice& v : voices_)
       if (v.playing) add(v, sum, n);
     for (size_t i = 0; i < n; ++i)
-      out[done + i] = static_cast<int16_t>(std::clamp(sum[i] / kMaxVolume, -32768, 32767));
+      out[done + i] = static_cast<int16_t>(std::clamp<int64_t>(sum[i] / kMaxVolume, -32768, 32767));
     done += n;
   }
 }

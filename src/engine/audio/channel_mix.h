@@ -6,7 +6,8 @@
 // Each channel plays either a clip held whole (looping by wrapping its position, so the seam
 // falls anywhere in a buffer without a gap) or a SampleRing that someone else fills (which loops
 // by being filled so). A channel's samples are scaled by its volume (0..kMaxVolume), the
-// channels are summed in 32 bits and the sum is clipped to the 16-bit range. A clip that runs
+// channels are summed in 64 bits (there is a channel a source, so hundreds may sound at once)
+// and the sum is clipped to the 16-bit range. A clip that runs
 // out, or a ring that is drained, ends its channel and is reported once by takeEnded; a halt is
 // not an ending. A ring that is empty but not ended plays silence and goes on.
 //
@@ -58,7 +59,7 @@ class ChannelMix {
     int volume = kMaxVolume;
   };
   static constexpr size_t kBlock = 256;  // samples summed at a time, on the stack
-  void add(Voice& v, int32_t* sum, size_t count);
+  void add(Voice& v, int64_t* sum, size_t count);
 
   std::vector<Voice> voices_;
   bool paused_ = false;

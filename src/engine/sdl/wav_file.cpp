@@ -31,6 +31,12 @@ SDL_AudioFormat formatOf(uint16_t encoding, uint16_t bits) {
   return 0;
 }
 
+// Outside this a file is taken for broken: resampling a rate of a few hertz to the mix's would
+// make a short file thousands of times its size.
+bool usableFrequency(long long frequency) {
+  return frequency >= 1000 && frequency <= 384000;
+}
+
 }  // namespace
 
 Result<WavLayout> readWavLayout(std::FILE* in) {
@@ -67,7 +73,7 @@ Result<WavLayout> readWavLayout(std::FILE* in) {
       if (format == 0)
         return fail("encoding " + std::to_string(encoding) + " of " + std::to_string(bits) +
                     " bits is not plain PCM");
-      if (channels < 1 || channels > 8 || frequency < 1000 || frequency > 384000 ||
+      if (channels < 1 || channels > 8 || !usableFrequency(frequency) ||
           align != channels * (bits / 8))
         return fail("an unusable fmt chunk");
       WavLayout layout;
@@ -121,6 +127,10 @@ Result<std::vector<int16_t>> loadWholeClip(SDL_RWops* rw, int frequency) {
   Uint8* data = nullptr;
   Uint32 bytes = 0;
   if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &bytes)) return fail(SDL_GetError());
+  if (!usableFrequency(spec.freq)) {
+    SDL_FreeWAV(data);
+    return fail("an unusable fmt chunk");
+  }
   std::vector<int16_t> samples;
   Result<SDL_AudioStream*> convert = converterTo(frequency, spec.format, spec.channels, spec.freq);
   if (!convert) {

@@ -51,6 +51,16 @@ TEST(ChannelMix, SumsTheChannelsWithTheirVolumesAndClipsTheSumTo16Bits) {
   }
 }
 
+// One channel a source: a scene with hundreds of loud sources must still clip, not wrap. 600
+// full-scale channels at full volume are past what a 32-bit sum holds.
+TEST(ChannelMix, ManyLoudChannelsClipInsteadOfWrapping) {
+  const std::vector<int16_t> loud = {32767, -32768, 32767, -32768};
+  ChannelMix mix;
+  mix.resize(600);
+  for (size_t i = 0; i < mix.channels(); ++i) mix.play(i, loud.data(), loud.size(), false);
+  EXPECT_EQ(mixed(mix, loud.size()), (std::vector<int16_t>{32767, -32768, 32767, -32768}));
+}
+
 TEST(ChannelMix, AVolumeOutsideItsRangeIsHeldToIt) {
   ChannelMix mix;
   mix.resize(1);

@@ -205,6 +205,20 @@ TEST_F(WavFiles, AWholeClipInAnotherFormatIsConvertedOnceAndABrokenOneSaysWhy) {
   ASSERT_FALSE(none);
 }
 
+// A short file read whole must not make the game ask for gigabytes: a rate of a few hertz would
+// be resampled to 22050 Hz, thousands of times its length. Such a rate is refused, as the
+// stream's header check refuses it.
+TEST_F(WavFiles, AWholeClipAtAnUnusableRateIsRefused) {
+  const std::string pcm = samplesBytes(tune(100000, 50));  // 200 kB, under the streaming size
+  for (int rate : {1, 7, 999}) {
+    SCOPED_TRACE(rate);
+    const std::string file = write("slow.wav", pcmWav(pcm, 1, rate));
+    Result<std::vector<int16_t>> clip = loadWholeClip(SDL_RWFromFile(file.c_str(), "rb"), kRate);
+    ASSERT_FALSE(clip) << clip->size() << " samples";
+    EXPECT_EQ(clip.reason(), "an unusable fmt chunk");
+  }
+}
+
 TEST_F(WavFiles, AStreamGivesTheFileToItsEndOrLoopsAcrossTheSeamWithoutAGap) {
   // Longer than the ring and not a multiple of it or of a file piece.
   const std::vector<int16_t> music = tune(3 * WavStream::kRingSamples + 1234, 97);
