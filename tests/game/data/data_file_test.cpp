@@ -1,7 +1,10 @@
 #include "game/data/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -381,6 +384,46 @@ TEST_F(DataFileTest, InvalidUtf8IsNotJson) {
   const LoadResult result = load(doc.dump());
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("UTF-8"), std::string::npos) << result.error;
+}
+
+// Short texts are copied in 16-byte blocks that read on past their end. With the body's last
+// byte just before an unreadable page, a text of about a block as the file's last string must
+// load whole, whether the body is parsed as it is or after the pre-pass (a raw tab, a
+// backslash), by a fresh loader or by one that loaded a larger file before.
+TEST_F(DataFileTest, ShortTextsAtTheVeryEndOfABodyEndingAtAPageLoadWhole) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  DataFileLoader reused;
+  ASSERT_TRUE(reused.load(testing::validDocument(256).dump(true), *data_).ok);
+  for (const std::string prefix : {"", "\t", "\\/"}) {
+    for (size_t length : {0u, 15u, 16u, 17u, 33u}) {
+      SCOPED_TRACE(::testing::Message() << length << " bytes after '" << prefix << "'");
+      const std::string text = prefix + std::string(length, 'a');
+      const std::string want = prefix == "\\/" ? text.substr(1) : text;
+      Json doc = testing::validDocument(256);
+      Json last = doc["Story7"];
+      doc.erase("Story7");
+      last["element255"]["MES"] = Json::str(text);
+      last["element255"]["SEL"] = Json::str(text);
+      doc.add("Story7", last);
+      const std::string body = doc.dump();
+      const size_t pages = (body.size() + page - 1) / page + 1;
+      void* map =
+          mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      ASSERT_NE(map, MAP_FAILED);
+      char* guard = static_cast<char*>(map) + (pages - 1) * page;
+      ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+      std::memcpy(guard - body.size(), body.data(), body.size());
+      const std::string_view at_page_end(guard - body.size(), body.size());
+      for (DataFileLoader* loader : {&reused, static_cast<DataFileLoader*>(nullptr)}) {
+        DataFileLoader fresh;
+        const LoadResult result = (loader ? *loader : fresh).load(at_page_end, *data_);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(data_->getDataStory_MES(7, 255), want);
+        EXPECT_EQ(data_->getDataStory_SELECTS(7, 255), want);
+      }
+      munmap(map, pages * page);
+    }
+  }
 }
 
 TEST_F(DataFileTest, ASecondLoadReplacesEveryValueOfTheFirst) {
