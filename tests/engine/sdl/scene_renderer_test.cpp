@@ -186,6 +186,28 @@ TEST_F(SceneRendererTest, TexturesAreTintedFlippedAndLoadedOnce) {
   EXPECT_EQ(canvas.scene().textures().loads(), 2u);
 }
 
+// SDL stretches a copy that reaches past the output into a surface as large as the whole copy:
+// millions of pixels across took gigabytes and crashed inside SDL.
+TEST_F(SceneRendererTest, APictureScaledFarPastTheOutputIsLeftOutAndLoggedOnce) {
+  writePicture("halves.png", true);
+  struct Case {
+    const char* what;
+    float x, y, w, h;
+    bool drawn;
+  } cases[] = {
+      {"three outputs wide", -200.0f, 0.0f, 600.0f, 200.0f, true},
+      {"millions of pixels wide", 189.0f, 70.0f, 1.0e8f, 145.0f, false},
+      {"past the clamp", -1.0e9f, -1.0e9f, 1.0e10f, 1.0e10f, false},
+  };
+  for (const Case& c : cases) {
+    DrawCommand picture = image("halves.png");
+    picture.x = c.x, picture.y = c.y, picture.w = c.w, picture.h = c.h;
+    for (int frame = 0; frame < 2; ++frame) canvas.drawList({picture});
+    EXPECT_EQ(lit(canvas).count > 0, c.drawn) << c.what;
+  }
+  EXPECT_EQ(canvas.log().count("render: halves.png drawn"), 1u);
+}
+
 TEST_F(SceneRendererTest, AMissingOrRefusedTextureIsLoggedOnceAndDrawsNothing) {
   for (int frame = 0; frame < 3; ++frame)
     canvas.drawList({image("nope.png"), image("../outside.png")});
