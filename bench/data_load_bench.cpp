@@ -7,6 +7,9 @@
 // both laid out one member per line; and the realistic one written without any layout, where
 // the parse has less text to scan and the load's own share weighs more.
 //
+// BM_FirstLoadInAFreshProcess: the CPU of one load in a fresh process, as at the game's start,
+// against one bare parse there; fresh memory makes both several times dearer than in the loop.
+//
 // BM_LoadPeakMemory: the peak memory a load adds, in bodies, for 64 MiB bodies a hostile or
 // broken server could send (control characters or line breaks inside a text, backslashes,
 // nothing but tiny numbers) and for a 64 MiB file of the real shape with long texts. Goal: the
@@ -231,6 +234,55 @@ BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, shipped_grown_to_1MB, Case::Shipped1M
 BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, shipped_grown_to_10MB, Case::Shipped10MB)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The CPU a first load costs a fresh process, as the game's one load at start does: every
+// buffer of the load is fresh memory there, which a loop reusing its buffers never sees. A child
+// process loads the body once with a fresh loader; the CPU of a child that loads nothing is
+// taken off. Reported beside it: the same for one bare parse with a fresh parser.
+double childCpuSeconds(const std::string& body, bool bare) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (body.empty()) _exit(0);
+    if (bare) {
+      simdjson::dom::parser parser;
+      simdjson::dom::element root;
+      _exit(parser.parse(body).get(root) ? 1 : 0);
+    }
+    auto data = std::make_unique<DataCode>();
+    _exit(loadDataFile(body, *data).ok ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_FirstLoadInAFreshProcess(benchmark::State& state, Case c) {
+  const std::optional<std::string> text = body(c);
+  if (!text) {
+    state.SkipWithError("no shipped data file in content/server/Velmar/php/");
+    return;
+  }
+  double load = 0, bare = 0;
+  for (auto _ : state) {
+    const double nothing = childCpuSeconds(std::string(), false);
+    load += childCpuSeconds(*text, false) - nothing;
+    bare += childCpuSeconds(*text, true) - nothing;
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["load_cpu_ms"] = 1e3 * load / iterations;
+  state.counters["bare_parse_cpu_ms"] = 1e3 * bare / iterations;
+}
+
+BENCHMARK_CAPTURE(BM_FirstLoadInAFreshProcess, shipped, Case::Shipped)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstLoadInAFreshProcess, shipped_grown_to_10MB, Case::Shipped10MB)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 constexpr size_t kHostileSize = size_t{64} << 20;
 

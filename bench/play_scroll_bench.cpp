@@ -136,6 +136,7 @@ void playFrame(benchmark::State& state, bool scrolling, Motion motion = Motion::
   for (int i = 0; i < 30; ++i) b.frame();  // warm the caches: fonts, texts, textures
   std::vector<double> samples;
   long long scroll_frames = 0;
+  const sdl::SceneRenderer::CacheCounts before = b.scene->cacheCounts();
   for (auto _ : state) {
     if (scrolling) b.keepScrolling();
     double t0 = threadSeconds();
@@ -144,9 +145,13 @@ void playFrame(benchmark::State& state, bool scrolling, Motion motion = Motion::
     scroll_frames += b.play->content_scroll ? 1 : 0;
   }
   bench::reportFrameTimes(state, samples);
-  // Frames that took the still bottom of the picture from the layer cache.
-  state.counters["cached_share"] =
-      static_cast<double>(b.scene->cacheCounts().reuses) / static_cast<double>(samples.size() + 30);
+  // Frames that took the still bottom of the picture from the layer cache, and frames drawn
+  // only where they changed.
+  const sdl::SceneRenderer::CacheCounts& after = b.scene->cacheCounts();
+  const double frames = static_cast<double>(std::max<size_t>(samples.size(), 1));
+  state.counters["cached_share"] = static_cast<double>(after.reuses - before.reuses) / frames;
+  state.counters["repainted_share"] =
+      static_cast<double>(after.repaints - before.repaints) / frames;
   if (scrolling)
     state.counters["scrolling_share"] =
         static_cast<double>(scroll_frames) / static_cast<double>(samples.size());

@@ -1,7 +1,7 @@
 # The browser build, configured by scripts/web.sh through emcmake: the desktop's own sources,
-# with the few back-end files that need libcurl, fontconfig, cpp-httplib or a run-time loaded
-# SDL2_mixer replaced by those in src/web/, linked statically against the libraries that
-# scripts/web_libs.sh built into KAIWA_WEB_PREFIX. The program, its data package and the page
+# with the few back-end files that need libcurl, fontconfig or cpp-httplib replaced by those in
+# src/web/, linked statically against the libraries that scripts/web_libs.sh built into
+# KAIWA_WEB_PREFIX. The program, its data package and the page
 # go to KAIWA_WEB_SITE.
 
 set(KAIWA_WEB_PREFIX "" CACHE PATH "the libraries built for WebAssembly")
@@ -18,7 +18,7 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
 file(GLOB_RECURSE WEB_SHARED_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp src/game/*.cpp
      src/bots/*.cpp)
 list(FILTER WEB_SHARED_SOURCES EXCLUDE REGEX
-     "/src/engine/(core/shared_library|net/curl_fetcher|net/curl_library|net/content_server|sdl/font_finder|sdl/mixer_library|sdl/desktop_shell)\\.cpp$")
+     "/src/engine/(core/shared_library|net/curl_fetcher|net/curl_library|net/content_server|sdl/font_finder|sdl/desktop_shell)\\.cpp$")
 file(GLOB WEB_OWN_SOURCES CONFIGURE_DEPENDS src/web/*.cpp)
 
 add_executable(kaiwa ${WEB_SHARED_SOURCES} ${WEB_OWN_SOURCES} ${KAIWA_EMBEDDED_SOURCES})
@@ -30,9 +30,9 @@ target_include_directories(kaiwa SYSTEM BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/src
 target_compile_options(kaiwa PRIVATE ${KAIWA_WARNINGS} -Wno-deprecated-experimental-coroutine ${KAIWA_WEB_OPT} -mtail-call
                        -include ${PROJECT_SOURCE_DIR}/src/web/compat/libcxx_compat.h)
 
-# SDL2_mixer by its path: emcc rewrites -lSDL2_mixer into its own downloading port.
+# The libraries by their paths: emcc rewrites some -l names into its own downloading ports.
 target_link_libraries(kaiwa PRIVATE
-  ${prefix}/lib/libSDL2_mixer.a ${prefix}/lib/libSDL2_ttf.a ${prefix}/lib/libfreetype.a
+  ${prefix}/lib/libSDL2_ttf.a ${prefix}/lib/libfreetype.a
   ${prefix}/lib/libpng16.a ${prefix}/lib/libz.a ${prefix}/lib/libSDL2.a
   ${prefix}/lib/libunibreak.a ${prefix}/lib/libsimdjson.a ${prefix}/lib/libsqlite3.a)
 

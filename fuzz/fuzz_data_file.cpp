@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fast.view() != portable.view() || fast.complete() != portable.complete()) std::abort();
   // A text parsed as it is must be one the pre-pass leaves as it is.
   static simdjson::dom::parser as_it_is;
+  static PaddedCopy copy;
   simdjson::dom::element root;
-  if (parsedAsItIs(as_it_is, body, root) && (!fast.complete() || fast.view() != body)) std::abort();
+  if (parsedAsItIs(as_it_is, body, copy, root) && (!fast.complete() || fast.view() != body))
+    std::abort();
 
   static DataFileLoader reused;  // buffers kept from earlier inputs, as in a long run
   auto first = std::make_unique<DataCode>();

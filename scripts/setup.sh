@@ -9,7 +9,7 @@ set -euo pipefail
 # Building and playing.
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libpng-dev libfontconfig-dev fontconfig fonts-noto-cjk libunibreak-dev
   libcurl4-openssl-dev ca-certificates libsimdjson-dev libsqlite3-dev
   libcpp-httplib-dev libcli11-dev libnotify4

@@ -103,15 +103,6 @@ if ! built sdl2_ttf; then
   done_with sdl2_ttf
 fi
 
-if ! built sdl2_mixer; then
-  echo "web libraries: SDL2_mixer (WAV only)"
-  mixer=$(fetch libsdl2-mixer libsdl2-mixer-)
-  cmake_lib "$mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF
-  done_with sdl2_mixer
-fi
-
 if ! built sqlite; then
   echo "web libraries: SQLite"
   sqlite=$(fetch sqlite3 sqlite3-)

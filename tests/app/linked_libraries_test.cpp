@@ -1,6 +1,7 @@
-// What the program and the tests link: SDL2_mixer, libnotify (with the GLib objects under
-// it) and libcurl (with its TLS chain) are loaded at run time by the code that needs them, so
-// none may come back as a dependency of the executables, where every start would map them.
+// What the program and the tests link: libnotify (with the GLib objects under it) and libcurl
+// (with its TLS chain) are loaded at run time by the code that needs them, and sound is mixed
+// by our own code, so none of them nor SDL2_mixer may come back as a dependency of the
+// executables, where every start would map them.
 
 #include <gtest/gtest.h>
 

@@ -175,7 +175,7 @@ class GameInBrowserTest(PageTest):
         self.assertTrue(near_white(rows[y][x * bpp:x * bpp + 3]), rows[y][x * bpp:x * bpp + 3])
         # The sound device opened and the title's music (re-encoded for the page) loaded.
         console = self.browser.console
-        self.assertTrue(any(l.startswith("audio: SDL2_mixer ") for l in console), console)
+        self.assertTrue(any(l.startswith("audio: mixing 22050 Hz mono on ") for l in console), console)
         self.assertFalse([l for l in console if l.startswith("audio: cannot load")])
 
     def test_a_high_dpi_screen_is_drawn_in_its_own_pixels_and_taps_land(self):

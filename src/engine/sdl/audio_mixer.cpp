@@ -11,7 +11,6 @@
 #include "engine/core/shared_library.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
-#include "engine/sdl/library_versions.h"
 
 namespace kaiwa::sdl {
 
@@ -47,31 +46,12 @@ void quietenAlsa() {
   (void)done;
 }
 
-// What the mixer asks the device for; the probe asks the same, so a device that passes it is
-// one the mixer can open. It is the format the game's sounds are made in (tools/make_sounds.py:
-// mono, 22050 Hz, 16 bit), and SDL converts the mix to whatever the device plays: a clip then
-// loads as its file's samples. Mixed at 44.1 kHz stereo, the 64-second music alone was held
-// as 11 MB, and its conversion took 35 MB at its peak. 512 samples are the latency 1024 had
-// at twice the rate.
-constexpr int kFrequency = 22050;
-constexpr Uint16 kFormat = AUDIO_S16SYS;
+// The device is asked for the mix's own format, and SDL converts to whatever it plays. 512
+// samples at 22050 Hz are 23 ms a buffer.
+constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 constexpr int kChannels = 1;
 constexpr int kSamples = 512;
 constexpr int kAllowedChanges = 0;
-
-// Opens and closes the default device: SDL2_mixer is loaded only when this works. The device
-// may still go away before the mixer opens it; that open is checked as well.
-bool deviceOpens() {
-  SDL_AudioSpec want{};
-  want.freq = kFrequency;
-  want.format = kFormat;
-  want.channels = kChannels;
-  want.samples = kSamples;  // no callback: a queued device, never fed
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, kAllowedChanges);
-  if (id == 0) return false;
-  SDL_CloseAudioDevice(id);
-  return true;
-}
 
 // Why there is no sound, from SDL's last error.
 std::string noDevice() {
@@ -86,8 +66,8 @@ bool safePath(const std::string& path) {
 }  // namespace
 
 AudioMixer::AudioMixer(std::string resource_root, Log& log, Device device,
-                       std::function<void()> before_open, std::string library_file)
-    : root_(std::move(resource_root)), log_(log), library_file_(std::move(library_file)) {
+                       std::function<void()> before_open)
+    : root_(std::move(resource_root)), log_(log) {
   if (device == Device::None) {
     log_.write("audio: off; the game runs silent");
     return;
@@ -120,6 +100,11 @@ void AudioMixer::joinOpener() {
   opener_ = nullptr;
 }
 
+void SDLCALL AudioMixer::feed(void* mix, Uint8* out, int bytes) {
+  static_cast<ChannelMix*>(mix)->mix(reinterpret_cast<int16_t*>(out),
+                                     static_cast<size_t>(bytes) / sizeof(int16_t));
+}
+
 void AudioMixer::openDevice() {
   if (before_open_) before_open_();
   quietenAlsa();
@@ -128,23 +113,24 @@ void AudioMixer::openDevice() {
     opening_ = Opening::Failed;
     return;
   }
-  auto fail = [this](std::string reason) {
-    failure_ = std::move(reason);
+  SDL_AudioSpec want{};
+  want.freq = kFrequency;
+  want.format = kFormat;
+  want.channels = kChannels;
+  want.samples = kSamples;
+  want.callback = &AudioMixer::feed;
+  want.userdata = &mix_;  // not touched by the game's thread until Open is published
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, kAllowedChanges);
+  if (id == 0) {
+    failure_ = noDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     opening_ = Opening::Failed;
-  };
-  if (!deviceOpens()) return fail(noDevice());
-  const Result<const MixerLibrary*> loaded = MixerLibrary::open(library_file_);
-  if (!loaded) return fail("no SDL2_mixer (" + loaded.reason() + ")");
-  const MixerLibrary* mix = *loaded;
-  if (mix->Mix_OpenAudioDevice(kFrequency, kFormat, kChannels, kSamples, nullptr,
-                               kAllowedChanges) != 0)
-    return fail(noDevice());
-  mix->Mix_AllocateChannels(0);
+    return;
+  }
   const char* driver = SDL_GetCurrentAudioDriver();
-  opened_ = "SDL2_mixer " + versionText(*mix->Mix_Linked_Version()) + " on " +
-            (driver ? driver : "an unnamed driver");
-  mix_ = mix;
+  opened_ = std::to_string(kFrequency) + " Hz mono on " + (driver ? driver : "an unnamed driver");
+  device_ = id;
+  SDL_PauseAudioDevice(id, 0);  // silence until a channel plays
   opening_ = Opening::Open;
 }
 
@@ -153,20 +139,27 @@ void AudioMixer::finishOpening() {
   const Opening result = opening_.exchange(Opening::Done);
   if (result == Opening::Open) {
     open_ = true;
-    log_.write("audio: " + opened_);
+    log_.write("audio: mixing " + opened_);
   } else if (result == Opening::Failed) {
     log_.write("audio: " + failure_ + "; the game runs silent");
   }
+}
+
+template <class F>
+auto AudioMixer::locked(F&& f) {
+  SDL_LockAudioDevice(device_);
+  struct Unlock {
+    SDL_AudioDeviceID id;
+    ~Unlock() { SDL_UnlockAudioDevice(id); }
+  } unlock{device_};
+  return f(mix_);
 }
 
 bool AudioMixer::ready() {
   const Opening state = opening_.load();
   if (state == Opening::Open || state == Opening::Failed) {
     finishOpening();
-    if (open_ && paused_) {
-      mix_->Mix_Pause(-1);
-      mixer_paused_ = true;
-    }
+    if (open_ && paused_) locked([](ChannelMix& m) { m.setPaused(true); });
   }
   return open_;
 }
@@ -180,47 +173,84 @@ bool AudioMixer::waitUntilReady() {
 AudioMixer::~AudioMixer() {
   joinOpener();
   if (!open_ && opening_.load() != Opening::Open) return;
-  mix_->Mix_HaltChannel(-1);
-  for (auto& [path, chunk] : chunks_)
-    if (chunk) mix_->Mix_FreeChunk(chunk);
-  mix_->Mix_CloseAudio();
+  // Closing waits for the callback to return; the clips and streams go after it.
+  SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* AudioMixer::clip(const std::string& path) {
-  auto it = chunks_.find(path);
-  if (it != chunks_.end()) return it->second;
-  Mix_Chunk* chunk = nullptr;
-  if (!safePath(path)) {
-    log_.warn("audio: refused clip path '" + path + "'");
-  } else {
-    const std::string file = root_ + "/" + path;
-    std::string why;
-    if (std::FILE* in = openRegularFile(file, &why)) {
-      if (SDL_RWops* rw = SDL_RWFromFP(in, SDL_TRUE)) {
-        chunk = mix_->Mix_LoadWAV_RW(rw, 1);
-      } else {
-        std::fclose(in);
-      }
-      if (!chunk) why = SDL_GetError();
-    }
-    if (!chunk) log_.warn("audio: cannot load " + path + ": " + why);
+std::unique_ptr<AudioMixer::Clip> AudioMixer::load(const std::string& path) {
+  const std::string file = root_ + "/" + path;
+  std::string why;
+  std::FILE* in = openRegularFile(file, &why);
+  if (!in) {
+    log_.warn("audio: cannot load " + path + ": " + why);
+    return nullptr;
   }
-  chunks_.emplace(path, chunk);
-  return chunk;
+  auto clip = std::make_unique<Clip>();
+  // A long plain PCM file is read as it plays; anything else (short, or encoded in a way only
+  // SDL knows) is read whole by SDL.
+  if (Result<WavLayout> layout = readWavLayout(in); layout && layout->data_bytes > kStreamAbove) {
+    std::fclose(in);
+    clip->streamed = true;
+    clip->file = file;
+    clip->layout = *layout;
+    return clip;
+  }
+  std::rewind(in);
+  SDL_RWops* rw = SDL_RWFromFP(in, SDL_TRUE);
+  if (!rw) {
+    std::fclose(in);
+    log_.warn(std::string("audio: cannot load ") + path + ": " + SDL_GetError());
+    return nullptr;
+  }
+  Result<std::vector<int16_t>> samples = loadWholeClip(rw, kFrequency);
+  if (!samples) {
+    log_.warn("audio: cannot load " + path + ": " + samples.reason());
+    return nullptr;
+  }
+  clip->samples = std::move(*samples);
+  return clip;
 }
 
-void AudioMixer::play(int index, AudioSource& source) {
-  Channel& ch = channels_[static_cast<size_t>(index)];
-  mix_->Mix_HaltChannel(index);
-  ch.started = false;
+const AudioMixer::Clip* AudioMixer::clip(const std::string& path) {
+  auto it = clips_.find(path);
+  if (it != clips_.end()) return it->second.get();
+  std::unique_ptr<Clip> loaded;
+  if (!safePath(path))
+    log_.warn("audio: refused clip path '" + path + "'");
+  else
+    loaded = load(path);
+  return clips_.emplace(path, std::move(loaded)).first->second.get();
+}
+
+void AudioMixer::halt(size_t index) {
+  Channel& ch = channels_[index];
+  locked([index](ChannelMix& m) { m.halt(index); });
+  ch.clip = nullptr;
+  ch.stream.reset();  // the mix no longer reads its ring
+}
+
+void AudioMixer::play(size_t index, AudioSource& source) {
+  halt(index);
+  Channel& ch = channels_[index];
   if (source.clip().empty()) return;  // an empty slot plays nothing
-  Mix_Chunk* chunk = clip(source.clip());
-  if (!chunk) return;
-  if (mix_->Mix_PlayChannelTimed(index, chunk, source.loop() ? -1 : 0, -1) != index) return;
-  ch.started = true;
-  if (mixer_paused_)
-    mix_->Mix_Pause(index);  // a channel started while suspended waits for the resume
+  const Clip* c = clip(source.clip());
+  if (!c) return;
+  if (!c->streamed) {
+    locked(
+        [&](ChannelMix& m) { m.play(index, c->samples.data(), c->samples.size(), source.loop()); });
+  } else {
+    Result<std::unique_ptr<WavStream>> stream =
+        WavStream::open(c->file, c->layout, source.loop(), kFrequency);
+    if (!stream) {
+      log_.warn("audio: cannot read " + source.clip() + ": " + stream.reason());
+      return;
+    }
+    ch.stream = std::move(*stream);
+    ch.path = source.clip();
+    locked([&](ChannelMix& m) { m.play(index, ch.stream->ring()); });
+  }
+  ch.clip = c;
 }
 
 void AudioMixer::sync(World& world) {
@@ -232,7 +262,7 @@ void AudioMixer::sync(World& world) {
     Channel& ch = channels_[i];
     if (!ch.bound) continue;
     if (!ch.source || std::find(sources.begin(), sources.end(), ch.source.get()) == sources.end()) {
-      mix_->Mix_HaltChannel(static_cast<int>(i));
+      halt(i);
       ch = Channel{};
     }
   }
@@ -246,73 +276,99 @@ void AudioMixer::sync(World& world) {
                         [](const Channel& c) { return !c.bound; });
       if (it == channels_.end()) {
         channels_.emplace_back();
-        mix_->Mix_AllocateChannels(static_cast<int>(channels_.size()));
+        const size_t count = channels_.size();
+        locked([count](ChannelMix& m) { m.resize(count); });
         it = std::prev(channels_.end());
       }
+      halt(static_cast<size_t>(it - channels_.begin()));
       *it = Channel{};
       it->source = handle;
       it->bound = true;
     }
-    const int index = static_cast<int>(it - channels_.begin());
+    const size_t index = static_cast<size_t>(it - channels_.begin());
     Channel& ch = *it;
     if (!s->activeAndAlive()) {
       // A source on a hidden object is silent, as a disabled player is.
-      if (ch.started) mix_->Mix_HaltChannel(index);
-      ch.started = false;
+      if (ch.clip) halt(index);
       ch.plays = s->playCount();
       ch.stops = s->stopCount();
       continue;
     }
-    const int volume = static_cast<int>(std::lround(s->volume() * MIX_MAX_VOLUME));
+    const int volume = static_cast<int>(std::lround(s->volume() * ChannelMix::kMaxVolume));
     if (volume != ch.volume) {
-      mix_->Mix_Volume(index, volume);
+      locked([&](ChannelMix& m) { m.setVolume(index, volume); });
       ch.volume = volume;
     }
     if (s->playCount() != ch.plays || s->stopCount() != ch.stops) {
       // Whatever happened since the last frame, the source's state says how it ended.
       ch.plays = s->playCount();
       ch.stops = s->stopCount();
-      if (s->isPlaying()) {
+      if (s->isPlaying())
         play(index, *s);
-      } else {
-        mix_->Mix_HaltChannel(index);
-        ch.started = false;
-      }
-    } else if (ch.started && !mixer_paused_ && !mix_->Mix_Playing(index)) {
-      ch.started = false;
+      else
+        halt(index);
+    } else if (locked([index](ChannelMix& m) { return m.takeEnded(index); })) {
+      ch.clip = nullptr;
+      ch.stream.reset();
       if (s->isPlaying()) s->finished();
+    }
+    if (ch.stream) {
+      if (Result<> filled = ch.stream->fill(); !filled)
+        log_.warn("audio: cannot read " + ch.path + ": " + filled.reason());
     }
   }
 }
 
 void AudioMixer::setPaused(bool paused) {
   paused_ = paused;
-  if (!ready() || paused == mixer_paused_) return;
-  mixer_paused_ = paused;
-  if (paused)
-    mix_->Mix_Pause(-1);
-  else
-    mix_->Mix_Resume(-1);
+  if (!ready()) return;
+  locked([paused](ChannelMix& m) { m.setPaused(paused); });
 }
 
 void AudioMixer::reclaim(World& world) {
   if (!ready()) return;
   std::set<std::string> used;
   for (AudioSource* s : sourcesOf(world)) used.insert(s->clip());
-  // A clip still sounding on a channel stays, whatever its source names now.
+  // A clip still sounding on a channel stays, whatever its source names now; only this thread
+  // starts a channel, so one that is silent now stays so.
+  std::set<const Clip*> sounding;
   for (size_t i = 0; i < channels_.size(); ++i)
-    if (mix_->Mix_Playing(static_cast<int>(i)))
-      if (Mix_Chunk* c = mix_->Mix_GetChunk(static_cast<int>(i)))
-        for (auto& [path, chunk] : chunks_)
-          if (chunk == c) used.insert(path);
-  for (auto it = chunks_.begin(); it != chunks_.end();) {
-    if (used.count(it->first)) {
+    if (channels_[i].clip && locked([i](ChannelMix& m) { return m.playing(i); }))
+      sounding.insert(channels_[i].clip);
+  for (auto it = clips_.begin(); it != clips_.end();) {
+    if (used.count(it->first) || (it->second && sounding.count(it->second.get()))) {
       ++it;
       continue;
     }
-    if (it->second) mix_->Mix_FreeChunk(it->second);
-    it = chunks_.erase(it);
+    for (Channel& ch : channels_)
+      if (ch.clip == it->second.get()) ch.clip = nullptr;
+    it = clips_.erase(it);
   }
+}
+
+bool AudioMixer::playing(size_t channel) {
+  if (!ready() || channel >= channels_.size()) return false;
+  return locked([channel](ChannelMix& m) { return m.playing(channel); });
+}
+
+int AudioMixer::volume(size_t channel) {
+  if (!ready() || channel >= channels_.size()) return 0;
+  return locked([channel](ChannelMix& m) { return m.volume(channel); });
+}
+
+bool AudioMixer::paused() {
+  if (!ready()) return false;
+  return locked([](ChannelMix& m) { return m.paused(); });
+}
+
+size_t AudioMixer::heldClips() const {
+  return static_cast<size_t>(std::count_if(
+      clips_.begin(), clips_.end(), [](const auto& c) { return c.second && !c.second->streamed; }));
+}
+
+size_t AudioMixer::streams() const {
+  return static_cast<size_t>(std::count_if(channels_.begin(), channels_.end(),
+                                           [](const Channel& c) { return c.stream != nullptr; }));
 }
 
 }  // namespace kaiwa::sdl

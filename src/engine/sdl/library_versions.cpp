@@ -1,7 +1,6 @@
 #include "engine/sdl/library_versions.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include "engine/sdl/png_file.h"
@@ -21,12 +20,8 @@ std::string text(const char* name, const SDL_version& v) {
 std::string libraryVersions() {
   SDL_version sdl;
   SDL_GetVersion(&sdl);
-  // SDL2_mixer is loaded later, and only with a sound device; its linked version goes in the
-  // audio line then.
-  SDL_version mixer;
-  SDL_MIXER_VERSION(&mixer);
   return text("SDL2", sdl) + ", " + text("SDL2_ttf", *TTF_Linked_Version()) + ", " +
-         pngLibraryVersion() + ", " + text("SDL2_mixer", mixer);
+         pngLibraryVersion();
 }
 
 std::string libraryVersions(const std::optional<FontMatch>& font) {

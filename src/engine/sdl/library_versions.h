@@ -11,9 +11,8 @@ namespace kaiwa::sdl {
 // "2.26.5"
 std::string versionText(const SDL_version& v);
 
-// "SDL2 2.26.5, SDL2_ttf 2.20.1, libpng 1.6.39, SDL2_mixer 2.6.2": the versions linked at
-// run time, for the start-up log line; SDL2_mixer's is the one the build was made against (it
-// is loaded only once a sound device opens).
+// "SDL2 2.26.5, SDL2_ttf 2.20.1, libpng 1.6.39": the versions linked at run time, for the
+// start-up log line.
 std::string libraryVersions();
 
 // The same, then the font file matched for Japanese text and its face:

@@ -62,21 +62,23 @@ struct RowOutcome {
   Kind kind = Kind::NULL_VALUE;
 };
 
+// A text of a row as read from the parser's buffer.
 using Cell = StoryTable::Piece;
+using Cells = Cell[df::kColumns];
 
-// The texts of one stage, all read before any is written: they mostly lie in one stretch of
-// the parser's string buffer, which the table then takes in a single copy.
-struct StageTexts {
-  Cell cells[StoryTable::kSize];  // left uninitialised; [0, count) are read, in entry order
-  size_t count = 0;
-  size_t total = 0;     // bytes of text in the cells read
-  bool ordered = true;  // the cells lie in the buffer in entry order, as rows and columns were met
-  std::vector<std::pair<int32_t, std::string_view>> hints;  // rows' optional "HINT" texts
+// The rows' optional "HINT" texts, with their rows, as they are met.
+using Hints = std::vector<std::pair<int32_t, std::string_view>>;
+
+// Room reused from stage to stage.
+struct StageScratch {
+  StoryTable::Filler filler;
+  Hints hints;
+  size_t last_text = 0;  // bytes of text the stage before took: stages are alike in size
 };
 
 // A string or null; false for any other kind.
 inline bool readCell(const DomTape& tape, size_t value, Cell& cell) {
-  if (tape.isString(value)) {
+  if (tape.isString(value)) [[likely]] {
     cell = {tape.chars(value), tape.length(value)};
     return true;
   }
@@ -120,21 +122,61 @@ inline int elementRow(const char* key, size_t length) {
   return row < df::kRows ? row : -1;
 }
 
-// A row's optional hint, for the row about to be stored: kept when it is a text, left out
-// otherwise (the checker says so of another kind); an empty one would show a blank hint.
-inline void readHint(const DomTape& tape, size_t value, StageTexts& texts) {
-  if (!tape.isString(value)) return;
-  const std::string_view s = tape.string(value);
-  if (!s.empty() && !overCap(kHintCap, s))
-    texts.hints.emplace_back(static_cast<int32_t>(texts.count / df::kColumns), s);
-}
-
 // What DomTape::head gives for a key of `length` bytes that begin with `word`.
 constexpr uint64_t headOf(uint32_t length, uint32_t word) {
   if constexpr (std::endian::native == std::endian::little)
     return length | uint64_t{word} << 32;
   else
     return uint64_t{length} << 32 | word;
+}
+
+// The key "element<row>" as DomTape::head gives it, and its bytes from the fifth on ("ent" and
+// the digits) as 8 bytes read there, with a mask for the bytes that belong to the key. A file
+// written in order names the row the loader waits for next, and two compares confirm it.
+struct RowKey {
+  uint64_t head;
+  uint64_t tail;
+  uint64_t mask;
+};
+
+constexpr std::array<RowKey, df::kRows> kRowKeys = [] {
+  std::array<RowKey, df::kRows> keys{};
+  for (int row = 0; row < df::kRows; ++row) {
+    std::array<char, 8> tail{'e', 'n', 't'};
+    std::array<char, 8> mask{'\xFF', '\xFF', '\xFF'};
+    size_t length = 3;
+    char digits[3];
+    int count = 0;
+    for (int n = row;; n /= 10) {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      if (n < 10) break;
+    }
+    while (count > 0) {
+      tail[length] = digits[--count];
+      mask[length++] = '\xFF';
+    }
+    keys[static_cast<size_t>(row)] = {
+        headOf(static_cast<uint32_t>(4 + length), wordOf('e', 'l', 'e', 'm')),
+        std::bit_cast<uint64_t>(tail), std::bit_cast<uint64_t>(mask)};
+  }
+  return keys;
+}();
+
+// Whether the key at `at` is "element<row>".
+inline bool isRowKey(const DomTape& tape, size_t at, int row) {
+  const RowKey& key = kRowKeys[static_cast<size_t>(row)];
+  if (tape.head(at) != key.head) return false;
+  uint64_t tail;
+  std::memcpy(&tail, tape.chars(at) + 4, sizeof tail);  // within the key and the padding after
+  return (tail & key.mask) == key.tail;
+}
+
+// A row's optional hint, for the row about to be stored: kept when it is a text, left out
+// otherwise (the checker says so of another kind); an empty one would show a blank hint.
+inline void readHint(const DomTape& tape, size_t value, int row, Hints& hints) {
+  if (!tape.isString(value)) return;
+  const std::string_view s = tape.string(value);
+  if (!s.empty() && !overCap(kHintCap, s)) hints.emplace_back(row, s);
 }
 
 constexpr uint64_t kColumnHeads[df::kColumns] = {
@@ -144,15 +186,14 @@ constexpr uint64_t kColumnHeads[df::kColumns] = {
 constexpr uint64_t kHintHead = headOf(4, wordOf('H', 'I', 'N', 'T'));
 
 // The common case: exactly the five columns, in order, each a string or null, and perhaps a
-// "HINT" holding a string or other one-word value after them. Takes nothing into `texts` and
-// returns false otherwise, for the general path to read the row. Such a row takes eleven or
-// thirteen tape words; each value is checked to be one word before the next key is read from
-// the word after it.
-inline bool readRowInOrder(const DomTape& tape, size_t row, StageTexts& texts) {
+// "HINT" holding a string or other one-word value after them. Returns false otherwise, for the
+// general path to read the row again. Such a row takes eleven or thirteen tape words; each value
+// is checked to be one word before the next key is read from the word after it.
+inline bool readRowInOrder(const DomTape& tape, size_t row, int number, Cells& cells,
+                           Hints& hints) {
   if (!tape.isObject(row)) return false;
   const size_t closing = tape.closing(row);
   if (closing != row + 11 && closing != row + 13) return false;
-  Cell cells[df::kColumns];
   for (int column = 0; column < df::kColumns; ++column) {
     const size_t key = row + 1 + 2 * static_cast<size_t>(column);
     if (tape.head(key) != kColumnHeads[column] || !readCell(tape, key + 1, cells[column]))
@@ -161,20 +202,19 @@ inline bool readRowInOrder(const DomTape& tape, size_t row, StageTexts& texts) {
   if (tape.chars(row + 1)[4] != 'X') return false;  // the fifth byte of "INDEX"
   if (closing == row + 13) {
     if (tape.head(row + 11) != kHintHead) return false;
-    readHint(tape, row + 12, texts);
+    readHint(tape, row + 12, number, hints);
   }
-  std::memcpy(texts.cells + texts.count, cells, sizeof cells);
-  texts.count += df::kColumns;
-  for (const Cell& cell : cells) texts.total += cell.size;
   return true;
 }
 
 // Any row: the first member of each column counts, others are ignored; reads the columns in
-// order up to the first that is missing or of the wrong kind.
-[[gnu::noinline]] RowOutcome readRowInGeneral(const DomTape& tape, size_t row, StageTexts& texts) {
+// order into `cells` up to the first that is missing or of the wrong kind, and says in `read`
+// how many it read.
+[[gnu::noinline]] RowOutcome readRowInGeneral(const DomTape& tape, size_t row, int number,
+                                              Cells& cells, int& read, Hints& hints) {
   using Status = RowOutcome::Status;
+  read = 0;
   if (!tape.isObject(row)) return {Status::NotObject, 0, tape.type(row)};
-  texts.ordered = false;  // the columns may have been written in any order
   std::array<size_t, df::kColumns> columns{};
   unsigned have = 0;
   bool has_hint = false;
@@ -182,7 +222,7 @@ inline bool readRowInOrder(const DomTape& tape, size_t row, StageTexts& texts) {
     const std::string_view key = tape.string(at);
     if (!has_hint && key == df::kHintKey) {
       has_hint = true;
-      readHint(tape, at + 1, texts);
+      readHint(tape, at + 1, number, hints);
       continue;
     }
     const int c = df::columnOf(key);
@@ -194,17 +234,10 @@ inline bool readRowInOrder(const DomTape& tape, size_t row, StageTexts& texts) {
   for (int c = 0; c < df::kColumns; ++c) {
     if (!(have & (1u << c))) return {Status::MissingColumn, c, Kind::NULL_VALUE};
     const size_t value = columns[static_cast<size_t>(c)];
-    Cell& cell = texts.cells[texts.count];
-    if (!readCell(tape, value, cell)) return {Status::WrongKind, c, tape.type(value)};
-    ++texts.count;
-    texts.total += cell.size;
+    if (!readCell(tape, value, cells[c])) return {Status::WrongKind, c, tape.type(value)};
+    read = c + 1;
   }
   return {};
-}
-
-inline RowOutcome readRow(const DomTape& tape, size_t row, StageTexts& texts) {
-  if (readRowInOrder(tape, row, texts)) return {};
-  return readRowInGeneral(tape, row, texts);
 }
 
 [[gnu::cold]] std::string rowError(const std::string& stage_key, int row,
@@ -226,56 +259,33 @@ inline RowOutcome readRow(const DomTape& tape, size_t row, StageTexts& texts) {
   return {};
 }
 
-// Hands the texts read to the table. In a file written in order they lie one after another in
-// the parser's string buffer, with only the keys (and the parser's few bytes around every
-// string) between them, and the table takes that stretch in one copy. Members the format
-// ignores may lie there too, so when the stretch holds much more than texts and keys the
-// texts are gathered first.
-void storeStage(const StageTexts& texts, StoryTable& table) {
-  const char* begin = nullptr;
-  const char* finish = nullptr;
-  if (texts.ordered) {
-    // The first and the last cell with a text bound them all.
-    size_t first = 0;
-    while (first < texts.count && !texts.cells[first].data) ++first;
-    size_t last = texts.count;
-    while (last > first && !texts.cells[last - 1].data) --last;
-    if (first < last) {
-      begin = texts.cells[first].data;
-      finish = texts.cells[last - 1].data + texts.cells[last - 1].size;
-    }
-  } else {
-    for (size_t c = 0; c < texts.count; ++c) {
-      const Cell& cell = texts.cells[c];
-      if (!cell.data) continue;
-      if (!begin || cell.data < begin) begin = cell.data;
-      if (!finish || cell.data + cell.size > finish) finish = cell.data + cell.size;
-    }
+// The first text of a row over its column's cap, said as a message; empty when all fit.
+[[gnu::cold, gnu::noinline]] std::string capsProblem(const std::string& stage_key, int row,
+                                                     const Cells& cells) {
+  for (int c = 0; c < df::kColumns; ++c) {
+    const std::string_view text(cells[c].data ? cells[c].data : "", cells[c].size);
+    std::optional<std::string> problem =
+        c == DataCode::COLUMN_SEL ? candidatesOverCap(text) : overCap(columnCap(c), text);
+    if (problem)
+      return stage_key + " " + rowName(row) + " " +
+             std::string(df::kColumnKeys[static_cast<size_t>(c)]) + ": " + *problem;
   }
-  const size_t total = texts.total;
-  const auto stretch = static_cast<size_t>(finish - begin);
-  constexpr size_t kPerEntry = 64;  // room for a key and the parser's bytes around two strings
-  if (stretch <= 2 * total + kPerEntry * texts.count + 4096) {
-    table.assign(std::string_view(begin, stretch), texts.cells, texts.count);
-    return;
-  }
-  std::string gathered;
-  gathered.reserve(total);
-  auto cells = std::make_unique_for_overwrite<Cell[]>(texts.count);
-  for (size_t c = 0; c < texts.count; ++c) {
-    const Cell& cell = texts.cells[c];
-    cells[c] = cell;
-    if (!cell.data) continue;
-    cells[c].data = gathered.data() + gathered.size();
-    gathered.append(cell.data, cell.size);
-  }
-  table.assign(gathered, cells.get(), texts.count);
+  return {};
+}
+
+// Whether a row may hold a text over its cap: false when every text has no more bytes than
+// its cap has characters (for the candidates, than one candidate may have), the common case.
+inline bool mayBeOverCaps(const Cells& cells) {
+  static_assert(DataCode::COLUMN_MES == 3 && DataCode::COLUMN_SEL == 4);
+  constexpr size_t kNumber = kNumberTextCap.characters;
+  return (cells[0].size > kNumber) | (cells[1].size > kNumber) | (cells[2].size > kNumber) |
+         (cells[3].size > kMessageCap.characters) | (cells[4].size > kCandidateCap.characters);
 }
 
 // Empty on success, else what went wrong.
 // `scratch` is room for the stage's texts, reused from stage to stage.
 std::string loadStage(int stage, const DomTape& tape, size_t value, StoryTable& table,
-                      std::map<int32_t, std::string>& hints, StageTexts& scratch) {
+                      std::map<int32_t, std::string>& hints, StageScratch& scratch) {
   const std::string stage_key(df::slotKey(df::kSlotStory + stage));
   if (!tape.isObject(value))
     return inQuotes(stage_key) + " is " + jsonKindName(tape.type(value)) + ", expected an object";
@@ -285,66 +295,60 @@ std::string loadStage(int stage, const DomTape& tape, size_t value, StoryTable& 
   // order is the moment it is met.
   std::array<uint32_t, df::kRows> rows;
   std::bitset<df::kRows> found;
-  StageTexts* const texts = &scratch;
-  texts->count = 0;
-  texts->total = 0;
-  texts->ordered = true;
-  texts->hints.clear();
+  size_t waiting = 0;  // rows met before their turn and not read yet
+  StoryTable::Filler& filler = scratch.filler;
+  filler.begin(std::max<size_t>(4096, scratch.last_text + scratch.last_text / 4));
+  scratch.hints.clear();
   int next = 0;
   std::string error;
-  auto fail = [&](int row, const RowOutcome& outcome) {
-    error = rowError(stage_key, row, outcome);
-    return false;
-  };
-  // The row just read must hold no text longer than its column's cap. A row that does is
-  // taken back out, so that its text is never copied into the table.
-  auto withinCaps = [&](int row) {
-    const Cell* cells = texts->cells + texts->count - df::kColumns;
-    for (int c = 0; c < df::kColumns; ++c) {
-      const Cell& cell = cells[c];
-      if (cell.size <= kNumberTextCap.characters) continue;  // below every cap: the common case
-      const std::string_view text(cell.data, cell.size);
-      std::optional<std::string> problem =
-          c == DataCode::COLUMN_SEL ? candidatesOverCap(text) : overCap(columnCap(c), text);
-      if (!problem) continue;
-      error = stage_key + " " + rowName(row) + " " +
-              std::string(df::kColumnKeys[static_cast<size_t>(c)]) + ": " + *problem;
-      for (int d = 0; d < df::kColumns; ++d) texts->total -= cells[d].size;
-      texts->count -= df::kColumns;
-      return false;
+  // Reads row `next`; false on a failure. The texts go straight into the table's filler: the
+  // columns read before a missing or wrong one, as if each entry were stored on reading, but
+  // nothing of a row with a text over its cap.
+  auto readNext = [&](size_t row) __attribute__((always_inline)) {
+    Cells cells;
+    if (!readRowInOrder(tape, row, next, cells, scratch.hints)) {
+      int read = 0;
+      const RowOutcome outcome = readRowInGeneral(tape, row, next, cells, read, scratch.hints);
+      if (outcome.status != RowOutcome::Status::Read) {
+        filler.addPadded(cells, static_cast<size_t>(read));
+        error = rowError(stage_key, next, outcome);
+        return false;
+      }
     }
-    return true;
-  };
-  // Reads `row`, and then every row after it that was met earlier; false on a failure.
-  auto readFrom = [&](size_t row) {
-    if (RowOutcome outcome = readRow(tape, row, *texts); outcome.status != RowOutcome::Status::Read)
-      return fail(next, outcome);
-    if (!withinCaps(next)) return false;
-    for (++next; next < df::kRows && found[static_cast<size_t>(next)]; ++next) {
-      texts->ordered = false;  // a row met earlier than the ones before it
-      const RowOutcome outcome = readRow(tape, rows[static_cast<size_t>(next)], *texts);
-      if (outcome.status != RowOutcome::Status::Read) return fail(next, outcome);
-      if (!withinCaps(next)) return false;
+    if (mayBeOverCaps(cells)) {
+      error = capsProblem(stage_key, next, cells);
+      if (!error.empty()) return false;
     }
+    filler.addPadded(cells, df::kColumns);
+    ++next;
     return true;
   };
   for (size_t at = value + 1, closing = tape.closing(value); at < closing;
        at = tape.after(at + 1)) {
-    const int row = elementRow(tape.chars(at), tape.length(at));
-    if (row < next || found[static_cast<size_t>(row)]) continue;  // not a row, or a repeat
-    if (row == next) {
-      if (!readFrom(at + 1)) break;
-    } else {
-      found.set(static_cast<size_t>(row));
-      rows[static_cast<size_t>(row)] = static_cast<uint32_t>(at + 1);
+    int row = next;
+    if (next >= df::kRows || !isRowKey(tape, at, next)) {
+      row = elementRow(tape.chars(at), tape.length(at));
+      if (row < next || found[static_cast<size_t>(row)]) continue;  // not a row, or a repeat
+      if (row != next) {
+        found.set(static_cast<size_t>(row));
+        rows[static_cast<size_t>(row)] = static_cast<uint32_t>(at + 1);
+        ++waiting;
+        continue;
+      }
     }
+    bool ok = readNext(at + 1);
+    // Then every row after it that was met earlier.
+    for (; ok && waiting && next < df::kRows && found[static_cast<size_t>(next)]; --waiting)
+      ok = readNext(rows[static_cast<size_t>(next)]);
+    if (!ok) break;
   }
   if (error.empty() && next < df::kRows)
     error = stage_key + ": " + inQuotes(rowName(next)) + " is missing";
-  // Whatever was read before a failure is stored, as if each entry had been stored on reading.
-  storeStage(*texts, table);
+  scratch.last_text = filler.textSize();
+  filler.finish(table);
   hints.clear();
-  for (const auto& [row, text] : texts->hints) hints.emplace(row, std::string(text));
+  // Met in row order, so each goes at the end.
+  for (const auto& [row, text] : scratch.hints) hints.emplace_hint(hints.end(), row, text);
   return error;
 }
 
@@ -370,7 +374,8 @@ std::string loadNumber(const df::NumberTunable& tunable, const DomTape& tape, si
   return {};
 }
 
-std::string loadDocument(const DomTape& tape, DataCode& data) {
+// `scratch` is the loader's room for the stages, kept from load to load.
+std::string loadDocument(const DomTape& tape, DataCode& data, StageScratch& scratch) {
   constexpr size_t root = DomTape::kRoot;
   if (!tape.isObject(root))
     return std::string("the top level is ") + jsonKindName(tape.type(root)) +
@@ -388,13 +393,13 @@ std::string loadDocument(const DomTape& tape, DataCode& data) {
   }
   auto missing = [](int slot) { return inQuotes(df::slotKey(slot)) + " is missing"; };
 
-  auto scratch = std::make_unique_for_overwrite<StageTexts>();
+  scratch.last_text = 0;
   for (int stage = 0; stage < df::kStages; ++stage) {
     const int slot = df::kSlotStory + stage;
     if (!found[static_cast<size_t>(slot)]) return missing(slot);
     std::string error =
         loadStage(stage, tape, slots[static_cast<size_t>(slot)], *data.storyTable(stage),
-                  data.DATA_HINTS[static_cast<size_t>(stage)], *scratch);
+                  data.DATA_HINTS[static_cast<size_t>(stage)], scratch);
     if (!error.empty()) return error;
   }
   auto loadText = [&](int slot, DataCode::Text& target, const TextCap& cap) -> std::string {
@@ -446,6 +451,8 @@ std::string loadDocument(const DomTape& tape, DataCode& data) {
 
 struct DataFileLoader::Impl {
   simdjson::dom::parser parser;
+  PaddedCopy copy;
+  StageScratch scratch;
 };
 
 DataFileLoader::DataFileLoader() : impl_(std::make_unique<Impl>()) {}
@@ -453,7 +460,7 @@ DataFileLoader::~DataFileLoader() = default;
 
 LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
   element root;
-  if (!parsedAsItIs(impl_->parser, body, root)) {
+  if (!parsedAsItIs(impl_->parser, body, impl_->copy, root)) {
     // The pre-passed text is needed only by the parse: the document keeps its own copy of
     // every string.
     const PrePassedText text(body);
@@ -465,7 +472,7 @@ LoadResult DataFileLoader::load(std::string_view body, DataCode& data) {
       return {false, failure->what + where + ": " + failure->detail};
     }
   }
-  std::string error = loadDocument(DomTape(impl_->parser.doc), data);
+  std::string error = loadDocument(DomTape(impl_->parser.doc), data, impl_->scratch);
   if (!error.empty()) return {false, std::move(error)};
   return {true, {}};
 }

@@ -3,8 +3,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kaiwa::game {
 
@@ -125,6 +130,12 @@ size_t elementsPastAllowanceBytewise(std::string_view text, size_t from, size_t 
   return std::string_view::npos;
 }
 
+// Counts whole 64-byte blocks from text[i] on into `count`, carrying the string state in
+// `inside`, and stops at the block that would take the count past `allowance` (or when less
+// than a block is left), returning its offset.
+using BlockCount = size_t (*)(std::string_view text, size_t i, size_t allowance, size_t& count,
+                              unsigned& inside);
+
 #if defined(__SSE2__)
 // One bit per byte of the 64 at `p` that equals `c`.
 inline uint64_t bitsEqual(const char* p, char c) {
@@ -144,42 +155,139 @@ inline uint64_t prefixXor(uint64_t bits) {
   for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
   return bits;
 }
-#endif
 
-}  // namespace
-
-// The count as above, 64 bytes at a time where the processor has the vector instructions;
-// the block that crosses the allowance is counted again byte by byte to find the element.
-size_t elementsPastAllowance(std::string_view text, size_t allowance) {
-  size_t count = 0;
-  unsigned inside = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
+size_t countBlocksSse2(std::string_view text, size_t i, size_t allowance, size_t& count,
+                       unsigned& inside) {
   for (; i + 64 <= text.size(); i += 64) {
     const char* p = text.data() + i;
     const uint64_t quotes = bitsEqual(p, '"');
     const uint64_t structurals =
         bitsEqual(p, ',') | bitsEqual(p, ':') | bitsEqual(p, '[') | bitsEqual(p, '{');
     const uint64_t in_string = prefixXor(quotes) ^ (inside ? ~uint64_t{0} : 0);
-    const size_t block = static_cast<size_t>(__builtin_popcountll(quotes & in_string) +
-                                             __builtin_popcountll(structurals & ~in_string));
-    if (count + block > allowance)
-      return elementsPastAllowanceBytewise(text, i, i + 64, allowance, inside, count);
+    const size_t block = static_cast<size_t>(std::popcount(quotes & in_string) +
+                                             std::popcount(structurals & ~in_string));
+    if (count + block > allowance) return i;
     count += block;
     inside = static_cast<unsigned>(in_string >> 63);
   }
+  return i;
+}
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KAIWA_COUNT_AVX2 1
+// One bit per byte of a 64-byte block, from the byte-wise compares of its two halves.
+[[gnu::target("avx2")]] inline uint64_t maskOf(__m256i lo, __m256i hi) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(lo))) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+}
+
+// All ones in the bytes of `v` that equal one of the four.
+[[gnu::target("avx2")]] inline __m256i structuralBytes(__m256i v, __m256i a, __m256i b, __m256i c,
+                                                       __m256i d) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(v, b)),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(v, c), _mm256_cmpeq_epi8(v, d)));
+}
+
+// The same with 32-byte vectors, a carry-less multiply for the string state and the popcount
+// instruction: above the fixed allowance every byte of a large file goes through this loop,
+// and the baseline build's popcount is a library call.
+[[gnu::target("avx2,pclmul,popcnt")]] size_t countBlocksAvx2(std::string_view text, size_t i,
+                                                             size_t allowance, size_t& count,
+                                                             unsigned& inside) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i colon = _mm256_set1_epi8(':');
+  const __m256i bracket = _mm256_set1_epi8('[');
+  const __m256i brace = _mm256_set1_epi8('{');
+  const __m128i all_ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (; i + 64 <= text.size(); i += 64) {
+    const char* p = text.data() + i;
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const uint64_t quotes = maskOf(_mm256_cmpeq_epi8(lo, quote), _mm256_cmpeq_epi8(hi, quote));
+    const uint64_t structurals = maskOf(structuralBytes(lo, comma, colon, bracket, brace),
+                                        structuralBytes(hi, comma, colon, bracket, brace));
+    // Multiplying by all ones without carries is the prefix XOR of the quote bits.
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), all_ones, 0);
+    const uint64_t in_string =
+        static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ (inside ? ~uint64_t{0} : 0);
+    const auto block = static_cast<size_t>(_mm_popcnt_u64(quotes & in_string) +
+                                           _mm_popcnt_u64(structurals & ~in_string));
+    if (count + block > allowance) return i;
+    count += block;
+    inside = static_cast<unsigned>(in_string >> 63);
+  }
+  return i;
+}
+#endif
+
+BlockCount blockCount(PrePassedText::Kernel kernel) {
+#if KAIWA_COUNT_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+                           __builtin_cpu_supports("popcnt");
+  if (avx2 && kernel == PrePassedText::Kernel::Fastest) return countBlocksAvx2;
+#else
+  (void)kernel;
+#endif
+#if defined(__SSE2__)
+  return countBlocksSse2;
+#else
+  return [](std::string_view, size_t i, size_t, size_t&, unsigned&) { return i; };
+#endif
+}
+
+}  // namespace
+
+// The count as above, 64 bytes at a time where the processor has the vector instructions;
+// the block that crosses the allowance is counted again byte by byte to find the element.
+size_t elementsPastAllowance(std::string_view text, size_t allowance,
+                             PrePassedText::Kernel kernel) {
+  size_t count = 0;
+  unsigned inside = 0;
+  const size_t i = blockCount(kernel)(text, 0, allowance, count, inside);
   return elementsPastAllowanceBytewise(text, i, text.size(), allowance, inside, count);
 }
 
-bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original,
+bool PaddedCopy::copyUnlessBackslash(std::string_view text) {
+  const size_t n = text.size();
+  if (capacity_ < n + simdjson::SIMDJSON_PADDING) {
+    capacity_ = n + simdjson::SIMDJSON_PADDING;
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  }
+  size_ = 0;
+  const char* in = text.data();
+  char* out = buffer_.get();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // One pass instead of a search for a backslash and then a copy.
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; i + 64 <= n; i += 64) {
+    __m128i found = _mm_setzero_si128();
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * part));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * part), bytes);
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, backslash));
+    }
+    if (_mm_movemask_epi8(found)) return false;
+  }
+#endif
+  const std::string_view rest = text.substr(i);
+  if (rest.find('\\') != std::string_view::npos) return false;
+  if (!rest.empty()) std::memcpy(out + i, rest.data(), rest.size());
+  std::memset(out + n, 0, simdjson::SIMDJSON_PADDING);
+  size_ = n;
+  return true;
+}
+
+bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original, PaddedCopy& copy,
                   simdjson::dom::element& root) {
-  if (original.starts_with("\xEF\xBB\xBF") || original.find('\\') != std::string_view::npos)
-    return false;
+  if (original.starts_with("\xEF\xBB\xBF")) return false;
   // A text longer than its element allowance is counted first, by parseDataJson.
   if (original.size() > jsonElementAllowance(original.size())) return false;
-  // The body has no padding after it, so the parser copies it into its own padded buffer.
-  return !parser.parse(original.data(), original.size(), true).get(root);
+  if (!copy.copyUnlessBackslash(original)) return false;
+  return !parser.parse(copy.data(), copy.size(), false).get(root);
 }
 
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,

@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,18 +47,37 @@ struct JsonFailure {
 std::optional<JsonFailure> parseDataJson(simdjson::dom::parser& parser, const PrePassedText& text,
                                          std::string_view original, simdjson::dom::element& root);
 
+// A copy of a text with the parser's padding after it, kept from load to load so that its
+// pages are not fresh every time.
+class PaddedCopy {
+ public:
+  // Copies `text` when it holds no backslash and says whether it did; the copy stops at the
+  // first block of 64 bytes with a backslash, for a text the pre-pass must take.
+  bool copyUnlessBackslash(std::string_view text);
+  const char* data() const { return buffer_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
 // Parses `original` as it is when the pre-pass would leave it so, and says whether that went
 // well: a text without a backslash or a byte order mark passes unchanged unless a string holds
-// a raw control character, which the parser refuses. Skips the pre-pass's copy of the whole
-// file for the common file; on false (also for a text long enough that its elements must be
+// a raw control character, which the parser refuses. Skips the pre-pass for the common file
+// (the one copy it makes, into `copy`, is the one the parser needs for its padding, and looks
+// for backslashes on the way); on false (also for a text long enough that its elements must be
 // counted first) the caller takes the text through parseDataJson, whose messages place any
 // fault.
-bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original,
+bool parsedAsItIs(simdjson::dom::parser& parser, std::string_view original, PaddedCopy& copy,
                   simdjson::dom::element& root);
 
 // Offset in a pre-passed text of the element (string, number or other scalar, counted by the
 // bracket, comma or colon before it) that takes the count past `allowance`, or npos.
-size_t elementsPastAllowance(std::string_view text, size_t allowance);
+// `kernel` picks the block counter as for the pre-pass (tests compare the two).
+size_t elementsPastAllowance(std::string_view text, size_t allowance,
+                             PrePassedText::Kernel kernel = PrePassedText::Kernel::Fastest);
 
 // "a string", "an object", "a number", ... for messages about wrong kinds.
 const char* jsonKindName(simdjson::dom::element_type type);

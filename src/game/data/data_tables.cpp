@@ -1,6 +1,9 @@
 #include "game/data/data_tables.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "engine/text/utf8.h"
 #include "game/data/number_parse.h"
@@ -19,75 +22,115 @@ std::string callText(const char* getter, int32_t stage, int32_t index) {
   return std::string(getter) + "(" + std::to_string(stage) + ", " + std::to_string(index) + ")";
 }
 
+[[noreturn]] void tooMuchText() {
+  throw std::length_error("a story table cannot hold more than " +
+                          std::to_string(StoryTable::kMaxText) + " bytes of text");
+}
+
+// A buffer of at least `needed` bytes holding the first `used` of `text`; the capacity at least
+// doubles, so that texts appended one by one cost linear time.
+std::unique_ptr<char[]> grownBuffer(const std::unique_ptr<char[]>& text, size_t used,
+                                    size_t& capacity, size_t needed) {
+  constexpr size_t kMost = StoryTable::kMaxText + StoryTable::Filler::kBlock;
+  capacity = std::max({needed, std::min(2 * capacity, kMost), size_t{256}});
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used) std::memcpy(grown.get(), text.get(), used);
+  return grown;
+}
+
 }  // namespace
 
 void StoryTable::set(size_t index, std::string_view text) {
   Slot& slot = slots_[index];
-  const size_t old_length = slot.length;
+  const uint32_t old_length = slot.length;
+  if (text.size() > kMaxText - size_) tooMuchText();
   // Appended before the old text is released: `text` may lie in this table's own buffer,
-  // which a release can rebuild.
-  slot.offset = text_.size();
-  slot.length = text.size();
-  text_.append(text);
+  // which both a growth and a release rebuild.
+  if (capacity_ - size_ < text.size()) {
+    std::unique_ptr<char[]> grown = grownBuffer(text_, size_, capacity_, size_ + text.size());
+    if (!text.empty()) std::memcpy(grown.get() + size_, text.data(), text.size());
+    text_ = std::move(grown);
+  } else if (!text.empty()) {
+    std::memmove(text_.get() + size_, text.data(), text.size());
+  }
+  slot = {static_cast<uint32_t>(size_), static_cast<uint32_t>(text.size())};
+  size_ += text.size();
   if (old_length != kNoText) release(old_length);
 }
 
 void StoryTable::setNoText(size_t index) {
   Slot& slot = slots_[index];
-  const size_t old_length = slot.length;
+  const uint32_t old_length = slot.length;
   slot.length = kNoText;
   if (old_length != kNoText) release(old_length);
 }
 
 void StoryTable::release(size_t length) {
   dead_ += length;
-  if (dead_ <= 4096 || dead_ <= text_.size() / 2) return;
-  std::string live;
-  live.reserve(text_.size() - dead_);
+  if (dead_ <= 4096 || dead_ <= size_ / 2) return;
+  const size_t live_size = size_ - dead_;
+  auto live = std::make_unique_for_overwrite<char[]>(std::max(live_size, size_t{1}));
+  size_t at = 0;
   for (Slot& slot : slots_) {
     if (slot.length == kNoText) continue;
-    const size_t offset = live.size();
-    live.append(text_, slot.offset, slot.length);
-    slot.offset = offset;
+    std::memcpy(live.get() + at, text_.get() + slot.offset, slot.length);
+    slot.offset = static_cast<uint32_t>(at);
+    at += slot.length;
   }
   text_ = std::move(live);
+  size_ = at;
+  capacity_ = std::max(live_size, size_t{1});
   dead_ = 0;
 }
 
-void StoryTable::assign(std::string_view source, const Piece* pieces, size_t count) {
-  count = std::min(count, kSize);
+void StoryTable::Filler::begin(size_t bytes) {
+  count_ = 0;
+  size_ = 0;
+  if (!text_ || capacity_ < bytes + kBlock) {
+    capacity_ = 0;
+    text_ = grownBuffer(text_, 0, capacity_, bytes + kBlock);
+  }
+}
+
+void StoryTable::Filler::grow(size_t length) {
+  if (length > kMaxText - size_) tooMuchText();
+  text_ = grownBuffer(text_, size_, capacity_, size_ + length + kBlock);
+}
+
+void StoryTable::Filler::add(const char* data, uint32_t length) {
+  Slot& slot = slots_[count_++];
+  if (!data) {
+    slot = Slot{};
+    return;
+  }
+  if (capacity_ - size_ < length + kBlock) grow(length);
+  if (length) std::memcpy(text_.get() + size_, data, length);
+  slot = {static_cast<uint32_t>(size_), length};
+  size_ += length;
+}
+
+void StoryTable::Filler::finish(StoryTable& table) {
+  // Everything that may fail comes first, so that the table is changed whole or not at all.
   size_t kept = 0;
-  for (size_t i = count; i < kSize; ++i)
-    if (slots_[i].length != kNoText) kept += slots_[i].length;
-  std::string text;
-  text.reserve(source.size() + kept);
-  text.append(source);
-  // Compared as addresses: a piece need not point into the source at all.
-  const auto begin = reinterpret_cast<uintptr_t>(source.data());
-  for (size_t i = 0; i < count; ++i) {
-    const Piece& piece = pieces[i];
+  for (size_t i = count_; i < kSize; ++i)
+    if (table.slots_[i].length != kNoText) kept += table.slots_[i].length;
+  if (capacity_ - size_ < kept + kBlock) grow(kept);
+  for (size_t i = count_; i < kSize; ++i) {
     Slot& slot = slots_[i];
-    const uintptr_t at = reinterpret_cast<uintptr_t>(piece.data) - begin;
-    if (!piece.data) {
-      slot.length = kNoText;
-    } else if (at <= source.size() && piece.size <= source.size() - at) {
-      slot.offset = static_cast<size_t>(at);
-      slot.length = piece.size;
-    } else {
-      slot.offset = text.size();
-      slot.length = piece.size;
-      text.append(piece.data, piece.size);
-    }
-  }
-  for (size_t i = count; i < kSize; ++i) {
-    Slot& slot = slots_[i];
+    slot = table.slots_[i];
     if (slot.length == kNoText) continue;
-    const size_t offset = text.size();
-    text.append(text_, slot.offset, slot.length);
-    slot.offset = offset;
+    if (slot.length) std::memcpy(text_.get() + size_, table.text_.get() + slot.offset, slot.length);
+    slot.offset = static_cast<uint32_t>(size_);
+    size_ += slot.length;
   }
-  text_ = std::move(text);
-  dead_ = 0;
+  std::memcpy(table.slots_.data(), slots_, sizeof slots_);
+  table.text_ = std::move(text_);
+  table.size_ = size_;
+  table.capacity_ = capacity_;
+  table.dead_ = 0;
+  count_ = 0;
+  size_ = 0;
+  capacity_ = 0;
 }
 
 DataCode::StoryTable* DataCode::storyTable(int32_t stage) {

@@ -13,7 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,20 +25,26 @@
 namespace kaiwa::game {
 
 // One stage's story table: 1280 entries (256 rows of 5), each a text or no text. The texts
-// share one buffer, so the loader fills a table with a single copy rather than 1280 separate
-// strings; that is most of what keeps the whole load of the data file near the cost of its
-// JSON parse. A view read from the table stays valid until the table is next written.
+// share one buffer that holds nothing else, so a table costs its texts and 8 bytes an entry.
+// The loader fills a table through a Filler, which gathers the texts as it reads them and hands
+// the table its new buffer at the end; that is most of what keeps the whole load of the data
+// file near the cost of its JSON parse. A view read from the table stays valid until the table
+// is next written. Tables are neither copied nor moved: DataCode holds them in place.
 class StoryTable {
  public:
   static constexpr size_t kSize = 1280;
+  // All texts of a table together, in bytes: offsets are 32-bit. The loader's caps keep a table
+  // under a few megabytes; set() refuses to go past this with std::length_error.
+  static constexpr size_t kMaxText = uint32_t{0xFFFFFFFE};
   using Entry = std::optional<std::string_view>;
 
-  // A text inside a larger buffer, for assign(); a null data pointer stands for no text. Plain
-  // (no default values), so that the loader's array of 1280 of them costs nothing to create.
+  // A text inside a larger buffer; a null data pointer stands for no text. Plain (no default
+  // values), so that an array of them costs nothing to create.
   struct Piece {
     const char* data;
     uint32_t size;
   };
+  class Filler;
 
   StoryTable() = default;
   StoryTable(const StoryTable&) = delete;
@@ -44,9 +52,9 @@ class StoryTable {
 
   size_t size() const { return kSize; }
   Entry operator[](size_t index) const {
-    const Slot& slot = slots_[index];
+    const Slot slot = slots_[index];
     if (slot.length == kNoText) return std::nullopt;
-    return std::string_view(text_.data() + slot.offset, slot.length);
+    return std::string_view(text_.get() + slot.offset, slot.length);
   }
 
   void set(size_t index, std::string_view text);
@@ -60,24 +68,91 @@ class StoryTable {
   void set(size_t index, const std::string& text) { set(index, std::string_view(text)); }
   void setNoText(size_t index);
 
-  // Sets entries 0 .. pieces.size()-1 at once; the others keep their texts. `source` is copied
-  // whole, bytes no entry uses included, and every piece must lie inside it (one that does not
-  // is copied on its own).
-  void assign(std::string_view source, const Piece* pieces, size_t count);
-
  private:
-  static constexpr size_t kNoText = static_cast<size_t>(-1);
+  static constexpr uint32_t kNoText = 0xFFFFFFFF;
   struct Slot {
-    size_t offset = 0;
-    size_t length = kNoText;
+    uint32_t offset = 0;
+    uint32_t length = kNoText;
   };
 
   // An overwritten text stays in the buffer until enough of it is dead to be worth a copy.
   void release(size_t length);
 
   std::array<Slot, kSize> slots_{};
-  std::string text_;
+  std::unique_ptr<char[]> text_;
+  size_t size_ = 0;  // bytes of text_ in use, dead ones included
+  size_t capacity_ = 0;
   size_t dead_ = 0;
+};
+
+// Writes a table's entries afresh from entry 0 on, in entry order, into a buffer of its own;
+// the table changes only in finish(), which gives it the entries added and keeps its texts for
+// the entries after them. A filler that is never finished leaves the table as it was. One
+// filler serves any number of tables in turn (its room for the entries is reused).
+class StoryTable::Filler {
+ public:
+  // Bytes add() may read past the end of a text of up to this many bytes: a short text is
+  // copied as one block of this size.
+  static constexpr size_t kBlock = 16;
+
+  Filler() = default;
+  Filler(const Filler&) = delete;
+  Filler& operator=(const Filler&) = delete;
+
+  // Starts a new fill with room for about `bytes` of text (more is found when needed).
+  void begin(size_t bytes);
+  size_t count() const { return count_; }
+  // Bytes of text added so far.
+  size_t textSize() const { return size_; }
+
+  // Adds the next `count` entries. The kBlock bytes from each piece's data must be readable
+  // even when the piece is shorter, as in a parser's buffer that keeps padding after its last
+  // string. At most kSize entries may be added in all.
+  void addPadded(const Piece* pieces, size_t count) {
+    // Kept in locals: the copies write through char pointers, which could alias the members.
+    char* text = text_.get();
+    size_t size = size_;
+    size_t capacity = capacity_;
+    Slot* slot = slots_ + count_;
+    for (size_t i = 0; i < count; ++i, ++slot) {
+      const Piece piece = pieces[i];
+      if (!piece.data) {
+        *slot = Slot{};
+        continue;
+      }
+      if (capacity - size < piece.size + kBlock) {
+        size_ = size;
+        grow(piece.size);
+        text = text_.get();
+        capacity = capacity_;
+      }
+      if (piece.size <= kBlock)
+        std::memcpy(text + size, piece.data, kBlock);
+      else
+        std::memcpy(text + size, piece.data, piece.size);
+      *slot = {static_cast<uint32_t>(size), piece.size};
+      size += piece.size;
+    }
+    size_ = size;
+    count_ += count;
+  }
+  // Adds the next entry, a text with nothing readable past its end, or no text when `data` is
+  // null.
+  void add(const char* data, uint32_t length);
+  // Entries 0 .. count()-1 of `table` become the ones added; the others keep their texts.
+  void finish(StoryTable& table);
+
+ private:
+  using Slot = StoryTable::Slot;
+
+  // Room for a text of `length` bytes and a block after it.
+  void grow(size_t length);
+
+  Slot slots_[kSize];  // [0, count_) are the entries added
+  size_t count_ = 0;
+  std::unique_ptr<char[]> text_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 class DataCode {

@@ -1,16 +1,19 @@
 // The mixer on SDL's dummy audio driver (it plays in real time into nothing): each source on
-// a channel of its own, play and stop by the source's counters, loop, volume, clips shared,
-// an ended clip reported back; the silent run without any device, which never loads
-// SDL2_mixer; and a mixer library that is missing or is not SDL2_mixer.
+// a channel of its own, play and stop by the source's counters, loop, volume, clips shared
+// (the music streamed) and reclaimed, an ended clip reported back, a broken clip silent; the
+// silent run without any device; and, on SDL's disk driver, what the device is handed.
 
 #include "engine/sdl/audio_mixer.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <utility>
@@ -23,13 +26,6 @@ namespace {
 using kaiwa::testing::TestWorld;
 
 const std::string kResources = std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
-
-// Whether SDL2_mixer is mapped into this process, without loading it.
-bool mixerLoaded() {
-  void* handle = dlopen(MixerLibrary::kFile, RTLD_LAZY | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -68,49 +64,56 @@ class AudioMixerTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!mixer->waitUntilReady()) GTEST_SKIP() << "SDL has no dummy audio driver here";
-    library = mixer->library();
   }
   void TearDown() override { mixer.reset(); }
   void frame() {
     tw.run().frame();
     mixer->sync(tw.world());
   }
-  const MixerLibrary& mix() const { return *library; }
+  size_t playingChannels() {
+    size_t n = 0;
+    for (size_t i = 0; i < mixer->channels(); ++i) n += mixer->playing(i) ? 1 : 0;
+    return n;
+  }
 
   ScopedEnv env_;
   TestWorld tw;
   AudioSource* bgm = nullptr;
   std::vector<AudioSource*> se;
   std::optional<AudioMixer> mixer;
-  const MixerLibrary* library = nullptr;  // once the device is open
 };
 
 TEST_F(AudioMixerTest, EachSourcePlaysAndStopsOnAChannelOfItsOwn) {
-  EXPECT_TRUE(tw.log().contains("audio: SDL2_mixer ")) << "the open device's line names the mixer";
+  EXPECT_TRUE(tw.log().contains("audio: mixing 22050 Hz mono on dummy"))
+      << "the open device's line names the mix and the driver";
   frame();
   EXPECT_EQ(mixer->channels(), 5u);
-  EXPECT_EQ(mix().Mix_Playing(-1), 0);
+  EXPECT_EQ(playingChannels(), 0u);
   bgm->play();
   se[2]->play();
+  se[3]->play();
   frame();
-  EXPECT_EQ(mix().Mix_Playing(0), 1);
-  EXPECT_EQ(mix().Mix_Playing(3), 1);
-  EXPECT_EQ(mix().Mix_Playing(-1), 2);
+  EXPECT_TRUE(mixer->playing(0));
+  EXPECT_TRUE(mixer->playing(3));
+  EXPECT_EQ(playingChannels(), 3u);
+  EXPECT_EQ(mixer->clips(), 2u) << "the four effects share one clip";
+  EXPECT_EQ(mixer->heldClips(), 1u) << "the music is not held whole";
+  EXPECT_EQ(mixer->streams(), 1u) << "the music is read from its file";
   bgm->stop();
   frame();
-  EXPECT_EQ(mix().Mix_Playing(0), 0);
-  EXPECT_EQ(mixer->clips(), 2u) << "the four effects share one clip";
+  EXPECT_FALSE(mixer->playing(0));
+  EXPECT_EQ(mixer->streams(), 0u) << "a halted stream is closed";
 }
 
 TEST_F(AudioMixerTest, VolumeFollowsTheSource) {
   bgm->setVolume(0.5f);
   se[0]->setVolume(0.0f);
   frame();
-  EXPECT_EQ(mix().Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
-  EXPECT_EQ(mix().Mix_Volume(1, -1), 0);
+  EXPECT_EQ(mixer->volume(0), ChannelMix::kMaxVolume / 2);
+  EXPECT_EQ(mixer->volume(1), 0);
   bgm->setVolume(1.0f);
   frame();
-  EXPECT_EQ(mix().Mix_Volume(0, -1), MIX_MAX_VOLUME);
+  EXPECT_EQ(mixer->volume(0), ChannelMix::kMaxVolume);
 }
 
 TEST_F(AudioMixerTest, WhatASourceEndedTheFrameWithDecides) {
@@ -119,8 +122,8 @@ TEST_F(AudioMixerTest, WhatASourceEndedTheFrameWithDecides) {
   se[0]->stop();
   se[0]->play();
   frame();
-  EXPECT_EQ(mix().Mix_Playing(0), 0);
-  EXPECT_EQ(mix().Mix_Playing(1), 1);
+  EXPECT_FALSE(mixer->playing(0));
+  EXPECT_TRUE(mixer->playing(1));
 }
 
 TEST_F(AudioMixerTest, AShortClipThatEndedIsReportedToItsSourceAndALoopGoesOn) {
@@ -134,7 +137,8 @@ TEST_F(AudioMixerTest, AShortClipThatEndedIsReportedToItsSourceAndALoopGoesOn) {
   }
   EXPECT_FALSE(se[0]->isPlaying());
   EXPECT_TRUE(bgm->isPlaying());
-  EXPECT_EQ(mix().Mix_Playing(0), 1);
+  EXPECT_TRUE(mixer->playing(0));
+  EXPECT_FALSE(mixer->playing(1));
 }
 
 TEST_F(AudioMixerTest, ASourceOnAHiddenObjectIsSilent) {
@@ -142,26 +146,48 @@ TEST_F(AudioMixerTest, ASourceOnAHiddenObjectIsSilent) {
   frame();
   bgm->object().setActive(false);
   frame();
-  EXPECT_EQ(mix().Mix_Playing(0), 0);
+  EXPECT_FALSE(mixer->playing(0));
+  EXPECT_EQ(mixer->streams(), 0u);
 }
 
 TEST_F(AudioMixerTest, ADestroyedLoopingSourceFallsSilentAndItsChannelServesANewSource) {
   bgm->play();
   frame();
-  ASSERT_EQ(mix().Mix_Playing(0), 1);
+  ASSERT_TRUE(mixer->playing(0));
   tw.world().destroy(bgm->object());
   frame();
-  EXPECT_EQ(mix().Mix_Playing(0), 0) << "a dead source's loop must not sound on";
+  EXPECT_FALSE(mixer->playing(0)) << "a dead source's loop must not sound on";
   // A new source (whatever address it gets) starts on a fresh channel record, silent.
   AudioSource& fresh =
       tw.world().find("System")->createChild("AudioBGM").addComponent<AudioSource>();
   fresh.setClip("Sounds/bgm_0.wav");
   frame();
-  EXPECT_EQ(mix().Mix_Playing(-1), 0);
+  EXPECT_EQ(playingChannels(), 0u);
   fresh.play();
   frame();
-  EXPECT_EQ(mix().Mix_Playing(-1), 1);
+  EXPECT_EQ(playingChannels(), 1u);
   EXPECT_EQ(mixer->channels(), 5u) << "the freed channel is used again";
+}
+
+TEST_F(AudioMixerTest, ClipsNoSourceNamesAreReclaimedUnlessStillSounding) {
+  bgm->play();
+  se[0]->play();
+  frame();
+  ASSERT_EQ(mixer->clips(), 2u);
+  for (int i = 0; i < 200 && se[0]->isPlaying(); ++i) {
+    SDL_Delay(10);
+    mixer->sync(tw.world());
+  }
+  bgm->setClip("Sounds/se_send.wav");  // the music sounds on until it is played again
+  for (AudioSource* s : se) s->setClip("Sounds/se_receive.wav");
+  mixer->reclaim(tw.world());
+  EXPECT_EQ(mixer->clips(), 1u) << "the music stays while it sounds; the click goes once ended";
+  EXPECT_TRUE(mixer->playing(0));
+  bgm->play();
+  frame();
+  mixer->reclaim(tw.world());
+  EXPECT_EQ(mixer->clips(), 1u) << "only what the sources name now";
+  EXPECT_EQ(mixer->streams(), 0u);
 }
 
 TEST_F(AudioMixerTest, AMissingClipIsLoggedOnceAndPlaysNothing) {
@@ -170,8 +196,51 @@ TEST_F(AudioMixerTest, AMissingClipIsLoggedOnceAndPlaysNothing) {
     se[3]->play();
     frame();
   }
-  EXPECT_EQ(mix().Mix_Playing(4), 0);
+  EXPECT_FALSE(mixer->playing(4));
   EXPECT_EQ(tw.log().count("audio: cannot load Sounds/none.wav"), 1u);
+}
+
+// Files that are not sound, or not whole, under a clip's name: one line each, silence for that
+// source, and the others play on.
+TEST(AudioMixerClips, ABrokenWavIsOneLineAndSilenceForItsSource) {
+  ScopedEnv env("SDL_AUDIODRIVER", "dummy");
+  const std::filesystem::path root = ::testing::TempDir() + "/kaiwa-broken-sounds";
+  std::filesystem::create_directories(root / "Sounds");
+  std::filesystem::copy_file(kResources + "/Sounds/se_click.wav", root / "Sounds/good.wav",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(root / "Sounds/text.wav") << "not a sound at all";
+  std::ofstream(root / "Sounds/empty.wav");
+  {
+    // A long clip whose header promises more than the file holds: streamed as far as it goes.
+    std::ifstream music(kResources + "/Sounds/bgm_0.wav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(music)), {});
+    std::ofstream(root / "Sounds/cut.wav", std::ios::binary) << bytes.substr(0, 400000);
+  }
+  std::filesystem::create_directories(root / "Sounds/folder.wav");
+  TestWorld tw;
+  tw.log().setCapture(true);
+  GameObject& system = tw.world().createRoot("System");
+  std::vector<AudioSource*> sources;
+  for (const char* clip : {"Sounds/good.wav", "Sounds/text.wav", "Sounds/empty.wav",
+                           "Sounds/folder.wav", "Sounds/cut.wav"}) {
+    AudioSource& s = system.createChild(clip).addComponent<AudioSource>();
+    s.setClip(clip);
+    sources.push_back(&s);
+  }
+  AudioMixer mixer(root.string(), tw.log());
+  if (!mixer.waitUntilReady()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  for (int i = 0; i < 2; ++i) {
+    for (AudioSource* s : sources) s->play();
+    tw.run().frame();
+    mixer.sync(tw.world());
+  }
+  EXPECT_TRUE(mixer.playing(0));
+  for (const char* clip : {"Sounds/text.wav", "Sounds/empty.wav", "Sounds/folder.wav"})
+    EXPECT_EQ(tw.log().count(std::string("audio: cannot load ") + clip + ": "), 1u) << clip;
+  for (size_t i : {1u, 2u, 3u}) EXPECT_FALSE(mixer.playing(i)) << i;
+  EXPECT_TRUE(mixer.playing(4)) << "the cut music plays what it has";
+  EXPECT_EQ(mixer.streams(), 1u);
+  std::filesystem::remove_all(root);
 }
 
 // The device opens on a thread of its own, at once or (a window's) when asked to; what the game
@@ -221,17 +290,14 @@ TEST(AudioMixerOpening, WhatWasAskedBeforeTheDeviceOpenedTakesEffectWhenItHas) {
     tw.run().frame();
     mixer.sync(tw.world());
     ASSERT_EQ(mixer.channels(), 2u);
-    const MixerLibrary& mix = *mixer.library();
-    EXPECT_EQ(mix.Mix_Playing(0), 1) << "the music asked for at start-up";
-    EXPECT_EQ(mix.Mix_Playing(1), 0) << "the effect was stopped before the device opened";
-    EXPECT_EQ(mix.Mix_Paused(0), paused ? 1 : 0);
+    EXPECT_TRUE(mixer.playing(0)) << "the music asked for at start-up";
+    EXPECT_FALSE(mixer.playing(1)) << "the effect was stopped before the device opened";
+    EXPECT_EQ(mixer.paused(), paused);
   }
 }
 
-// Whatever SDL's audio driver, a device that cannot open, or sound turned off: one line, and
-// SDL2_mixer stays unloaded (checked when no earlier test in this process loaded it).
-TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLineAndNeverLoadsTheMixer) {
-  const bool loaded_before = mixerLoaded();
+// Whatever SDL's audio driver, a device that cannot open, or sound turned off: one line.
+TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLine) {
   // SDL's disk driver starts, then fails to open a device writing into a missing folder.
   const std::string nowhere = ::testing::TempDir() + "/no-such-folder/audio.raw";
   ScopedEnv disk_file("SDL_DISKAUDIOFILE", nowhere.c_str());
@@ -258,59 +324,88 @@ TEST(AudioMixerWithoutDevice, RunsSilentAfterOneLogLineAndNeverLoadsTheMixer) {
     EXPECT_EQ(tw.log().count("audio:"), 1u);
     EXPECT_TRUE(tw.log().contains("runs silent"));
     EXPECT_TRUE(s.isPlaying()) << "the source keeps what the game asked for";
-    EXPECT_EQ(mixer.library(), nullptr);
-
-    if (!loaded_before) {
-      EXPECT_FALSE(mixerLoaded()) << "SDL2_mixer was loaded without a device";
-    }
-  }
-}
-
-// A device that opens, but no SDL2_mixer to drive it: a file that is not there, or a library
-// without the mixer's functions. The game runs silent after one line naming what is missing.
-TEST(AudioMixerLibrary, AMissingOrForeignLibraryRunsSilentAfterOneLineNamingIt) {
-  ScopedEnv env("SDL_AUDIODRIVER", "dummy");
-  struct Case {
-    const char* file;
-    const char* line;
-  };
-  for (const Case& c :
-       {Case{"libkaiwa-no-such-mixer.so.0",
-             "audio: no SDL2_mixer (libkaiwa-no-such-mixer.so.0: cannot open shared object file"},
-        Case{"libSDL2-2.0.so.0",
-             "audio: no SDL2_mixer (libSDL2-2.0.so.0 has no Mix_Linked_Version)"}}) {
-    SCOPED_TRACE(c.file);
-    TestWorld tw;
-    AudioSource& s = tw.world().createRoot("a").addComponent<AudioSource>();
-    s.setClip("Sounds/se_click.wav");
-    s.setLoop(true);
-    AudioMixer mixer(kResources, tw.log(), AudioMixer::Device::Open, {}, c.file);
-    EXPECT_FALSE(mixer.waitUntilReady());
-    if (tw.log().contains("no audio device")) GTEST_SKIP() << "SDL has no dummy audio driver here";
-    s.play();
-    for (int i = 0; i < 3; ++i) {
-      tw.run().frame();
-      mixer.sync(tw.world());
-    }
-    mixer.setPaused(true);
-    mixer.setPaused(false);
-    mixer.reclaim(tw.world());
-    ASSERT_EQ(tw.log().count("audio:"), 1u);
-    EXPECT_TRUE(tw.log().contains(c.line)) << tw.log().lines().back();
-    EXPECT_TRUE(tw.log().contains("; the game runs silent"));
-    EXPECT_TRUE(s.isPlaying());
+    EXPECT_FALSE(mixer.playing(0));
     EXPECT_EQ(mixer.channels(), 0u);
   }
 }
 
-TEST(AudioMixerLibrary, TheInstalledOneIsLoadedOnceAndIsTheOneTheBuildWasMadeFor) {
-  const Result<const MixerLibrary*> mix = MixerLibrary::open(MixerLibrary::kFile);
-  ASSERT_TRUE(mix) << mix.reason();
-  const Result<const MixerLibrary*> again = MixerLibrary::open(MixerLibrary::kFile);
-  ASSERT_TRUE(again) << again.reason();
-  EXPECT_EQ(*again, *mix);
-  const SDL_version* v = (*mix)->Mix_Linked_Version();
-  EXPECT_EQ(v->major, SDL_MIXER_MAJOR_VERSION) << "the same SDL2_mixer the build was made for";
+// SDL's disk driver writes what the device is handed to a file, in real time: the music as its
+// file has it, then a click at half volume summed onto it.
+TEST(AudioMixerOutput, TheDeviceIsHandedTheMusicAndTheEffectsOnIt) {
+  const std::string out = ::testing::TempDir() + "/kaiwa-mixer-output.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", out.c_str());
+  auto samplesOf = [](const std::string& path) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    std::vector<int16_t> v;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) return v;
+    v.assign(reinterpret_cast<int16_t*>(data), reinterpret_cast<int16_t*>(data) + bytes / 2);
+    SDL_FreeWAV(data);
+    return v;
+  };
+  const std::vector<int16_t> music = samplesOf(kResources + "/Sounds/bgm_0.wav");
+  const std::vector<int16_t> click = samplesOf(kResources + "/Sounds/se_click.wav");
+  ASSERT_FALSE(music.empty());
+  ASSERT_FALSE(click.empty());
+  {
+    TestWorld tw;
+    GameObject& system = tw.world().createRoot("System");
+    AudioSource& bgm = system.createChild("AudioBGM").addComponent<AudioSource>();
+    bgm.setClip("Sounds/bgm_0.wav");
+    bgm.setLoop(true);
+    AudioSource& se = system.createChild("AudioSE0").addComponent<AudioSource>();
+    se.setClip("Sounds/se_click.wav");
+    se.setVolume(0.5f);
+    AudioMixer mixer(kResources, tw.log());
+    if (!mixer.waitUntilReady()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    bgm.play();
+    const auto start = std::chrono::steady_clock::now();
+    for (bool clicked = false;
+         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(700);) {
+      if (!clicked && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300)) {
+        se.play();
+        clicked = true;
+      }
+      tw.run().frame();
+      mixer.sync(tw.world());
+      SDL_Delay(10);
+    }
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::remove(out.c_str());
+  std::vector<int16_t> heard(bytes.size() / 2);
+  std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
+  ASSERT_GT(heard.size(), 22050u * 4 / 10) << "about 0.7 s were written";
+  // Silence until the first buffer after the play, then the music from its first sample.
+  size_t first_heard = 0, first_music = 0;
+  while (first_heard < heard.size() && heard[first_heard] == 0) ++first_heard;
+  while (first_music < music.size() && music[first_music] == 0) ++first_music;
+  ASSERT_GE(first_heard, first_music);
+  const size_t begin = first_heard - first_music;
+  size_t same = 0;
+  while (begin + same < heard.size() && heard[begin + same] == music[same]) ++same;
+  EXPECT_GT(same, 22050u / 10) << "the music's own samples, from its first";
+  // Near where they part the click begins (its first samples may be too quiet to show): from
+  // there it is the music plus half the click, to within the sum's rounding.
+  auto worstFrom = [&](size_t at) {
+    int worst = 0;
+    for (size_t i = 0; i < click.size(); ++i) {
+      const int want = std::clamp(music[at - begin + i] + click[i] / 2, -32768, 32767);
+      worst = std::max(worst, std::abs(heard[at + i] - want));
+    }
+    return worst;
+  };
+  const size_t parted = begin + same;
+  ASSERT_LT(parted + click.size(), heard.size()) << "the click was heard whole";
+  size_t at = parted;
+  for (size_t a = parted > 300 ? parted - 300 : begin; a <= parted; ++a)
+    if (worstFrom(a) < worstFrom(at)) at = a;
+  EXPECT_LE(worstFrom(at), 1) << "the sum of the two";
+  for (size_t i = click.size(); at + i < heard.size(); ++i)
+    ASSERT_EQ(heard[at + i], music[at - begin + i]) << "the music alone again";
 }
 
 TEST(GeneratedSounds, AreSmallMono16BitFilesAndTheMusicLoopsWithoutAJump) {

@@ -93,6 +93,32 @@ TEST_F(DataFileTest, AFailureKeepsWhatWasStoredBeforeIt) {
   EXPECT_EQ(data_->TRAP_CENTER_COUNT, 5);
 }
 
+// Over an earlier load, a failing one replaces what it read and leaves every entry after the
+// failure, and the whole row over its cap, with the earlier load's texts.
+TEST_F(DataFileTest, AFailureOverAnEarlierLoadKeepsTheEarlierTextsAfterIt) {
+  DataFileLoader loader;
+  ASSERT_TRUE(loader.load(testing::validDocument(20).dump(), *data_).ok);
+  Json doc = testing::validDocument(20);
+  doc["Story3"]["element2"]["MES"] = Json::str("read again");
+  doc["Story3"]["element10"]["SIDE"] = Json::str("1");
+  doc["Story3"]["element10"]["MES"] = Json::str("not reached");
+  doc["Story3"]["element10"].erase("FACE");
+  doc["Story3"]["element12"]["MES"] = Json::str("not reached");
+  ASSERT_FALSE(loader.load(doc.dump(), *data_).ok);
+  EXPECT_EQ(data_->getDataStory_MES(3, 2), "read again");
+  EXPECT_EQ(data_->getDataStory_SIDE(3, 10), 1);
+  EXPECT_EQ(data_->getDataStory_MES(3, 10), "stage 3 row 10");
+  EXPECT_EQ(data_->getDataStory_MES(3, 12), "stage 3 row 12");
+  EXPECT_EQ(data_->getDataStory_MES(4, 0), "stage 4 row 0");
+
+  Json over = testing::validDocument(20);
+  over["Story5"]["element3"]["INDEX"] = Json::str("99");
+  over["Story5"]["element3"]["MES"] = Json::str(std::string(1001, 'x'));
+  ASSERT_FALSE(loader.load(over.dump(), *data_).ok);
+  EXPECT_EQ(data_->getDataStory_INDEX(5, 3), 3);
+  EXPECT_EQ(data_->getDataStory_MES(5, 3), "stage 5 row 3");
+}
+
 TEST_F(DataFileTest, NumberTunablesAreStoredInOrderUpToTheOneThatFails) {
   Json doc = testing::validDocument();
   doc["android_interstitial_count"] = Json::str("many");

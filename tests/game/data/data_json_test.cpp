@@ -39,14 +39,32 @@ TEST(DataJson, TheElementCountFindsTheSameElementAsAByteByByteCount) {
     }
     const size_t allowance = random() % 120;
     SCOPED_TRACE(text);
-    EXPECT_EQ(elementsPastAllowance(text, allowance), pastByteByByte(text, allowance))
-        << "allowance " << allowance;
+    for (const auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Portable})
+      EXPECT_EQ(elementsPastAllowance(text, allowance, kernel), pastByteByByte(text, allowance))
+          << "allowance " << allowance;
   }
   // A string that opens in one block and closes many blocks later hides its commas.
   const std::string spanning = "[\"" + std::string(200, ',') + "\"," + std::string(70, '0') + ",1]";
-  EXPECT_EQ(elementsPastAllowance(spanning, 2), 203u);  // the comma after the string
-  EXPECT_EQ(elementsPastAllowance(spanning, 3), spanning.size() - 3);
-  EXPECT_EQ(elementsPastAllowance(spanning, 4), std::string_view::npos);
+  for (const auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Portable}) {
+    EXPECT_EQ(elementsPastAllowance(spanning, 2, kernel), 203u);  // the comma after the string
+    EXPECT_EQ(elementsPastAllowance(spanning, 3, kernel), spanning.size() - 3);
+    EXPECT_EQ(elementsPastAllowance(spanning, 4, kernel), std::string_view::npos);
+  }
+}
+
+TEST(DataJson, APaddedCopyIsRefusedForABackslashWhereverItLies) {
+  PaddedCopy copy;  // one copy for every case, as the loader keeps it from load to load
+  for (const size_t size : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 300u}) {
+    const std::string text(size, 'a');
+    ASSERT_TRUE(copy.copyUnlessBackslash(text)) << size;
+    EXPECT_EQ(std::string_view(copy.data(), copy.size()), text);
+    for (const size_t at : {size_t{0}, size / 2, size - 1}) {
+      if (size == 0) continue;
+      std::string with = text;
+      with[at] = '\\';
+      EXPECT_FALSE(copy.copyUnlessBackslash(with)) << size << " at " << at;
+    }
+  }
 }
 
 }  // namespace

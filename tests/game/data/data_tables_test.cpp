@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kaiwa::game {
 namespace {
@@ -199,26 +201,74 @@ TEST(StoryTable, ATextReadFromTheTableCanBeWrittenBackIntoIt) {
   EXPECT_EQ((*table)[1], std::string(5000, 'a'));
 }
 
-TEST(StoryTable, AssignSetsTheFirstEntriesAndKeepsTheRest) {
+// A buffer with a parser's padding after its texts, as addPadded requires.
+std::string padded(std::string text) {
+  return text + std::string(StoryTable::Filler::kBlock, '#');
+}
+
+TEST(StoryTable, AFillerSetsTheFirstEntriesAndKeepsTheRest) {
   auto table = std::make_unique<StoryTable>();
   for (size_t i = 0; i < table->size(); ++i) table->set(i, entryText(i));
-  const std::string source = "ABCDEF";
-  const std::string elsewhere = "outside";
+  const std::string source = padded("ABCDEF" + std::string(40, 'g'));
   const StoryTable::Piece pieces[] = {
-      {source.data(), 2},      // "AB"
-      {nullptr, 0},            // no text
-      {source.data() + 2, 0},  // the empty text
-      {source.data() + 3, 3},  // "DEF"
-      {elsewhere.data(), 7},   // not inside the source: copied on its own
+      {source.data(), 2},       // "AB"
+      {nullptr, 0},             // no text
+      {source.data() + 2, 0},   // the empty text
+      {source.data() + 3, 3},   // "DEF", with more readable text after it
+      {source.data() + 6, 40},  // longer than a block
   };
-  table->assign(source, pieces, std::size(pieces));
+  const std::string elsewhere = "outside";
+  auto filler = std::make_unique<StoryTable::Filler>();
+  filler->begin(0);  // too small: grows
+  filler->addPadded(pieces, std::size(pieces));
+  filler->add(elsewhere.data(), 7);  // nothing readable after it
+  filler->add(nullptr, 0);
+  ASSERT_EQ(filler->count(), std::size(pieces) + 2);
+  // Nothing reaches the table before the fill is finished.
+  EXPECT_EQ((*table)[0], entryText(0));
+  filler->finish(*table);
   EXPECT_EQ((*table)[0], "AB");
   EXPECT_FALSE((*table)[1].has_value());
   EXPECT_EQ((*table)[2], "");
   EXPECT_EQ((*table)[3], "DEF");
-  EXPECT_EQ((*table)[4], "outside");
-  for (size_t i = std::size(pieces); i < table->size(); ++i)
+  EXPECT_EQ((*table)[4], std::string(40, 'g'));
+  EXPECT_EQ((*table)[5], "outside");
+  EXPECT_FALSE((*table)[6].has_value());
+  for (size_t i = std::size(pieces) + 2; i < table->size(); ++i)
     ASSERT_EQ((*table)[i], entryText(i)) << i;
+}
+
+TEST(StoryTable, OneFillerFillsTablesInTurnAndEachKeepsItsOwnTexts) {
+  auto first = std::make_unique<StoryTable>();
+  auto second = std::make_unique<StoryTable>();
+  auto filler = std::make_unique<StoryTable::Filler>();
+  std::vector<std::string> sources;
+  for (size_t i = 0; i < StoryTable::kSize; ++i) sources.push_back(padded(entryText(i)));
+  for (StoryTable* table : {first.get(), second.get()}) {
+    filler->begin(16);
+    for (size_t i = 0; i < StoryTable::kSize; ++i) {
+      const StoryTable::Piece piece{sources[i].data(), static_cast<uint32_t>(entryText(i).size())};
+      filler->addPadded(&piece, 1);
+    }
+    filler->finish(*table);
+  }
+  sources.clear();  // the tables hold copies
+  first->set(0, "changed");
+  for (size_t i = 0; i < StoryTable::kSize; ++i) {
+    ASSERT_EQ((*first)[i], i == 0 ? "changed" : entryText(i)) << i;
+    ASSERT_EQ((*second)[i], entryText(i)) << i;
+  }
+}
+
+TEST(StoryTable, AFillerNeverFinishedLeavesTheTableAsItWas) {
+  auto table = std::make_unique<StoryTable>();
+  table->set(0, "kept");
+  {
+    auto filler = std::make_unique<StoryTable::Filler>();
+    filler->begin(64);
+    filler->add("new", 3);
+  }
+  EXPECT_EQ((*table)[0], "kept");
 }
 
 }  // namespace
