@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "support/software_canvas.h"
 
@@ -341,13 +342,18 @@ TEST_F(SceneRendererTest, HostileTextsAreDrawnWithBoundedWork) {
 
 TEST_F(SceneRendererTest, AnAnchorFarPastTheOutputDrawsNothingWhateverItsDistance) {
   needFont();
-  // Positions whose whole pixels do not fit an int, or a long: none may land on the output.
+  // Positions whose whole pixels do not fit an int, or a long, or are no number: none may land
+  // on the output.
   const float far = 4294967296.0f;  // 2^32
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   const struct {
     float x, y;
-  } cases[] = {{10, far}, {10, -far}, {far, 10}, {10, 1e30f}, {-1e30f, 10}};
+  } cases[] = {{10, far}, {10, -far}, {far, 10}, {10, 1e30f}, {-1e30f, 10},
+               {nan, 10}, {10, nan},  {inf, 10}, {10, -inf}};
   for (const auto& k : cases) {
     DrawCommand c = text("遠い", k.x, k.y, 20);
+    c.text.align = HAlign::Center, c.text.valign = VAlign::Middle;
     c.text.bubble_color = {1, 0, 0, 1};
     canvas.drawList({c});
     EXPECT_EQ(lit(canvas, 1).count, 0) << k.x << ", " << k.y;
