@@ -307,6 +307,17 @@ void SceneRenderer::image(const DrawCommand& c) {
   const PixelRect area = fillClip(c);
   if (area.empty()) return;
   const PixelRect r = pixelRect(c.x, c.y, c.w, c.h);
+  // SDL's software renderer stretches a copy that reaches past the output into a surface as
+  // large as the whole copy: a picture scaled to millions of pixels took gigabytes and crashed
+  // inside SDL. Beyond this many outputs' worth it is not drawn.
+  constexpr long long kMostOutputs = 16;
+  if (software_ && static_cast<long long>(r.w) * r.h >
+                       kMostOutputs * static_cast<long long>(output_.w) * output_.h) {
+    if (oversized_.insert(c.texture).second)
+      log_.warn("render: " + c.texture + " drawn " + std::to_string(r.w) + " x " +
+                std::to_string(r.h) + " is too large to draw; left out");
+    return;
+  }
   SDL_Rect dst = sdlRect(r);
   int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
   // SDL stretches the whole picture when the copy lies inside the clip, or reaches past the

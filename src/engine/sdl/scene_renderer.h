@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,7 @@ class SceneRenderer {
   TextRenderer text_;
   StretchCache stretched_;               // used on a software renderer only
   std::map<int, SDL_Texture*> corners_;  // by radius * 4 + flip
+  std::set<std::string, std::less<>> oversized_;  // pictures left out as too large, logged once
 
   const bool software_;  // blending here is per pixel on the CPU
   PixelRect output_;     // of the frame being drawn

@@ -82,9 +82,11 @@ TextPlacement placeText(const DrawCommand& c, const RenderedText& text) {
       c.text.wrap_px > 0.0f && !tight ? static_cast<int>(std::floor(c.text.wrap_px)) : text.width;
   // Far past any output an anchor is as good as a billion pixels away: clamped first, its
   // rounding and the sums below stay within an int instead of wrapping back onto the screen.
-  constexpr float kFar = 1 << 30;
-  const long ax = std::lround(std::clamp(c.x, -kFar, kFar));
-  const long ay = std::lround(std::clamp(c.y, -kFar, kFar));
+  // An anchor that is no number is as far away as any (std::clamp would pass it through).
+  static constexpr float kFar = 1 << 30;
+  auto near = [](float v) { return std::isnan(v) ? kFar : std::clamp(v, -kFar, kFar); };
+  const long ax = std::lround(near(c.x));
+  const long ay = std::lround(near(c.y));
   long x = ax;
   if (c.text.align == HAlign::Center) x = ax - block_w / 2;
   if (c.text.align == HAlign::Right) x = ax - block_w;

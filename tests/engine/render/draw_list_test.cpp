@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "engine/physics/physics.h"
 #include "engine/render/drawables.h"
@@ -101,6 +103,39 @@ TEST_F(DrawListTest, OnlyLiveObjectsActiveInTheHierarchyAreDrawn) {
   std::vector<DrawCommand> shapes = of(build(), DrawKind::Shape);
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_FLOAT_EQ(shapes[0].color.r, 0.1f);
+}
+
+// Children marked behind their parent go right before its own drawables, the others after it,
+// each in tree order, frame after frame as marks and activity change; past the 64 children
+// whose marks the walk keeps in a word too.
+TEST_F(DrawListTest, ChildrenBehindTheirParentGoFirstHoweverManyChildrenItHas) {
+  GameObject& parent = world().createRoot("parent");
+  sprite(parent, 0.0f);
+  constexpr int kChildren = 150;
+  std::vector<GameObject*> children;
+  std::vector<Sprite*> sprites;
+  for (int i = 0; i < kChildren; ++i) {
+    GameObject& child = parent.createChild("child" + std::to_string(i));
+    children.push_back(&child);
+    sprites.push_back(&sprite(child, static_cast<float>(i + 1) / 1000.0f));
+  }
+  std::mt19937 random(3);
+  for (int frame = 0; frame < 50; ++frame) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      if (random() % 4 == 0) sprites[i]->behind_parent = random() % 2 == 0;
+      if (random() % 6 == 0) children[i]->setActive(random() % 3 != 0);
+    }
+    std::vector<float> expected;
+    for (bool behind : {true, false}) {
+      for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->activeSelf() && sprites[i]->behind_parent == behind)
+          expected.push_back(sprites[i]->color.r);
+      if (behind) expected.push_back(0.0f);
+    }
+    std::vector<float> drawn;
+    for (const DrawCommand& c : of(build(), DrawKind::Shape)) drawn.push_back(c.color.r);
+    ASSERT_EQ(drawn, expected) << "frame " << frame;
+  }
 }
 
 TEST_F(DrawListTest, AlphaIsMultipliedDownTheTree) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "support/software_canvas.h"
 
@@ -186,6 +187,28 @@ TEST_F(SceneRendererTest, TexturesAreTintedFlippedAndLoadedOnce) {
   EXPECT_EQ(canvas.scene().textures().loads(), 2u);
 }
 
+// SDL stretches a copy that reaches past the output into a surface as large as the whole copy:
+// millions of pixels across took gigabytes and crashed inside SDL.
+TEST_F(SceneRendererTest, APictureScaledFarPastTheOutputIsLeftOutAndLoggedOnce) {
+  writePicture("halves.png", true);
+  struct Case {
+    const char* what;
+    float x, y, w, h;
+    bool drawn;
+  } cases[] = {
+      {"three outputs wide", -200.0f, 0.0f, 600.0f, 200.0f, true},
+      {"millions of pixels wide", 189.0f, 70.0f, 1.0e8f, 145.0f, false},
+      {"past the clamp", -1.0e9f, -1.0e9f, 1.0e10f, 1.0e10f, false},
+  };
+  for (const Case& c : cases) {
+    DrawCommand picture = image("halves.png");
+    picture.x = c.x, picture.y = c.y, picture.w = c.w, picture.h = c.h;
+    for (int frame = 0; frame < 2; ++frame) canvas.drawList({picture});
+    EXPECT_EQ(lit(canvas).count > 0, c.drawn) << c.what;
+  }
+  EXPECT_EQ(canvas.log().count("render: halves.png drawn"), 1u);
+}
+
 TEST_F(SceneRendererTest, AMissingOrRefusedTextureIsLoggedOnceAndDrawsNothing) {
   for (int frame = 0; frame < 3; ++frame)
     canvas.drawList({image("nope.png"), image("../outside.png")});
@@ -319,13 +342,18 @@ TEST_F(SceneRendererTest, HostileTextsAreDrawnWithBoundedWork) {
 
 TEST_F(SceneRendererTest, AnAnchorFarPastTheOutputDrawsNothingWhateverItsDistance) {
   needFont();
-  // Positions whose whole pixels do not fit an int, or a long: none may land on the output.
+  // Positions whose whole pixels do not fit an int, or a long, or are no number: none may land
+  // on the output.
   const float far = 4294967296.0f;  // 2^32
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   const struct {
     float x, y;
-  } cases[] = {{10, far}, {10, -far}, {far, 10}, {10, 1e30f}, {-1e30f, 10}};
+  } cases[] = {{10, far}, {10, -far}, {far, 10}, {10, 1e30f}, {-1e30f, 10},
+               {nan, 10}, {10, nan},  {inf, 10}, {10, -inf}};
   for (const auto& k : cases) {
     DrawCommand c = text("遠い", k.x, k.y, 20);
+    c.text.align = HAlign::Center, c.text.valign = VAlign::Middle;
     c.text.bubble_color = {1, 0, 0, 1};
     canvas.drawList({c});
     EXPECT_EQ(lit(canvas, 1).count, 0) << k.x << ", " << k.y;
