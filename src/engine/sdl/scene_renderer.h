@@ -180,8 +180,8 @@ class SceneRenderer {
   Log& log_;
   TextureCache textures_;
   TextRenderer text_;
-  StretchCache stretched_;               // used on a software renderer only
-  std::map<int, SDL_Texture*> corners_;  // by radius * 4 + flip
+  StretchCache stretched_;                        // used on a software renderer only
+  std::map<int, SDL_Texture*> corners_;           // by radius * 4 + flip
   std::set<std::string, std::less<>> oversized_;  // pictures left out as too large, logged once
 
   const bool software_;  // blending here is per pixel on the CPU
