@@ -257,11 +257,11 @@ bool PaddedCopy::copyUnlessBackslash(std::string_view text) {
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   }
   size_ = 0;
-  const char* in = text.data();
   char* out = buffer_.get();
   size_t i = 0;
 #if defined(__SSE2__)
   // One pass instead of a search for a backslash and then a copy.
+  const char* in = text.data();
   const __m128i backslash = _mm_set1_epi8('\\');
   for (; i + 64 <= n; i += 64) {
     __m128i found = _mm_setzero_si128();

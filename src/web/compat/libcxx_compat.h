@@ -1,9 +1,11 @@
 #pragma once
 // What libc++ 14 lacks of the C++20 library the game uses, included ahead of every source of
 // the browser build: floating-point std::from_chars and std::to_chars (shortest form),
-// std::make_unique_for_overwrite, and glibc's malloc_trim (nothing to give back there).
+// std::make_unique_for_overwrite, std::bit_cast, and glibc's malloc_trim (nothing to give back
+// there).
 // Compiled only there; the desktop's library has them all.
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +18,15 @@
 #include <type_traits>
 
 namespace std {
+
+#if !defined(__cpp_lib_bit_cast)
+// The compiler has it; the library of this release does not yet name it.
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, from);
+}
+#endif
 
 namespace kaiwa_compat {
 // Decimal and "inf"/"nan" text as std::chars_format::general takes it: no leading space, no
