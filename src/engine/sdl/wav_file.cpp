@@ -123,16 +123,17 @@ Result<> finishConversion(SDL_AudioStream* convert, SDL_AudioFormat format, int 
 }
 
 Result<std::vector<int16_t>> loadWholeClip(SDL_RWops* rw, int frequency) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec file_format{};
   Uint8* data = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &bytes)) return fail(SDL_GetError());
-  if (!usableFrequency(spec.freq)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &file_format, &data, &bytes)) return fail(SDL_GetError());
+  if (!usableFrequency(file_format.freq)) {
     SDL_FreeWAV(data);
     return fail("an unusable fmt chunk");
   }
   std::vector<int16_t> samples;
-  Result<SDL_AudioStream*> convert = converterTo(frequency, spec.format, spec.channels, spec.freq);
+  Result<SDL_AudioStream*> convert =
+      converterTo(frequency, file_format.format, file_format.channels, file_format.freq);
   if (!convert) {
     SDL_FreeWAV(data);
     return fail(convert.reason());
@@ -143,11 +144,12 @@ Result<std::vector<int16_t>> loadWholeClip(SDL_RWops* rw, int frequency) {
   } else {
     SDL_AudioStream* stream = *convert;
     const size_t frame_bytes =
-        static_cast<size_t>(spec.channels) * SDL_AUDIO_BITSIZE(spec.format) / 8;
-    const bool put = SDL_AudioStreamPut(stream, data, static_cast<int>(bytes)) == 0 &&
-                     finishConversion(stream, spec.format, spec.channels, spec.freq).ok();
+        static_cast<size_t>(file_format.channels) * SDL_AUDIO_BITSIZE(file_format.format) / 8;
+    const bool put =
+        SDL_AudioStreamPut(stream, data, static_cast<int>(bytes)) == 0 &&
+        finishConversion(stream, file_format.format, file_format.channels, file_format.freq).ok();
     if (put) {
-      samples.resize(convertedLength(bytes / frame_bytes, spec.freq, frequency));
+      samples.resize(convertedLength(bytes / frame_bytes, file_format.freq, frequency));
       const int got = SDL_AudioStreamGet(stream, samples.data(),
                                          static_cast<int>(samples.size() * sizeof(int16_t)));
       samples.resize(got > 0 ? static_cast<size_t>(got) / sizeof(int16_t) : 0);

@@ -336,11 +336,11 @@ TEST(AudioMixerOutput, TheDeviceIsHandedTheMusicAndTheEffectsOnIt) {
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv file("SDL_DISKAUDIOFILE", out.c_str());
   auto samplesOf = [](const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec file_format;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
     std::vector<int16_t> v;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) return v;
+    if (!SDL_LoadWAV(path.c_str(), &file_format, &data, &bytes)) return v;
     v.assign(reinterpret_cast<int16_t*>(data), reinterpret_cast<int16_t*>(data) + bytes / 2);
     SDL_FreeWAV(data);
     return v;
