@@ -412,9 +412,10 @@ bool SceneRenderer::drawnWhole(const DrawCommand& c) {
 }
 
 std::optional<PixelRect> SceneRenderer::changedArea(const std::vector<DrawCommand>& commands,
-                                                    SDL_Surface* out) {
+                                                    const void* out, const void* pixels) {
   const size_t n = commands.size(), m = previous_.size();
-  const bool kept = shown_on_ == out && shown_pixels_ == out->pixels && shown_reach_.size() == m;
+  const bool kept = shown_on_ == out && shown_pixels_ == pixels && shown_output_ == output_ &&
+                    shown_reach_.size() == m;
   size_t front = 0, back = 0;
   if (kept) {
     front = static_cast<size_t>(
@@ -805,7 +806,12 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
   output_ = {0, 0, w, h};
   bottom_on_output_ = false;
   SDL_Surface* out = shortcuts_ ? pixelOutput(w, h) : nullptr;
-  std::optional<PixelRect> changed = out ? changedArea(commands, out) : std::nullopt;
+  // Where the last frame's pixels stay: the software window's surface, or a kept GPU output.
+  const void* keeper = out ? static_cast<const void*>(out)
+                           : (shortcuts_ && output_kept_ && !software_ ? renderer_ : nullptr);
+  const void* kept_pixels = out ? out->pixels : nullptr;
+  std::optional<PixelRect> changed =
+      keeper ? changedArea(commands, keeper, kept_pixels) : std::nullopt;
   const size_t bottom = cachedBottom(commands, w, h, changed.has_value());
   const std::optional<PixelRect> veil =
       bottom > 0 ? veilArea(commands, bottom, w, h) : std::nullopt;
@@ -829,7 +835,7 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
     if (cache_pixels_) {
       if (!bottom_on_output_) copyCacheToOutput(repaint_.value_or(output_), hidden);
     } else {
-      for (const PixelRect& part : around(output_, hidden)) {
+      for (const PixelRect& part : around(repaint_.value_or(output_), hidden)) {
         if (part.empty()) continue;
         const SDL_Rect r = sdlRect(part);
         SDL_RenderCopy(renderer_, cache_, &r, &r);
@@ -838,9 +844,10 @@ void SceneRenderer::draw(const std::vector<DrawCommand>& commands) {
     drawRange(commands, bottom, commands.size(), w, h);
   }
   repaint_.reset();
-  shown_on_ = out;
-  shown_pixels_ = out ? out->pixels : nullptr;
-  if (out) shown_reach_.swap(reach_);
+  shown_on_ = keeper;
+  shown_pixels_ = kept_pixels;
+  shown_output_ = output_;
+  if (keeper) shown_reach_.swap(reach_);
   if (shortcuts_) previous_ = commands;
   text_.endFrame();
   stretched_.endFrame();
@@ -866,6 +873,11 @@ void SceneRenderer::setCacheFormat(Uint32 format) {
 }
 
 void SceneRenderer::redrawAll() {
+  shown_on_ = nullptr;
+}
+
+void SceneRenderer::setOutputKept(bool kept) {
+  output_kept_ = kept;
   shown_on_ = nullptr;
 }
 

@@ -101,6 +101,10 @@ class SceneRenderer {
   void targetsReset();
   // The output may not hold the last frame any more: the next frame is drawn whole.
   void redrawAll();
+  // On a GPU renderer: the output keeps its pixels from one frame to the next (a
+  // single-buffered window), so a frame is drawn only where it changed, as on a software
+  // window. The caller makes the next frame whole (redrawAll) whenever the pixels may be gone.
+  void setOutputKept(bool kept);
   struct CacheCounts {
     long long rebuilds = 0;  // frames that drew the bottom into the cache
     long long reuses = 0;    // frames that copied the cache instead
@@ -126,7 +130,9 @@ class SceneRenderer {
   bool drawnWhole(const DrawCommand& c);
   // Where this frame's list differs from the one the output shows, with reach_ filled for it;
   // nothing: draw it whole.
-  std::optional<PixelRect> changedArea(const std::vector<DrawCommand>& commands, SDL_Surface* out);
+  // `out` is where the output's pixels are kept and `pixels` their memory, if known.
+  std::optional<PixelRect> changedArea(const std::vector<DrawCommand>& commands, const void* out,
+                                       const void* pixels);
   // Commands [begin, end); from the first command, the letterbox is cleared first.
   void drawRange(const std::vector<DrawCommand>& commands, size_t begin, size_t end, int w, int h);
   void command(const DrawCommand& c);
@@ -198,10 +204,12 @@ class SceneRenderer {
   std::function<SDL_Surface*()> software_output_;
   std::vector<DrawCommand> cached_;    // the bottom whose picture the cache holds
   std::vector<DrawCommand> previous_;  // the last frame's list
-  // Repainting: what the software output shows (previous_, drawn there whole or repainted),
-  // the reach of each of its commands, and this frame's.
-  SDL_Surface* shown_on_ = nullptr;
-  void* shown_pixels_ = nullptr;
+  // Repainting: what an output that keeps its pixels shows (previous_, drawn there whole or
+  // repainted), the reach of each of its commands, and this frame's.
+  bool output_kept_ = false;  // a GPU output that keeps its pixels (the window's surface does)
+  const void* shown_on_ = nullptr;
+  const void* shown_pixels_ = nullptr;
+  PixelRect shown_output_;
   std::vector<PixelRect> shown_reach_;
   std::vector<PixelRect> reach_;
   std::optional<PixelRect> repaint_;  // this frame draws only here

@@ -8,6 +8,7 @@
 
 #include "engine/log/log.h"
 #include "engine/net/fetch.h"
+#include "engine/sdl/gl_probe.h"
 #include "engine/sdl/png_file.h"
 
 namespace kaiwa::sdl {
@@ -142,12 +143,33 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
       log.warn("sdl: no window icon: " + icon.reason());
     }
   }
+  // SDL's renderer never tests depth: a GL window needs no depth buffer.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  const bool software_gl = !software && glIsSoftwareRasterizer(p->window_);
+  if (software_gl) SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
   if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!p->renderer_ && software_gl) {
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);  // no single-buffered window on this display
+    p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+  }
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail("no renderer");
 
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_, resource_root,
                                               findJapaneseFont(options.font_family, log), log);
+  int double_buffered = 1;
+  if (software_gl && SDL_GL_GetCurrentContext() &&
+      SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &double_buffered) == 0 && double_buffered == 0) {
+    // What is drawn goes to the window itself, which keeps it: each frame is drawn where it
+    // changed, and handed over by a flush instead of a swap.
+    p->gl_flush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+    if (p->gl_flush_) {
+      p->scene_->setOutputKept(true);
+      log.write(
+          "render: the GL is a software rasterizer; the window keeps its pixels and each "
+          "frame is drawn where it changed");
+    }
+  }
   p->updateSizes();
   Vec2 out = p->outputSize();
   log.write("sdl: window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
@@ -272,6 +294,7 @@ void SdlPlatform::present(World& world) {
                   saved.reason());
     }
     SDL_RenderPresent(renderer_);
+    if (gl_flush_) gl_flush_();  // a single-buffered window shows what was drawn on a flush
     if (++frames_drawn_ == 1) {
       log_.write("sdl: first frame presented");
       audio_->startOpening();

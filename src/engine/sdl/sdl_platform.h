@@ -148,6 +148,7 @@ class SdlPlatform : public Platform {
   bool sdl_ = false, ttf_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  void (*gl_flush_)() = nullptr;  // set when the GL window is single-buffered
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<AudioMixer> audio_;
   EventRouter events_;

@@ -1,0 +1,19 @@
+#pragma once
+
+// Whether the GL that would draw a window is a software rasterizer (Mesa's llvmpipe and its
+// kind) rather than a GPU, asked before any GL context exists.
+//
+// A software rasterizer pays for every pixel it shades, and a double-buffered window gives it
+// a back buffer whose pixels are undefined after each swap: every frame must be drawn whole. A
+// single-buffered window keeps its pixels, so there a frame is drawn only where it changed, as
+// on the software window. On a GPU, single buffering would tear; it is kept for software GL.
+
+#include <SDL.h>
+
+namespace kaiwa::sdl {
+
+// True when the window's display says its GL renderer is not accelerated. False on a GPU, and
+// whenever it cannot be told (not X11, no GL library, no renderer query).
+bool glIsSoftwareRasterizer(SDL_Window* window);
+
+}  // namespace kaiwa::sdl
