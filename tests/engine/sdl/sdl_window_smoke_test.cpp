@@ -18,6 +18,7 @@
 #include "engine/sdl/library_versions.h"
 #include "engine/sdl/scene_renderer.h"
 #include "engine/sdl/sdl_platform.h"
+#include "support/software_canvas.h"
 #include "support/surface_pixels.h"
 
 namespace kaiwa::sdl {
@@ -245,6 +246,139 @@ TEST_F(SdlWindowSmoke, RoundedShapesInOneCallLookAsDrawnPartByPart) {
   }
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
+}
+
+// A single-buffered GL window keeps its pixels: told so, the scene renderer draws each frame
+// only where the list changed, and after an expose (redrawAll) draws it whole. Frame after
+// frame, the window shows what a renderer drawing everything shows in a window of its own.
+TEST_F(SdlWindowSmoke, AKeptGlOutputRepaintedWhereItChangedShowsTheWholeFrames) {
+  // GL attributes are reset when video starts: it must be running before they are set.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
+  SDL_Window* kept_window = SDL_CreateWindow("Kaiwa kept", 0, 0, 450, 800, SDL_WINDOW_OPENGL);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  ASSERT_NE(kept_window, nullptr) << SDL_GetError();
+  SDL_Renderer* kept_renderer = SDL_CreateRenderer(kept_window, -1, SDL_RENDERER_ACCELERATED);
+  int double_buffered = 1;
+  if (!kept_renderer || SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &double_buffered) != 0 ||
+      double_buffered != 0) {
+    if (kept_renderer) SDL_DestroyRenderer(kept_renderer);
+    SDL_DestroyWindow(kept_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << "no single-buffered GL window on this display";
+  }
+  SDL_Window* plain_window = SDL_CreateWindow("Kaiwa plain", 0, 0, 450, 800, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(plain_window, nullptr) << SDL_GetError();
+  SDL_Renderer* plain_renderer = SDL_CreateRenderer(plain_window, -1, 0);
+  ASSERT_NE(plain_renderer, nullptr) << SDL_GetError();
+  {
+    SceneRenderer kept(kept_renderer, kResources, testing::testFont(), log);
+    SceneRenderer plain(plain_renderer, kResources, testing::testFont(), log);
+    kept.setOutputKept(true);
+    plain.setShortcuts(false);
+    const PixelRect all{0, 0, 450, 800}, timeline{0, 81, 450, 567};
+    auto shape = [](float x, float y, float w, float h, Color colour, float radius, PixelRect clip,
+                    float fill = 1.0f) {
+      DrawCommand c;
+      c.x = x, c.y = y, c.w = w, c.h = h;
+      c.color = colour;
+      c.radius = radius;
+      c.clip = clip;
+      c.fill = fill;
+      return c;
+    };
+    auto picture = [&](float x, float y, float w, float h, PixelRect clip, bool flip = false) {
+      DrawCommand c = shape(x, y, w, h, {1, 1, 1, 1}, 0, clip);
+      c.kind = DrawKind::Image;
+      c.texture = "Faces/face_01.png";
+      c.flip_x = flip;
+      return c;
+    };
+    auto label = [&](const char* text, float x, float y, PixelRect clip) {
+      DrawCommand c;
+      c.kind = DrawKind::Text;
+      c.x = x, c.y = y;
+      c.text.text = text;
+      c.text.font_px = 18;
+      c.text.color = {0.1f, 0.1f, 0.1f, 1.0f};
+      c.color = c.text.color;
+      c.text.wrap_px = 220;
+      c.text.bubble_color = {1, 1, 1, 1};
+      c.text.bubble_radius_px = 14;
+      c.text.bubble_pad_x_px = 10;
+      c.text.bubble_pad_y_px = 6;
+      c.clip = clip;
+      return c;
+    };
+    // A chat: the backdrop and its dots, a header, rows of faces and bubbles that scroll.
+    auto chat = [&](float scroll) {
+      std::vector<DrawCommand> list{shape(0, 0, 450, 800, {0.93f, 0.95f, 0.97f, 1}, 0, all)};
+      for (int i = 0; i < 10; ++i) {
+        const float fi = static_cast<float>(i);
+        list.push_back(shape(fi * 47.0f - 10.0f, 90.0f + 70.0f * fi, 40, 24,
+                             {0.88f, 0.92f, 0.96f, i % 3 ? 1.0f : 0.6f}, 12, all));
+      }
+      list.push_back(shape(0, 0, 450, 80.4f, {1, 1, 1, 1}, 0, all));
+      for (int i = 0; i < 6; ++i) {
+        const float y = 60.0f + 95.0f * static_cast<float>(i) - scroll;
+        const bool mine = i % 2 == 1;
+        list.push_back(picture(mine ? 380 : 20, y, 50, 50.5f, timeline, mine));
+        if (testing::testFont())
+          list.push_back(label("今日はいい天気ですね", mine ? 150 : 90, y + 8, timeline));
+        else
+          list.push_back(shape(mine ? 150 : 90, y + 8, 200, 40, {1, 1, 1, 1}, 14, timeline));
+      }
+      list.push_back(shape(0, 648, 450, 152, {0.95f, 0.95f, 0.95f, 1}, 0, all));
+      return list;
+    };
+    auto with = [](std::vector<DrawCommand> list, std::vector<DrawCommand> more) {
+      list.insert(list.end(), more.begin(), more.end());
+      return list;
+    };
+    std::vector<std::vector<DrawCommand>> frames;
+    for (int f = 0; f < 4; ++f)  // a typing bubble pulsing
+      frames.push_back(
+          with(chat(0), {shape(80, 600, 40.0f + static_cast<float>(f), 30,
+                               {1, 1, 1, 0.6f + 0.1f * static_cast<float>(f)}, 12, timeline)}));
+    for (int f = 0; f < 3; ++f)  // the timeline scrolling
+      frames.push_back(chat(10.0f * static_cast<float>(f + 1)));
+    const std::vector<DrawCommand> dimmed =
+        with(chat(30), {shape(0, 0, 450, 800, {0, 0, 0, 0.5f}, 0, all),
+                        shape(33, 96, 384, 350, {0.94f, 0.96f, 0.99f, 1}, 20, all)});
+    for (int f = 0; f < 4; ++f)  // a waiting panel's bar filling, over a veil
+      frames.push_back(with(dimmed, {shape(65, 283, 320, 24, {0.2f, 0.5f, 0.8f, 1}, 12, all,
+                                           0.2f + 0.15f * static_cast<float>(f))}));
+    frames.push_back(with(chat(30), {picture(100, 200, 260, 260, all, true)}));  // stretched
+    frames.push_back(with(chat(30), {picture(120, 210, 260, 260, all, true)}));
+    frames.push_back({shape(0, 0, 450, 800, {0.9f, 0.2f, 0.2f, 1}, 0, all)});  // a new scene
+    frames.push_back(chat(0));
+    std::vector<Uint32> want(450 * 800), got(450 * 800);
+    for (size_t f = 0; f < frames.size(); ++f) {
+      if (f == 9) {
+        // The window lost its pixels (an expose): the platform asks for a whole frame.
+        SDL_SetRenderDrawColor(kept_renderer, 255, 0, 255, 255);
+        SDL_RenderClear(kept_renderer);
+        kept.redrawAll();
+      }
+      kept.draw(frames[f]);
+      plain.draw(frames[f]);
+      ASSERT_EQ(SDL_RenderReadPixels(kept_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(),
+                                     450 * 4),
+                0);
+      ASSERT_EQ(SDL_RenderReadPixels(plain_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, want.data(),
+                                     450 * 4),
+                0);
+      size_t differ = 0;
+      for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+      EXPECT_EQ(differ, 0u) << "frame " << f;
+    }
+    EXPECT_GE(kept.cacheCounts().repaints, 6);
+  }
+  SDL_DestroyRenderer(plain_renderer);
+  SDL_DestroyWindow(plain_window);
+  SDL_DestroyRenderer(kept_renderer);
+  SDL_DestroyWindow(kept_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
