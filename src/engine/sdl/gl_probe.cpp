@@ -14,7 +14,6 @@ bool glIsSoftwareRasterizer(SDL_Window* window) {
   if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
       info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
     return false;
-  if (SDL_GL_LoadLibrary(nullptr) != 0) return false;
   // GLX_MESA_query_renderer answers for the screen's renderer without a context; asking it
   // loads the GL driver, which the renderer made next would load anyway.
   using Extensions = const char* (*)(Display*, int);
@@ -30,8 +29,6 @@ bool glIsSoftwareRasterizer(SDL_Window* window) {
     unsigned int accelerated = 1;
     software = query(display, screen, 0, kRendererAccelerated, &accelerated) && accelerated == 0;
   }
-  // The library stays loaded: the renderer uses it, and unloading a GL library whose driver
-  // hooked into the display is not safe.
   return software;
 }
 

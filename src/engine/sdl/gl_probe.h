@@ -13,7 +13,23 @@
 namespace kaiwa::sdl {
 
 // True when the window's display says its GL renderer is not accelerated. False on a GPU, and
-// whenever it cannot be told (not X11, no GL library, no renderer query).
+// whenever it cannot be told (not X11, no renderer query). SDL's GL library must be loaded.
 bool glIsSoftwareRasterizer(SDL_Window* window);
+
+// Keeps SDL's GL library loaded while it lives: from the probe to the renderer made after it,
+// which holds its own, so that the driver the probe loaded is not unloaded in between.
+class GlLibraryHold {
+ public:
+  GlLibraryHold() : held_(SDL_GL_LoadLibrary(nullptr) == 0) {}
+  ~GlLibraryHold() {
+    if (held_) SDL_GL_UnloadLibrary();
+  }
+  GlLibraryHold(const GlLibraryHold&) = delete;
+  GlLibraryHold& operator=(const GlLibraryHold&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
 
 }  // namespace kaiwa::sdl

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "engine/log/log.h"
 #include "engine/net/fetch.h"
@@ -145,12 +147,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   }
   // SDL's renderer never tests depth: a GL window needs no depth buffer.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  const bool software_gl = !software && glIsSoftwareRasterizer(p->window_);
-  if (software_gl) SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
-  if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!p->renderer_ && software_gl) {
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);  // no single-buffered window on this display
+  bool software_gl = false;
+  if (!software) {
+    // Only a GL renderer is asked about: a driver named by SDL's hint may be no GL at all.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool gl_driver = !driver || !*driver || std::strncmp(driver, "opengl", 6) == 0;
+    std::optional<GlLibraryHold> gl;
+    if (gl_driver) gl.emplace();
+    software_gl = gl && gl->held() && glIsSoftwareRasterizer(p->window_);
+    if (software_gl) SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
     p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!p->renderer_ && software_gl) {
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);  // no single-buffered window on this display
+      p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+    }
   }
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail("no renderer");

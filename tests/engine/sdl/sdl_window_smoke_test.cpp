@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -253,6 +254,10 @@ TEST_F(SdlWindowSmoke, RoundedShapesInOneCallLookAsDrawnPartByPart) {
 // only where the list changed, and after an expose (redrawAll) draws it whole. Frame after
 // frame, the window shows what a renderer drawing everything shows in a window of its own.
 TEST_F(SdlWindowSmoke, AKeptGlOutputRepaintedWhereItChangedShowsTheWholeFrames) {
+  // A run told to draw with another renderer (the sanitizer build's) makes no GL window.
+  if (const char* driver = std::getenv("SDL_RENDER_DRIVER");
+      driver && *driver && std::string_view(driver).substr(0, 6) != "opengl")
+    GTEST_SKIP() << "SDL_RENDER_DRIVER=" << driver;
   // GL attributes are reset when video starts: it must be running before they are set.
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
