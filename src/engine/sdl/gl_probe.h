@@ -10,10 +10,21 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace kaiwa::sdl {
 
 // True when the window's display says its GL renderer is not accelerated. False on a GPU, and
 // whenever it cannot be told (not X11, no GL library, no renderer query).
 bool glIsSoftwareRasterizer(SDL_Window* window);
+
+// Which of Mesa's software rasterizers draws: the one GALLIUM_DRIVER names, llvmpipe unset.
+std::string softwareGlDriver();
+
+// Whether that rasterizer draws a single-buffered window without reading it back. llvmpipe
+// does; softpipe maps the front buffer for reading on every frame, which fetches the window's
+// pixels from the X server, and the X error it gets for a window partly off the screen ends
+// the process. Only a known one is trusted.
+bool softwareGlKeepsFront(const std::string& driver);
 
 }  // namespace kaiwa::sdl

@@ -145,7 +145,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
   }
   // SDL's renderer never tests depth: a GL window needs no depth buffer.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  const bool software_gl = !software && glIsSoftwareRasterizer(p->window_);
+  bool software_gl = !software && glIsSoftwareRasterizer(p->window_);
+  if (software_gl && !softwareGlKeepsFront(softwareGlDriver())) {
+    log.write("render: the GL is the software rasterizer " + softwareGlDriver() +
+              ", which reads a single-buffered window back; the window stays double-buffered");
+    software_gl = false;
+  }
   if (software_gl) SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
   if (!software) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
   if (!p->renderer_ && software_gl) {
