@@ -10,46 +10,19 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "support/draw_commands.h"
 #include "support/software_canvas.h"
 
 namespace kaiwa {
 namespace {
 
+using testing::clearOf;
+using testing::imageOf;
+using testing::labelOf;
+using testing::shapeOf;
 using testing::SoftwareCanvas;
 
 const std::string kResources = std::string(KAIWA_SOURCE_DIR) + "/content/Resources";
-
-DrawCommand clearOf(PixelRect r, Color colour) {
-  DrawCommand c;
-  c.kind = DrawKind::Clear;
-  c.x = static_cast<float>(r.x), c.y = static_cast<float>(r.y);
-  c.w = static_cast<float>(r.w), c.h = static_cast<float>(r.h);
-  c.color = colour;
-  c.clip = r;
-  return c;
-}
-
-DrawCommand shapeOf(float x, float y, float w, float h, Color colour, PixelRect clip,
-                    float radius = 0.0f, float fill = 1.0f) {
-  DrawCommand c;
-  c.kind = DrawKind::Shape;
-  c.x = x, c.y = y, c.w = w, c.h = h;
-  c.color = colour;
-  c.clip = clip;
-  c.radius = radius;
-  c.fill = fill;
-  return c;
-}
-
-DrawCommand imageOf(float x, float y, float size, PixelRect clip, Color colour = {1, 1, 1, 1}) {
-  DrawCommand c;
-  c.kind = DrawKind::Image;
-  c.x = x, c.y = y, c.w = size, c.h = size;
-  c.color = colour;
-  c.texture = "Faces/face_00.png";
-  c.clip = clip;
-  return c;
-}
 
 TEST(DrawShortcuts, ListsWithOpaqueRectanglesDrawTheirPixels) {
   const PixelRect all{0, 0, 200, 160};
@@ -163,25 +136,6 @@ TEST(DrawShortcuts, APulsingPictureKeepsNoStretch) {
     canvas.drawList({imageOf(10, 10, 40.0f + static_cast<float>(frame % 90), {0, 0, 200, 160})});
   EXPECT_EQ(canvas.scene().stretches().kept(), 0u);
   EXPECT_LE(canvas.scene().stretches().size(), sdl::StretchCache::kMaxEntries);
-}
-
-DrawCommand labelOf(const char* text, float x, float y, PixelRect clip, bool bubbled = false) {
-  DrawCommand c;
-  c.kind = DrawKind::Text;
-  c.x = x, c.y = y;
-  c.text.text = text;
-  c.text.font_px = 18;
-  c.text.color = {0.1f, 0.1f, 0.1f, 1.0f};
-  c.color = c.text.color;
-  c.text.wrap_px = 150;
-  if (bubbled) {
-    c.text.bubble_color = {1.0f, 1.0f, 1.0f, 1.0f};
-    c.text.bubble_radius_px = 12;
-    c.text.bubble_pad_x_px = 8;
-    c.text.bubble_pad_y_px = 5;
-  }
-  c.clip = clip;
-  return c;
 }
 
 // Draws each list after the one before, and then back to the first, on two canvases, one

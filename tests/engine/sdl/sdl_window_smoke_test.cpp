@@ -18,6 +18,7 @@
 #include "engine/sdl/library_versions.h"
 #include "engine/sdl/scene_renderer.h"
 #include "engine/sdl/sdl_platform.h"
+#include "support/draw_commands.h"
 #include "support/software_canvas.h"
 #include "support/surface_pixels.h"
 
@@ -277,37 +278,21 @@ TEST_F(SdlWindowSmoke, AKeptGlOutputRepaintedWhereItChangedShowsTheWholeFrames) 
     kept.setOutputKept(true);
     plain.setShortcuts(false);
     const PixelRect all{0, 0, 450, 800}, timeline{0, 81, 450, 567};
+    using testing::imageOf;
+    using testing::labelOf;
     auto shape = [](float x, float y, float w, float h, Color colour, float radius, PixelRect clip,
                     float fill = 1.0f) {
-      DrawCommand c;
-      c.x = x, c.y = y, c.w = w, c.h = h;
-      c.color = colour;
-      c.radius = radius;
-      c.clip = clip;
-      c.fill = fill;
-      return c;
+      return testing::shapeOf(x, y, w, h, colour, clip, radius, fill);
     };
-    auto picture = [&](float x, float y, float w, float h, PixelRect clip, bool flip = false) {
-      DrawCommand c = shape(x, y, w, h, {1, 1, 1, 1}, 0, clip);
-      c.kind = DrawKind::Image;
-      c.texture = "Faces/face_01.png";
+    auto picture = [&](float x, float y, float size, PixelRect clip, bool flip = false) {
+      DrawCommand c = imageOf(x, y, size, clip);
+      c.h += 0.5f;  // a stretch that rounds
       c.flip_x = flip;
       return c;
     };
     auto label = [&](const char* text, float x, float y, PixelRect clip) {
-      DrawCommand c;
-      c.kind = DrawKind::Text;
-      c.x = x, c.y = y;
-      c.text.text = text;
-      c.text.font_px = 18;
-      c.text.color = {0.1f, 0.1f, 0.1f, 1.0f};
-      c.color = c.text.color;
+      DrawCommand c = labelOf(text, x, y, clip, true);
       c.text.wrap_px = 220;
-      c.text.bubble_color = {1, 1, 1, 1};
-      c.text.bubble_radius_px = 14;
-      c.text.bubble_pad_x_px = 10;
-      c.text.bubble_pad_y_px = 6;
-      c.clip = clip;
       return c;
     };
     // A chat: the backdrop and its dots, a header, rows of faces and bubbles that scroll.
@@ -322,7 +307,7 @@ TEST_F(SdlWindowSmoke, AKeptGlOutputRepaintedWhereItChangedShowsTheWholeFrames) 
       for (int i = 0; i < 6; ++i) {
         const float y = 60.0f + 95.0f * static_cast<float>(i) - scroll;
         const bool mine = i % 2 == 1;
-        list.push_back(picture(mine ? 380 : 20, y, 50, 50.5f, timeline, mine));
+        list.push_back(picture(mine ? 380 : 20, y, 50, timeline, mine));
         if (testing::testFont())
           list.push_back(label("今日はいい天気ですね", mine ? 150 : 90, y + 8, timeline));
         else
@@ -348,8 +333,8 @@ TEST_F(SdlWindowSmoke, AKeptGlOutputRepaintedWhereItChangedShowsTheWholeFrames) 
     for (int f = 0; f < 4; ++f)  // a waiting panel's bar filling, over a veil
       frames.push_back(with(dimmed, {shape(65, 283, 320, 24, {0.2f, 0.5f, 0.8f, 1}, 12, all,
                                            0.2f + 0.15f * static_cast<float>(f))}));
-    frames.push_back(with(chat(30), {picture(100, 200, 260, 260, all, true)}));  // stretched
-    frames.push_back(with(chat(30), {picture(120, 210, 260, 260, all, true)}));
+    frames.push_back(with(chat(30), {picture(100, 200, 260, all, true)}));  // stretched
+    frames.push_back(with(chat(30), {picture(120, 210, 260, all, true)}));
     frames.push_back({shape(0, 0, 450, 800, {0.9f, 0.2f, 0.2f, 1}, 0, all)});  // a new scene
     frames.push_back(chat(0));
     std::vector<Uint32> want(450 * 800), got(450 * 800);
