@@ -157,6 +157,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);  // no single-buffered window on this display
     p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
   }
+  if (!p->renderer_ && !software)
+    log.write(std::string("render: no GPU renderer, the window draws in software: ") +
+              SDL_GetError());
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail("no renderer");
 
