@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace kaiwa::sdl {
@@ -39,5 +40,14 @@ bool glIsSoftwareRasterizer(SDL_Window*) {
 }
 
 #endif
+
+std::string softwareGlDriver() {
+  const char* named = std::getenv("GALLIUM_DRIVER");
+  return named && *named ? named : "llvmpipe";
+}
+
+bool softwareGlKeepsFront(const std::string& driver) {
+  return driver == "llvmpipe";
+}
 
 }  // namespace kaiwa::sdl

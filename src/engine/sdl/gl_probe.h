@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace kaiwa::sdl {
 
 // True when the window's display says its GL renderer is not accelerated. False on a GPU, and
@@ -31,5 +33,14 @@ class GlLibraryHold {
  private:
   bool held_;
 };
+
+// Which of Mesa's software rasterizers draws: the one GALLIUM_DRIVER names, llvmpipe unset.
+std::string softwareGlDriver();
+
+// Whether that rasterizer draws a single-buffered window without reading it back. llvmpipe
+// does; softpipe maps the front buffer for reading on every frame, which fetches the window's
+// pixels from the X server, and the X error it gets for a window partly off the screen ends
+// the process. Only a known one is trusted.
+bool softwareGlKeepsFront(const std::string& driver);
 
 }  // namespace kaiwa::sdl

@@ -155,6 +155,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
     std::optional<GlLibraryHold> gl;
     if (gl_driver) gl.emplace();
     software_gl = gl && gl->held() && glIsSoftwareRasterizer(p->window_);
+    if (software_gl && !softwareGlKeepsFront(softwareGlDriver())) {
+      log.write("render: the GL is the software rasterizer " + softwareGlDriver() +
+                ", which reads a single-buffered window back; the window stays double-buffered");
+      software_gl = false;
+    }
     if (software_gl) SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
     p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!p->renderer_ && software_gl) {
@@ -162,6 +167,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
       p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
     }
   }
+  if (!p->renderer_ && !software)
+    log.write(std::string("render: no GPU renderer, the window draws in software: ") +
+              SDL_GetError());
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail("no renderer");
 
