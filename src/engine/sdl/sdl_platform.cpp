@@ -155,8 +155,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options,
     std::optional<GlLibraryHold> gl;
     if (gl_driver) gl.emplace();
     software_gl = gl && gl->held() && glIsSoftwareRasterizer(p->window_);
-    if (software_gl && !softwareGlKeepsFront(softwareGlDriver())) {
-      log.write("render: the GL is the software rasterizer " + softwareGlDriver() +
+    if (const std::string rasterizer = softwareGlDriver();
+        software_gl && !softwareGlKeepsFront(rasterizer)) {
+      log.write("render: the GL is the software rasterizer " + rasterizer +
                 ", which reads a single-buffered window back; the window stays double-buffered");
       software_gl = false;
     }
