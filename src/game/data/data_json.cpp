@@ -227,7 +227,7 @@ BlockCount blockCount(PrePassedText::Kernel kernel) {
 #if KAIWA_COUNT_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
                            __builtin_cpu_supports("popcnt");
-  if (avx2 && kernel == PrePassedText::Kernel::Fastest) return countBlocksAvx2;
+  if (avx2 && kernel != PrePassedText::Kernel::Portable) return countBlocksAvx2;
 #else
   (void)kernel;
 #endif

@@ -126,12 +126,50 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
 }
 #endif
 
+// With 64-byte vectors, and a block whose only edits are dropped backslashes handled here,
+// squeezed by one compress instead of a copy per backslash: a file that writes its texts with
+// backslashes has one in most blocks, and went through the slow path block after block.
+[[gnu::target("avx512f,avx512bw,avx512vbmi2,pclmul")]] size_t copyCleanBlocksAvx512(
+    const char* in, size_t n, size_t i, char* out, size_t& out_size, uint64_t& in_string,
+    uint64_t& edits) {
+  const __m512i quote = _mm512_set1_epi8('"');
+  const __m512i backslash = _mm512_set1_epi8('\\');
+  const __m512i control_max = _mm512_set1_epi8(0x1F);
+  const __m128i all_ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (; n - i >= kBlock; i += kBlock) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const uint64_t quotes = _mm512_cmpeq_epi8_mask(v, quote);
+    const uint64_t backslashes = _mm512_cmpeq_epi8_mask(v, backslash);
+    const uint64_t controls = _mm512_cmple_epu8_mask(v, control_max);
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), all_ones, 0);
+    const uint64_t inside = static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ in_string;
+    in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
+    if (controls & inside) {
+      edits = backslashes | (controls & inside);
+      return i;
+    }
+    // The store writes all 64 bytes; the buffer has room past any text that only shrank.
+    _mm512_storeu_si512(out + out_size, _mm512_maskz_compress_epi8(~backslashes, v));
+    out_size += kBlock - static_cast<size_t>(std::popcount(backslashes));
+  }
+  edits = 0;
+  return i;
+}
+
 using BlockScan = size_t (*)(const char*, size_t, size_t, char*, size_t&, uint64_t&, uint64_t&);
 
-BlockScan blockScan() {
+BlockScan blockScan(PrePassedText::Kernel kernel) {
 #if KAIWA_PREPASS_AVX2
+  using Kernel = PrePassedText::Kernel;
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
-  if (avx2) return copyCleanBlocksAvx2;
+  static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi2");
+  if (avx512 && kernel == Kernel::Fastest) return copyCleanBlocksAvx512;
+  if (avx2 && kernel != Kernel::Portable) return copyCleanBlocksAvx2;
+#else
+  (void)kernel;
 #endif
   return copyCleanBlocks;
 }
@@ -179,7 +217,7 @@ PrePassedText::PrePassedText(std::string_view original, Kernel kernel) : origina
   // After the backslashes are gone every quote opens or closes a string, so whether a byte
   // lies inside a string is the parity of the quotes before it, carried from block to block.
   uint64_t in_string = 0;
-  const BlockScan scan = kernel == Kernel::Fastest ? blockScan() : copyCleanBlocks;
+  const BlockScan scan = blockScan(kernel);
   // Dropped bytes make room for escapes, so the text is measured against what was read.
   auto overAllowance = [&](size_t consumed) { return size_ > consumed + allowance; };
   for (;;) {

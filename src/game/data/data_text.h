@@ -25,9 +25,9 @@ class PrePassedText {
   // Readable bytes after size(), as the JSON reader requires; their content is unspecified.
   static constexpr size_t kPadding = 64;
 
-  // Which block scanner runs: the fastest the processor has, or the one every processor has
-  // (tests compare the two).
-  enum class Kernel { Fastest, Portable };
+  // Which block scanner runs: the fastest the processor has, the 32-byte one where the
+  // processor has it, or the one every processor has (tests compare them).
+  enum class Kernel { Fastest, Avx2, Portable };
 
   // `original` must outlive this text: originalOffset() reads it again.
   explicit PrePassedText(std::string_view original, Kernel kernel = Kernel::Fastest);

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace kaiwa {
 namespace {
@@ -68,6 +70,40 @@ TEST(FileIo, WritingGoesOnlyToARegularFileAndNeverWaitsForAReader) {
   }
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
   std::filesystem::remove_all(dir);
+}
+
+// A large file is written around the page cache in padded blocks and cut back to size; where a
+// file system refuses that (tmpfs may), it is written through the cache. Either way the file
+// holds exactly the bytes, whatever their length against the blocks, and a longer old file
+// leaves nothing behind.
+TEST(FileIo, ALargeReplacementHoldsExactlyItsBytesOnEveryFileSystem) {
+  std::vector<std::filesystem::path> roots = {std::filesystem::temp_directory_path()};
+  if (std::filesystem::is_directory("/dev/shm")) roots.emplace_back("/dev/shm");
+  std::string longest(3 * (size_t{1} << 20) + 5000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : longest) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  const size_t mib = size_t{1} << 20;
+  const size_t sizes[] = {mib - 1,        mib,     mib + 1, mib + 4096, 2 * mib + 4095,
+                          longest.size(), mib + 10};
+  for (const auto& root : roots) {
+    const auto dir = root / ("kaiwa-file-large-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "copy.body").string();
+    for (const size_t size : sizes) {
+      const std::string_view bytes(longest.data(), size);
+      std::string why;
+      ASSERT_TRUE(writeFileReplacing(path, bytes, &why)) << root << " " << size << ": " << why;
+      const std::optional<std::string> back = readFile(path);
+      ASSERT_TRUE(back.has_value()) << root << " " << size;
+      EXPECT_EQ(back->size(), size) << root;
+      EXPECT_TRUE(*back == bytes) << root << " " << size;
+      EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << root << " " << size;
+    }
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace

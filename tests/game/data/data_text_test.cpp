@@ -98,7 +98,8 @@ TEST(PrePassedText, AgreesWithTheByteAtATimePassOnRandomTexts) {
     for (size_t i = 0; i < length; ++i)
       text += random() % plain == 0 ? alphabet[random() % sizeof alphabet] : 'x';
     const Reference r = referencePrePass(text);
-    for (auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Portable}) {
+    for (auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Avx2,
+                        PrePassedText::Kernel::Portable}) {
       PrePassedText p(text, kernel);
       ASSERT_EQ(p.view(), r.text) << "round " << round;
       for (size_t i = 0; i < r.text.size(); ++i)
@@ -123,7 +124,8 @@ TEST(PrePassedText, RefusesToGrowPastItsAllowance) {
     text.front() = text.back() = '"';
     const size_t allowance = PrePassedText::growthAllowance(text.size());
     const bool fits = 5 * controls <= allowance;
-    for (auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Portable}) {
+    for (auto kernel : {PrePassedText::Kernel::Fastest, PrePassedText::Kernel::Avx2,
+                        PrePassedText::Kernel::Portable}) {
       PrePassedText p(text, kernel);
       EXPECT_EQ(p.complete(), fits) << controls;
       if (fits) {
