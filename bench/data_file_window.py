@@ -1,23 +1,23 @@
 #!/usr/bin/env python3
 """What a 10 MB data file costs the windowed game over the shipped one, whole process:
 
-    python3 bench/data_file_window.py [--build DIR] [--runs 7] [--size-mib 10]
+    python3 bench/data_file_window.py [--build DIR] [--runs 7] [--size-mib 10] [--headless]
 
 Serves the shipped data file and the same file grown to --size-mib with long members the game
 does not read (as bench/data_load_bench.cpp grows it) with `kaiwa serve` on loopback, and
-starts `kaiwa play --data-url` in the window, alternating the two files, --runs times each,
+starts `kaiwa play --data-url` in the window (or headless), alternating the two files, --runs times each,
 every run with a fresh preference folder (so a fresh fetch cache: the body is fetched, loaded
 and kept on disk, as at a first start). For each run it takes, from the process start:
   - the moment the loading scene has the data stored (its trace "main_state=1000 sub_state=2");
   - the moment the title is up with it ("main_state=2000"; the fade in between is fixed);
-  - the process's CPU time at that moment.
+  - the process's CPU time at that moment, all its threads, ended ones included.
 For comparison: the download alone (curl, --runs times each file, alternating) and one bare
 DOM parse of each file (kaiwa_bench's BM_WholeLoadVsBareParse bare_parse_us). The goal: the
 10 MB file costs no more than its download plus three bare parses over the shipped one.
 
 Figures are min / median / max; the differences are taken pairwise (run i of the big file
 against run i of the shipped one). The load average is printed before and after. Without a
-display the script runs itself again under xvfb-run.
+display the script runs itself again under xvfb-run, unless headless.
 """
 
 import argparse
@@ -41,16 +41,11 @@ SHIPPED = os.path.join(ROOT, "content", "server", "Velmar", "php", "dataJson.txt
 
 
 def cpu_seconds(pid):
-    """CPU time of the process's live threads, to the nanosecond (/proc/PID/stat counts in clock
-    ticks of 10 ms, coarser than the difference measured)."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # the thread ended meanwhile
-    return total / 1e9
+    """CPU time of the whole process, threads that have ended included (a file's copy is kept
+    on disk by a thread of its own), to the nanosecond: the process's CPU clock, which Linux
+    lets another process read by its clock id (/proc/PID/stat counts in ticks of 10 ms, and
+    /proc/PID/task lists only the threads still running)."""
+    return time.clock_gettime(((~pid) << 3) | 2)  # a process clock, scheduler-precise
 
 
 def load_average():
@@ -77,12 +72,12 @@ def free_port():
         return s.getsockname()[1]
 
 
-def one_start(exe, url, prefs_root, timeout=30):
+def one_start(exe, url, prefs_root, extra, timeout=30):
     """(stored s, title s, CPU s at the title) of one start of the game."""
     prefs = tempfile.mkdtemp(dir=prefs_root)
     started = time.monotonic()
     proc = subprocess.Popen([exe, "play", "--trace-state", "--prefs",
-                             os.path.join(prefs, "prefs.sqlite"), "--data-url", url],
+                             os.path.join(prefs, "prefs.sqlite"), "--data-url", url] + extra,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     seen = {}
     done = threading.Event()
@@ -144,8 +139,11 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--size-mib", type=float, default=10)
+    parser.add_argument("--headless", action="store_true",
+                        help="start the game without a window or sound: the same data path, "
+                        "without the window's start-up, whose CPU varies by tens of ms")
     args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
+    if not os.environ.get("DISPLAY") and not args.headless:
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
                                sys.executable] + sys.argv)
     exe = os.path.join(args.build, "kaiwa")
@@ -179,8 +177,9 @@ def main():
             print("start:", load_average())
             small, big = [], []
             for _ in range(args.runs):
-                small.append(one_start(exe, base + "shipped.txt", prefs_root))
-                big.append(one_start(exe, base + "big.txt", prefs_root))
+                extra = ["--headless"] if args.headless else []
+                small.append(one_start(exe, base + "shipped.txt", prefs_root, extra))
+                big.append(one_start(exe, base + "big.txt", prefs_root, extra))
             d_small, d_big = [], []
             for _ in range(args.runs):
                 d_small.append(download(base + "shipped.txt"))
