@@ -60,7 +60,8 @@ std::string hex(uint64_t v) {
 
 }  // namespace
 
-FetchCache::FetchCache(Log& log, std::string dir) : log_(log), dir_(std::move(dir)) {}
+FetchCache::FetchCache(Log& log, std::string dir, size_t largest_body)
+    : log_(log), dir_(std::move(dir)), largest_body_(largest_body) {}
 
 std::string FetchCache::basePath(const std::string& url) const {
   return dir_ + "/" + hex(fnv1a(url));
@@ -85,13 +86,15 @@ std::optional<CachedCopy> FetchCache::lookup(const std::string& url) const {
   if (!meta.ok() || !meta.value.isObject()) return broken("unreadable meta");
   if (meta.value["url"].asString() != url) return broken("another URL");
   // A body of another length than the meta's is broken and not read: a damaged copy can be of
-  // any size, and read whole it could take all the memory.
+  // any size, and read whole it could take all the memory. So is one that agrees with a meta
+  // naming more than a fetch may bring: its file is reserved whole before it is read.
+  const double size = meta.value["size"].asNumber(-1);
+  if (size > static_cast<double>(largest_body_)) return broken("too large");
   const uintmax_t body_size = std::filesystem::file_size(base + ".body", ec);
-  if (!ec && meta.value["size"].asNumber(-1) != static_cast<double>(body_size))
-    return broken("size or checksum differs");
+  if (!ec && size != static_cast<double>(body_size)) return broken("size or checksum differs");
   std::optional<std::string> body = readFile(base + ".body");
   if (!body) return broken("no body");
-  if (meta.value["size"].asNumber(-1) != static_cast<double>(body->size()) ||
+  if (size != static_cast<double>(body->size()) ||
       meta.value["checksum"].asString() != hex(bodyChecksum(*body)))
     return broken("size or checksum differs");
   CachedCopy copy{std::move(*body), meta.value["etag"].asString(),

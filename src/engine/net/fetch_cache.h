@@ -7,8 +7,10 @@
 // bytes as received, decoded) and "<hash>.meta" (one JSON object: the URL, the validators, the
 // body's size and checksum). Both are written to a temporary name and renamed into place. A
 // copy whose meta does not parse, names another URL, or whose body differs from its size or
-// checksum is broken: it is deleted with one log line and the fetch goes unconditional.
+// checksum is broken: it is deleted with one log line and the fetch goes unconditional. So is
+// one larger than a fetch may bring, which is not read at all.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,8 @@ struct CachedCopy {
 
 class FetchCache {
  public:
-  // An empty folder keeps nothing.
-  FetchCache(Log& log, std::string dir);
+  // An empty folder keeps nothing. `largest_body` is the most a fetch may bring.
+  FetchCache(Log& log, std::string dir, size_t largest_body);
 
   bool enabled() const { return !dir_.empty(); }
   // The verified copy for `url`, or none (a broken one is deleted).
@@ -47,6 +49,7 @@ class FetchCache {
  private:
   Log& log_;
   std::string dir_;
+  size_t largest_body_;
 };
 
 }  // namespace kaiwa

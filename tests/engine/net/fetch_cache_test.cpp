@@ -32,10 +32,18 @@ class FetchCacheTest : public ::testing::Test {
   fs::path dir;
   Log log;
   const std::string url = "https://example.com/Velmar/php/dataJson.txt";
+  static constexpr size_t kLargest = size_t{1} << 20;  // the most a fetch brings here
 };
 
+// The peak resident size, which shows whether a file was read.
+uintmax_t peakKilobytes() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<uintmax_t>(usage.ru_maxrss);
+}
+
 TEST_F(FetchCacheTest, KeepsOnlyCopiesWithAValidatorAndGivesThemBack) {
-  FetchCache cache(log, dir.string());
+  FetchCache cache(log, dir.string(), kLargest);
   cache.store(url, {"{\"a\":1}", "", ""});
   EXPECT_FALSE(cache.lookup(url)) << "nothing to ask with";
   cache.store(url, {"{\"a\":1}", "W/\"abc\"", "Fri, 25 Dec 2026 03:00:00 GMT"});
@@ -45,11 +53,11 @@ TEST_F(FetchCacheTest, KeepsOnlyCopiesWithAValidatorAndGivesThemBack) {
   EXPECT_EQ(copy->etag, "W/\"abc\"");
   EXPECT_EQ(copy->last_modified, "Fri, 25 Dec 2026 03:00:00 GMT");
   EXPECT_FALSE(cache.lookup("https://example.com/other")) << "another URL has its own";
-  EXPECT_FALSE(FetchCache(log, "").lookup(url)) << "no folder keeps nothing";
+  EXPECT_FALSE(FetchCache(log, "", kLargest).lookup(url)) << "no folder keeps nothing";
 }
 
 TEST_F(FetchCacheTest, ADamagedCopyIsDiscarded) {
-  FetchCache cache(log, dir.string());
+  FetchCache cache(log, dir.string(), kLargest);
   const std::string base = cache.basePath(url);
   struct Case {
     const char* damage;
@@ -89,16 +97,10 @@ TEST_F(FetchCacheTest, ADamagedCopyIsDiscarded) {
 // A kept copy is discarded without being read when its files are of a length they cannot be:
 // a body longer than its meta says, a meta far longer than any meta. A damaged copy can be of
 // any size, and one of a few gigabytes was read whole at every start, which ended in the
-// out-of-memory popup (and the copy, never reached, was never discarded). The peak resident
-// size shows whether the file was read.
+// out-of-memory popup (and the copy, never reached, was never discarded).
 TEST_F(FetchCacheTest, AFileFarLongerThanItCanBeIsDiscardedUnread) {
-  FetchCache cache(log, dir.string());
+  FetchCache cache(log, dir.string(), kLargest);
   constexpr uintmax_t kGrown = uintmax_t{1} << 30;  // sparse: no disk is used
-  auto peakKilobytes = [] {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<uintmax_t>(usage.ru_maxrss);
-  };
   for (const auto& [suffix, why] :
        {std::pair{".body", "size or checksum differs"}, std::pair{".meta", "unreadable meta"}}) {
     SCOPED_TRACE(suffix);
@@ -114,11 +116,33 @@ TEST_F(FetchCacheTest, AFileFarLongerThanItCanBeIsDiscardedUnread) {
   }
 }
 
+// A body and a meta damaged alike agree on a size no fetch brings; the body, whose whole size
+// is reserved before it is read, then took that much memory or ended in the out-of-memory
+// popup at every start. Such a copy is discarded unread; one of the largest size comes back.
+TEST_F(FetchCacheTest, ACopyLargerThanAFetchMayBringIsDiscardedUnread) {
+  FetchCache cache(log, dir.string(), kLargest);
+  const std::string base = cache.basePath(url);
+  const std::string largest(kLargest, 'x');
+  cache.store(url, {largest, "\"e\"", ""});
+  const auto copy = cache.lookup(url);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->body == largest);
+  constexpr uintmax_t kGrown = uintmax_t{1} << 30;  // sparse: no disk is used
+  fs::resize_file(base + ".body", kGrown);
+  std::ofstream(base + ".meta") << "{\"url\":\"" << url << "\",\"etag\":\"e\",\"size\":" << kGrown
+                                << ",\"checksum\":\"0\"}\n";
+  const uintmax_t before = peakKilobytes();
+  EXPECT_FALSE(cache.lookup(url));
+  EXPECT_LT((peakKilobytes() - before) * 1024, kGrown / 4) << "the file was read";
+  EXPECT_EQ(log.count("is broken (too large)"), 1u);
+  EXPECT_FALSE(fs::exists(base + ".body"));
+}
+
 // The copy is written beside itself and renamed into place; whatever sits where the new copy
 // is written (a FIFO no one reads blocked the frame loop for good, a folder) costs the copy,
 // with one log line, and never the frame.
 TEST_F(FetchCacheTest, SomethingOtherThanAFileWhereTheCopyIsWrittenCostsOnlyTheCopy) {
-  FetchCache cache(log, dir.string());
+  FetchCache cache(log, dir.string(), kLargest);
   const std::string base = cache.basePath(url);
   const std::function<void(const std::string&)> takers[] = {
       [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
