@@ -142,7 +142,9 @@ FetchSettings fetchSettingsFrom(const Settings& settings) {
 }
 
 CurlFetcher::CurlFetcher(Log& log, FetchSettings settings)
-    : log_(log), settings_(std::move(settings)), cache_(log_, settings_.cache_dir, settings_.max_body_bytes) {}
+    : log_(log),
+      settings_(std::move(settings)),
+      cache_(log_, settings_.cache_dir, settings_.max_body_bytes) {}
 
 CurlFetcher::~CurlFetcher() {
   waitForCopies(nullptr);  // a copy half written would only be thrown away at the next start
