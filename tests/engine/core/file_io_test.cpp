@@ -4,9 +4,11 @@
 #include "engine/core/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,6 +106,49 @@ TEST(FileIo, ALargeReplacementHoldsExactlyItsBytesOnEveryFileSystem) {
     }
     std::filesystem::remove_all(dir);
   }
+}
+
+// A file size limit between the bytes and their last padded block stops the direct write on
+// the way: the file is written again through the cache and holds exactly the bytes. Below the
+// bytes nothing can write them: the replacement fails with the reason, the old file stays
+// whole and nothing is left beside it.
+TEST(FileIo, ALargeReplacementStoppedOnTheWayIsWrittenAgainOrLeavesTheOldFile) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kaiwa-file-limit-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "copy.body").string();
+  const std::string old = "the old copy";
+  const size_t size = (size_t{1} << 20) + 100;  // its last block is padded to 4 KiB
+  std::string bytes(size, 'n');
+  for (size_t i = 0; i < size; i += 997) bytes[i] = static_cast<char>(i);
+  struct Case {
+    rlim_t limit;
+    bool written;
+  } cases[] = {{size, true}, {size + 2048, true}, {size - 1, false}, {size - 4096, false}};
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  // Past the limit a write fails with EFBIG instead of ending the process.
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ASSERT_TRUE(writeFileReplacing(path, old));
+    struct rlimit limit = saved;
+    limit.rlim_cur = std::min<rlim_t>(c.limit, saved.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::string why;
+    const bool written = writeFileReplacing(path, bytes, &why);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(written, c.written) << why;
+    const std::optional<std::string> back = readFile(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == (c.written ? bytes : old)) << back->size() << " bytes";
+    if (!c.written) {
+      EXPECT_EQ(why, "File too large");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  }
+  std::signal(SIGXFSZ, previous);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
