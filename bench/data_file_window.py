@@ -12,8 +12,10 @@ and kept on disk, as at a first start). For each run it takes, from the process 
   - the moment the title is up with it ("main_state=2000"; the fade in between is fixed);
   - the process's CPU time at that moment, all its threads, ended ones included.
 For comparison: the download alone (curl, --runs times each file, alternating) and one bare
-DOM parse of each file (kaiwa_bench's BM_WholeLoadVsBareParse bare_parse_us). The goal: the
-10 MB file costs no more than its download plus three bare parses over the shipped one.
+DOM parse of each file (kaiwa_bench's BM_WholeLoadVsBareParse bare_parse_us, in a loop that
+reuses its buffers; beside it BM_FirstLoadInAFreshProcess's, where every buffer is fresh memory
+as in the game). The goal: the 10 MB file costs no more than its download plus three bare
+parses (the loop's) over the shipped one.
 
 Figures are min / median / max; the differences are taken pairwise (run i of the big file
 against run i of the shipped one). The load average is printed before and after. Without a
@@ -117,15 +119,20 @@ def download(url):
 
 
 def bare_parses(bench):
-    """Bare DOM parse of the shipped and the 10 MB file, in seconds, from kaiwa_bench."""
-    out = subprocess.run([bench, "--benchmark_filter=BM_WholeLoadVsBareParse/shipped",
-                          "--benchmark_format=json"], check=True, capture_output=True,
-                         text=True).stdout
+    """One bare DOM parse of the shipped and the 10 MB file, in seconds, from kaiwa_bench: in its
+    loop (BM_WholeLoadVsBareParse, warm buffers: the goal's figure) and in a fresh process
+    (BM_FirstLoadInAFreshProcess, as the game's one parse at start is)."""
     found = {}
-    for b in json.loads(out)["benchmarks"]:
-        name = b["name"]
-        key = "10MB" if "10MB" in name else "1MB" if "1MB" in name else "shipped"
-        found[key] = b["bare_parse_us"] / 1e6
+    for case, counter, prefix in (("BM_WholeLoadVsBareParse/shipped", "bare_parse_us", ""),
+                                  ("BM_FirstLoadInAFreshProcess/shipped", "bare_parse_cpu_ms",
+                                   "fresh ")):
+        out = subprocess.run([bench, f"--benchmark_filter={case}", "--benchmark_format=json"],
+                             check=True, capture_output=True, text=True).stdout
+        scale = 1e6 if counter.endswith("_us") else 1e3
+        for b in json.loads(out)["benchmarks"]:
+            name = b["name"]
+            key = "10MB" if "10MB" in name else "1MB" if "1MB" in name else "shipped"
+            found[prefix + key] = b[counter] / scale
     return found
 
 
@@ -199,6 +206,8 @@ def main():
         print(f"{'download alone (curl)':34} {spread(d_small):>26} {spread(d_big):>26}")
         print(f"{'one bare DOM parse':34} {parses['shipped'] * 1000:>23.2f} ms "
               f"{parses['10MB'] * 1000:>23.2f} ms")
+        print(f"{'  the same in a fresh process':34} {parses['fresh shipped'] * 1000:>23.2f} ms "
+              f"{parses['fresh 10MB'] * 1000:>23.2f} ms")
         goal = statistics.median(d_big) + 3 * parses["10MB"]
         extra = statistics.median([b[1] - s[1] for s, b in zip(small, big)])
         extra_cpu = statistics.median([b[2] - s[2] for s, b in zip(small, big)])

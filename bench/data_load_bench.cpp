@@ -8,7 +8,8 @@
 // the parse has less text to scan and the load's own share weighs more.
 //
 // BM_FirstLoadInAFreshProcess: the CPU of one load in a fresh process, as at the game's start,
-// against one bare parse there; fresh memory makes both several times dearer than in the loop.
+// against one bare parse there (fresh memory makes both several times dearer than in the loop),
+// and of the two steps before it: receiving the body and keeping its copy on disk.
 //
 // BM_LoadPeakMemory: the peak memory a load adds, in bodies, for 64 MiB bodies a hostile or
 // broken server could send (control characters or line breaks inside a text, backslashes,
@@ -21,12 +22,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/log/log.h"
+#include "engine/net/fetch_cache.h"
 #include "game/data/data_file.h"
 #include "game/data/data_tables.h"
 #include "game/data/data_text.h"
@@ -237,19 +243,43 @@ BENCHMARK_CAPTURE(BM_WholeLoadVsBareParse, shipped_grown_to_10MB, Case::Shipped1
 
 // The CPU a first load costs a fresh process, as the game's one load at start does: every
 // buffer of the load is fresh memory there, which a loop reusing its buffers never sees. A child
-// process loads the body once with a fresh loader; the CPU of a child that loads nothing is
-// taken off. Reported beside it: the same for one bare parse with a fresh parser.
-double childCpuSeconds(const std::string& body, bool bare) {
+// process does one step once; the CPU of a child that does nothing is taken off. Beside the
+// load: one bare parse with a fresh parser, and the steps the game takes before any parse,
+// which a download's time does not hold: receiving the body into memory (in the pieces and
+// the reserved string the fetcher uses) and keeping its checked copy on disk (FetchCache).
+enum class FreshStep { Nothing, Receive, Keep, Load, BareParse };
+
+double childCpuSeconds(const std::string& body, FreshStep step, const std::string& folder) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (body.empty()) _exit(0);
-    if (bare) {
-      simdjson::dom::parser parser;
-      simdjson::dom::element root;
-      _exit(parser.parse(body).get(root) ? 1 : 0);
+    switch (step) {
+      case FreshStep::Nothing:
+        _exit(0);
+      case FreshStep::Receive: {
+        constexpr size_t kPiece = size_t{512} << 10;
+        std::string received;
+        received.reserve(body.size());
+        for (size_t at = 0; at < body.size(); at += kPiece)
+          received.append(body, at, std::min(kPiece, body.size() - at));
+        benchmark::DoNotOptimize(received.data());
+        _exit(received.size() == body.size() ? 0 : 1);
+      }
+      case FreshStep::Keep: {
+        Log log;
+        FetchCache(log, folder).store("http://127.0.0.1/dataJson.txt", body, "\"1\"", "");
+        _exit(0);
+      }
+      case FreshStep::Load: {
+        auto data = std::make_unique<DataCode>();
+        _exit(loadDataFile(body, *data).ok ? 0 : 1);
+      }
+      case FreshStep::BareParse: {
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        _exit(parser.parse(body).get(root) ? 1 : 0);
+      }
     }
-    auto data = std::make_unique<DataCode>();
-    _exit(loadDataFile(body, *data).ok ? 0 : 1);
+    _exit(1);
   }
   int status = 0;
   rusage usage{};
@@ -266,15 +296,22 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state, Case c) {
     state.SkipWithError("no shipped data file in content/server/Velmar/php/");
     return;
   }
-  double load = 0, bare = 0;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kaiwa-fresh-load-" + std::to_string(getpid()));
+  const FreshStep steps[] = {FreshStep::Receive, FreshStep::Keep, FreshStep::Load,
+                             FreshStep::BareParse};
+  double cpu[std::size(steps)] = {};
   for (auto _ : state) {
-    const double nothing = childCpuSeconds(std::string(), false);
-    load += childCpuSeconds(*text, false) - nothing;
-    bare += childCpuSeconds(*text, true) - nothing;
+    const double nothing = childCpuSeconds(std::string(), FreshStep::Nothing, folder);
+    for (size_t k = 0; k < std::size(steps); ++k)
+      cpu[k] += childCpuSeconds(*text, steps[k], folder) - nothing;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);  // the next copy is a first one again
   }
   const auto iterations = static_cast<double>(state.iterations());
-  state.counters["load_cpu_ms"] = 1e3 * load / iterations;
-  state.counters["bare_parse_cpu_ms"] = 1e3 * bare / iterations;
+  const char* const names[] = {"receive_cpu_ms", "keep_cpu_ms", "load_cpu_ms", "bare_parse_cpu_ms"};
+  for (size_t k = 0; k < std::size(steps); ++k)
+    state.counters[names[k]] = 1e3 * cpu[k] / iterations;
 }
 
 BENCHMARK_CAPTURE(BM_FirstLoadInAFreshProcess, shipped, Case::Shipped)

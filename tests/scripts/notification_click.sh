@@ -36,14 +36,20 @@ PY
 sqlite_due "${prefs%.sqlite}-reminders.sqlite" || { fail "cannot make reminders due"; exit 1; }
 rm -f "$prefs" "$work/store/kaiwa.log"
 
+# The daemon takes its name on the bus when Python has started, which a loaded machine can
+# delay by seconds: each call waits for the name rather than for a fixed time.
+wait_for_daemon='for _ in $(seq 200); do
+    /usr/bin/python3 -c "import dbus, sys; sys.exit(not dbus.SessionBus().name_has_owner(\"org.freedesktop.Notifications\"))" 2>/dev/null && break
+    sleep 0.1
+  done'
 dbus-run-session -- bash -c "
   /usr/bin/python3 '$here/fake_notification_daemon.py' '$work/shown' 2 &
-  sleep 1
+  $wait_for_daemon
   '$kaiwa' notifications --deliver --wait 20 --prefs '$prefs' > '$work/deliver.out' 2>&1
   echo \$? > '$work/deliver.rc'
   wait
   /usr/bin/python3 '$here/fake_notification_daemon.py' '$work/tests' 3 &
-  sleep 1
+  $wait_for_daemon
   '$kaiwa' notifications --test > '$work/test.out' 2>&1
   echo \$? > '$work/test.rc'
 "
@@ -52,7 +58,7 @@ grep -q "delivered 2, failed 0, waiting 1" "$work/deliver.out" || fail "$(cat "$
 [ "$(grep -c '|com.example.Kaiwa|default,Open$' "$work/shown")" = 2 ] \
   || fail "reminders without the desktop entry and default action: $(cat "$work/shown")"
 # The click started the game on the same store: it opens (creates) the store at once.
-for _ in $(seq 50); do [ -e "$prefs" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -e "$prefs" ] && break; sleep 0.1; done
 [ -e "$prefs" ] || fail "the click did not start the game on $prefs"
 [ "$(cat "$work/test.rc")" = 0 ] || fail "--test exit $(cat "$work/test.rc"): $(cat "$work/test.out")"
 grep -q "^Simple notification|Customize icon and color|" "$work/tests" || fail "$(cat "$work/tests")"
