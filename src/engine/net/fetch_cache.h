@@ -27,8 +27,9 @@ struct CachedCopy {
 
 class FetchCache {
  public:
-  // An empty folder keeps nothing. `largest_body` is the most a fetch may bring.
-  FetchCache(Log& log, std::string dir, size_t largest_body);
+  // An empty folder keeps nothing. `largest_body` is the most a fetch may bring (a cache
+  // that only stores needs none).
+  FetchCache(Log& log, std::string dir, size_t largest_body = static_cast<size_t>(-1));
 
   bool enabled() const { return !dir_.empty(); }
   // The verified copy for `url`, or none (a broken one is deleted).
