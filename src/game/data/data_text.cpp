@@ -124,7 +124,6 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
   edits = 0;
   return i;
 }
-#endif
 
 // With 64-byte vectors, and a block whose only edits are dropped backslashes handled here,
 // squeezed by one compress instead of a copy per backslash: a file that writes its texts with
@@ -156,6 +155,7 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
   edits = 0;
   return i;
 }
+#endif
 
 using BlockScan = size_t (*)(const char*, size_t, size_t, char*, size_t&, uint64_t&, uint64_t&);
 
