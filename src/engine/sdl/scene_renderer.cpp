@@ -162,6 +162,27 @@ SceneRenderer::~SceneRenderer() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
+const std::vector<Uint8>& SceneRenderer::cornerCoverage(int r) {
+  std::vector<Uint8>& coverage = corner_coverage_[r];
+  if (!coverage.empty()) return coverage;
+  // Coverage of each pixel by the disc around the corner's inner point, from the distance of
+  // the pixel's centre to the circle: one pixel of smooth edge. Without branches or calls the
+  // loop runs on vectors: a large corner is tens of thousands of square roots, on the way to
+  // the first frame. Rounded through double, which holds the sum exactly, as channel() rounds.
+  coverage.resize(static_cast<size_t>(r) * static_cast<size_t>(r));
+  const float fr = static_cast<float>(r);
+  for (int y = 0; y < r; ++y) {
+    Uint8* row = coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(r);
+    const float dy = fr - (static_cast<float>(y) + 0.5f);
+    for (int x = 0; x < r; ++x) {
+      const float dx = fr - (static_cast<float>(x) + 0.5f);
+      const float c = std::clamp(fr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+      row[x] = static_cast<Uint8>(static_cast<int>(static_cast<double>(c * 255.0f) + 0.5));
+    }
+  }
+  return coverage;
+}
+
 SDL_Texture* SceneRenderer::corner(int radius, int flip) {
   const int r = std::min(radius, kMaxCornerTexture);
   const int key = r * 4 + flip;
@@ -169,22 +190,17 @@ SDL_Texture* SceneRenderer::corner(int radius, int flip) {
   if (it != corners_.end()) return it->second;
   SDL_Texture* texture = nullptr;
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, r, r, 32, SDL_PIXELFORMAT_ARGB8888)) {
-    // Coverage of each pixel by the disc around the corner's inner point, from the distance
-    // of the pixel's centre to the circle: one pixel of smooth edge. Each corner has a texture
-    // of its own, mirrored here, so that drawing one is a plain copy (a flipped copy costs a
-    // software renderer a transformed surface per call).
-    const float fr = static_cast<float>(r);
+    // Each corner has a texture of its own, mirrored here from one coverage, so that drawing
+    // one is a plain copy (a flipped copy costs a software renderer a transformed surface per
+    // call).
+    const std::vector<Uint8>& coverage = cornerCoverage(r);
     const bool mirror_x = flip & SDL_FLIP_HORIZONTAL, mirror_y = flip & SDL_FLIP_VERTICAL;
     for (int y = 0; y < r; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-      const int from_y = mirror_y ? r - 1 - y : y;
-      for (int x = 0; x < r; ++x) {
-        const int from_x = mirror_x ? r - 1 - x : x;
-        float dx = fr - (static_cast<float>(from_x) + 0.5f);
-        float dy = fr - (static_cast<float>(from_y) + 0.5f);
-        float coverage = std::clamp(fr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-        row[x] = (static_cast<Uint32>(channel(coverage)) << 24) | 0x00FFFFFFu;
-      }
+      const Uint8* from =
+          coverage.data() + static_cast<size_t>(mirror_y ? r - 1 - y : y) * static_cast<size_t>(r);
+      for (int x = 0; x < r; ++x)
+        row[x] = (static_cast<Uint32>(from[mirror_x ? r - 1 - x : x]) << 24) | 0x00FFFFFFu;
     }
     texture = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);

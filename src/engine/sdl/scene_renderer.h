@@ -179,6 +179,8 @@ class SceneRenderer {
   // White quarter disc of radius r, alpha = coverage: the top-left corner, or the one `flip`
   // (SDL_RendererFlip bits) mirrors it to.
   SDL_Texture* corner(int radius, int flip);
+  // Alpha of the top-left corner of radius r, a row after another; made once per radius.
+  const std::vector<Uint8>& cornerCoverage(int r);
   // The fill amount's cut, within the command's clip.
   PixelRect fillClip(const DrawCommand& c) const;
 
@@ -186,8 +188,9 @@ class SceneRenderer {
   Log& log_;
   TextureCache textures_;
   TextRenderer text_;
-  StretchCache stretched_;                        // used on a software renderer only
-  std::map<int, SDL_Texture*> corners_;           // by radius * 4 + flip
+  StretchCache stretched_;                             // used on a software renderer only
+  std::map<int, SDL_Texture*> corners_;                // by radius * 4 + flip
+  std::map<int, std::vector<Uint8>> corner_coverage_;  // by radius
   std::set<std::string, std::less<>> oversized_;  // pictures left out as too large, logged once
 
   const bool software_;  // blending here is per pixel on the CPU
