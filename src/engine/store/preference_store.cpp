@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -342,14 +343,23 @@ void PreferenceStore::setFloat(std::string_view key, float value) {
 }
 
 void PreferenceStore::set(std::string_view key, Value value) {
+  ++pending_writes_;
   const auto it = values_.find(key);
   if (it == values_.end()) {
     values_.emplace(std::string(key), value);
   } else {
+    // A key set to what it holds needs no write: the game saves its whole state at every
+    // start, and a save of nothing new then costs no transaction and no wait for the disk. A
+    // float is compared by its bits, so that -0 replaces 0 as any other new value would.
+    const bool same = it->second.index() == value.index() &&
+                      (std::holds_alternative<int>(value)
+                           ? std::get<int>(it->second) == std::get<int>(value)
+                           : std::bit_cast<uint32_t>(std::get<float>(it->second)) ==
+                                 std::bit_cast<uint32_t>(std::get<float>(value)));
+    if (same) return;
     it->second = value;
   }
   if (!dirty_.contains(key)) dirty_.emplace(key);
-  ++pending_writes_;
 }
 
 Result<> PreferenceStore::save() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include "engine/store/store_test_support.h"
@@ -123,6 +125,47 @@ TEST_F(StoreTest, ReadsSeeTheBufferAtOnceAndASaveCommitsEverySetCall) {
 
   ASSERT_TRUE(store.save());
   EXPECT_EQ(store.lastSaveWriteCount(), 0u);
+}
+
+// A key set to what it holds is no write: a save of nothing new leaves the files untouched
+// (the game saves its whole state at every start). A new value of the same number under the
+// other type, or -0 for 0, is new and is written.
+TEST_F(StoreTest, ASaveOfValuesAlreadyHeldWritesNothingAndAnyOtherValueIsWritten) {
+  struct Case {
+    const char* what;
+    Entry held, set;
+    bool written;
+  } cases[] = {
+      {"the same int", {"k", 7}, {"k", 7}, false},
+      {"the same float", {"k", 0.25f}, {"k", 0.25f}, false},
+      {"another int", {"k", 7}, {"k", 8}, true},
+      {"-0 for 0", {"k", 0.0f}, {"k", -0.0f}, true},
+      {"the number under the other type", {"k", 1}, {"k", 1.0f}, true},
+  };
+  auto lastWrite = [&] {
+    struct stat st {};
+    ::stat((path + "-wal").c_str(), &st);
+    return std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path.c_str());
+    std::remove((path + "-wal").c_str());
+    {
+      PreferenceStore store(log);
+      ASSERT_EQ(store.open(path), OpenResult::Created);
+      set(store, c.held);
+      ASSERT_TRUE(store.save());
+      const auto before = lastWrite();
+      usleep(2000);  // a write now would show in the time stamp
+      set(store, c.set);
+      ASSERT_TRUE(store.save());
+      EXPECT_EQ(lastWrite() != before, c.written);
+    }
+    PreferenceStore store(log);
+    ASSERT_EQ(store.open(path), OpenResult::Opened);
+    expectHolds(store, c.set);
+  }
 }
 
 TEST_F(StoreTest, WritesNotSavedAreDroppedWhenTheStoreCloses) {
