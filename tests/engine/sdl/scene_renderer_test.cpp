@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "support/software_canvas.h"
 
@@ -123,6 +126,66 @@ TEST_F(SceneRendererTest, RoundedCornersAreCutAndTheirEdgesAntiAliased) {
       EXPECT_EQ(tl, red(canvas.pixel(50 + i, 149 - j)));
       EXPECT_EQ(tl, red(canvas.pixel(149 - i, 149 - j)));
     }
+}
+
+// Each corner pixel's coverage is exactly that of the disc through the pixel's centre, one
+// pixel of smooth edge, rounded to the nearest step, in all four corners: the smallest radii,
+// one of each parity and the largest drawn at its own size. The expected square is blended
+// onto black by the same renderer, so that both go through SDL's rounding of the blend.
+TEST(SceneRendererCorners, EveryCornerPixelHasTheCoverageOfItsDistanceToTheCircle) {
+  SoftwareCanvas canvas(520, 520);
+  for (int r : {1, 2, 3, 4, 7, 30, 97, 128, 255, 256}) {
+    SCOPED_TRACE("radius " + std::to_string(r));
+    const int side = 2 * r + 4;
+    DrawCommand c = shape(0, 0, static_cast<float>(side), static_cast<float>(side), kWhite,
+                          static_cast<float>(r));
+    c.clip = {0, 0, canvas.width(), canvas.height()};
+    canvas.drawList({c});
+    std::vector<int> drawn;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) drawn.push_back(red(canvas.pixel(x, y)));
+
+    SDL_Surface* expected =
+        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(expected, nullptr);
+    const float fr = static_cast<float>(r);
+    const int far = side - 1;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        // Measured from the nearest corner's inner point; the cross between them is full.
+        const int cx = std::min(x, far - x), cy = std::min(y, far - y);
+        float coverage = 1.0f;
+        if (cx < r && cy < r) {
+          const float dx = fr - (static_cast<float>(cx) + 0.5f);
+          const float dy = fr - (static_cast<float>(cy) + 0.5f);
+          coverage = std::clamp(fr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+        }
+        const auto alpha = static_cast<uint32_t>(std::lround(coverage * 255.0f));
+        static_cast<uint32_t*>(expected->pixels)[y * expected->pitch / 4 + x] =
+            (alpha << 24) | 0x00FFFFFFu;
+      }
+    SDL_Renderer* renderer = canvas.renderer();
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, expected);
+    SDL_FreeSurface(expected);
+    ASSERT_NE(texture, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect square{0, 0, side, side};
+    SDL_RenderCopy(renderer, texture, nullptr, &square);
+    SDL_RenderFlush(renderer);
+    SDL_DestroyTexture(texture);
+
+    int wrong = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const int got = drawn[static_cast<size_t>(y * side + x)], want = red(canvas.pixel(x, y));
+        if (got != want && ++wrong <= 4)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << got << ", not " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(SceneRendererTest, ARadiusLargerThanHalfTheShapeMakesAPill) {
