@@ -141,6 +141,11 @@ TEST_F(StoreTest, ASaveOfValuesAlreadyHeldWritesNothingAndAnyOtherValueIsWritten
       {"another int", {"k", 7}, {"k", 8}, true},
       {"-0 for 0", {"k", 0.0f}, {"k", -0.0f}, true},
       {"the number under the other type", {"k", 1}, {"k", 1.0f}, true},
+      {"0 for -0", {"k", -0.0f}, {"k", 0.0f}, true},
+      {"the same NaN",
+       {"k", std::numeric_limits<float>::quiet_NaN()},
+       {"k", std::numeric_limits<float>::quiet_NaN()},
+       false},
   };
   auto lastWrite = [&] {
     struct stat st {};
@@ -350,6 +355,64 @@ TEST_F(StoreTest, ASaveThatFailsPartWayCommitsNoneOfItAndKeepsItBuffered) {
       EXPECT_EQ(store.getInt(batchKey(i)), i + 1);
     }
     EXPECT_EQ(present, save_again ? kBatch : 0);
+  }
+}
+
+// Only the value a key holds when a save succeeds decides what is on disk: a key set away and
+// back before the save, or set again to the value a failed save left buffered, reads back as
+// its last value after a reopen.
+TEST_F(StoreTest, AKeySetBackOrSetAgainAfterAFailedSaveReadsBackAsItsLastValue) {
+  constexpr int kBatch = 3000;
+  enum class Step { Save, FailedSave };
+  struct Case {
+    const char* what;
+    std::vector<std::variant<int, Step>> steps;  // an int sets "k" to it
+    int last;
+  } cases[] = {
+      {"set away and back", {1, Step::Save, 2, 1, Step::Save}, 1},
+      {"set away, saved, and back", {1, Step::Save, 2, Step::Save, 1, Step::Save}, 1},
+      {"set again after a failed save", {1, Step::Save, 2, Step::FailedSave, 2, Step::Save}, 2},
+      {"set back after a failed save", {1, Step::Save, 2, Step::FailedSave, 1, Step::Save}, 1},
+      {"failed twice, set back and forth",
+       {1, Step::Save, 2, Step::FailedSave, 1, 2, Step::FailedSave, 2, Step::Save},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir.file(std::string(c.what) + ".db");
+    const int code = exitCodeOfChild([&] {
+      Log child_log;
+      child_log.setEcho(false);
+      child_log.setCapture(true);
+      PreferenceStore store(child_log);
+      if (store.open(file) != OpenResult::Created) return 10;
+      signal(SIGXFSZ, SIG_IGN);
+      int failed = 0;
+      for (const auto& step : c.steps) {
+        if (const int* value = std::get_if<int>(&step)) {
+          store.setInt("k", *value);
+        } else if (std::get<Step>(step) == Step::Save) {
+          if (!store.save()) return 11;
+        } else {
+          // A batch too large for the file's limit makes the save fail as a whole.
+          for (int i = 0; i < kBatch; ++i) store.setInt(batchKey(i), i + 1 + failed);
+          ++failed;
+          rlimit original{};
+          getrlimit(RLIMIT_FSIZE, &original);
+          rlimit small = original;
+          small.rlim_cur = 64 * 1024;
+          setrlimit(RLIMIT_FSIZE, &small);
+          const bool saved = static_cast<bool>(store.save());
+          setrlimit(RLIMIT_FSIZE, &original);
+          if (saved) return 12;
+        }
+      }
+      return store.getInt("k") == c.last ? 0 : 13;
+    });
+    ASSERT_EQ(code, 0);
+    PreferenceStore store(log);
+    ASSERT_EQ(store.open(file), OpenResult::Opened);
+    EXPECT_EQ(store.getInt("k"), c.last);
   }
 }
 
