@@ -312,6 +312,30 @@ std::string batchKey(int i) {
   return key;
 }
 
+// A store of a forked child's own, with a quiet log of its own.
+struct ChildStore {
+  ChildStore() {
+    log.setEcho(false);
+    log.setCapture(true);
+  }
+  Log log;
+  PreferenceStore store{log};
+};
+
+// Saves under a file size limit of 64 KiB, which a big save's WAL write runs into part-way
+// (the signal for it ignored, so the write just fails); the limit is lifted again after.
+bool saveUnderSmallFileLimit(PreferenceStore& store) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit original{};
+  getrlimit(RLIMIT_FSIZE, &original);
+  rlimit small = original;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved = static_cast<bool>(store.save());
+  setrlimit(RLIMIT_FSIZE, &original);
+  return saved;
+}
+
 // A file size limit makes the WAL write fail part-way through a big save. The limit is set in
 // a child process so that nothing else in the test binary feels it.
 TEST_F(StoreTest, ASaveThatFailsPartWayCommitsNoneOfItAndKeepsItBuffered) {
@@ -320,25 +344,15 @@ TEST_F(StoreTest, ASaveThatFailsPartWayCommitsNoneOfItAndKeepsItBuffered) {
     SCOPED_TRACE(save_again ? "saved again once the file may grow" : "closed after the failure");
     const std::string file = dir.file(save_again ? "again.db" : "closed.db");
     const int code = exitCodeOfChild([&] {
-      Log child_log;
-      child_log.setEcho(false);
-      child_log.setCapture(true);
-      PreferenceStore store(child_log);
+      ChildStore child;
+      PreferenceStore& store = child.store;
       if (store.open(file) != OpenResult::Created) return 10;
       store.setInt("before", 1);
       if (!store.save()) return 11;
       for (int i = 0; i < kBatch; ++i) store.setInt(batchKey(i), i + 1);
-
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit original{};
-      getrlimit(RLIMIT_FSIZE, &original);
-      rlimit small = original;
-      small.rlim_cur = 64 * 1024;
-      setrlimit(RLIMIT_FSIZE, &small);
-      if (store.save()) return 12;
+      if (saveUnderSmallFileLimit(store)) return 12;
       if (store.pendingWrites() != size_t(kBatch) || store.getInt(batchKey(7)) != 8) return 13;
-      if (child_log.count("save failed") != 1 || child_log.lines().size() != 1) return 14;
-      setrlimit(RLIMIT_FSIZE, &original);
+      if (child.log.count("save failed") != 1 || child.log.lines().size() != 1) return 14;
 
       if (save_again && (!store.save() || store.lastSaveWriteCount() != size_t(kBatch))) return 15;
       return 0;
@@ -381,12 +395,9 @@ TEST_F(StoreTest, AKeySetBackOrSetAgainAfterAFailedSaveReadsBackAsItsLastValue) 
     SCOPED_TRACE(c.what);
     const std::string file = dir.file(std::string(c.what) + ".db");
     const int code = exitCodeOfChild([&] {
-      Log child_log;
-      child_log.setEcho(false);
-      child_log.setCapture(true);
-      PreferenceStore store(child_log);
+      ChildStore child;
+      PreferenceStore& store = child.store;
       if (store.open(file) != OpenResult::Created) return 10;
-      signal(SIGXFSZ, SIG_IGN);
       int failed = 0;
       for (const auto& step : c.steps) {
         if (const int* value = std::get_if<int>(&step)) {
@@ -397,14 +408,7 @@ TEST_F(StoreTest, AKeySetBackOrSetAgainAfterAFailedSaveReadsBackAsItsLastValue) 
           // A batch too large for the file's limit makes the save fail as a whole.
           for (int i = 0; i < kBatch; ++i) store.setInt(batchKey(i), i + 1 + failed);
           ++failed;
-          rlimit original{};
-          getrlimit(RLIMIT_FSIZE, &original);
-          rlimit small = original;
-          small.rlim_cur = 64 * 1024;
-          setrlimit(RLIMIT_FSIZE, &small);
-          const bool saved = static_cast<bool>(store.save());
-          setrlimit(RLIMIT_FSIZE, &original);
-          if (saved) return 12;
+          if (saveUnderSmallFileLimit(store)) return 12;
         }
       }
       return store.getInt("k") == c.last ? 0 : 13;
