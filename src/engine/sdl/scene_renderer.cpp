@@ -168,7 +168,8 @@ const std::vector<Uint8>& SceneRenderer::cornerCoverage(int r) {
   // Coverage of each pixel by the disc around the corner's inner point, from the distance of
   // the pixel's centre to the circle: one pixel of smooth edge. Without branches or calls the
   // loop runs on vectors: a large corner is tens of thousands of square roots, on the way to
-  // the first frame. Rounded through double, which holds the sum exactly, as channel() rounds.
+  // the first frame. Rounded through double: for every float from 0 to 255 that gives what
+  // channel()'s lround gives.
   coverage.resize(static_cast<size_t>(r) * static_cast<size_t>(r));
   const float fr = static_cast<float>(r);
   for (int y = 0; y < r; ++y) {
@@ -913,6 +914,7 @@ void SceneRenderer::reclaim(const std::vector<DrawCommand>& in_use) {
   for (auto& [radius, texture] : corners_)
     if (texture) SDL_DestroyTexture(texture);
   corners_.clear();
+  corner_coverage_.clear();
 }
 
 }  // namespace kaiwa::sdl
