@@ -87,6 +87,15 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
 }
 
 #if KAIWA_PREPASS_AVX2
+// Bit i set when byte i of the block lies inside a string: the prefix XOR of its quote bits,
+// by a carry-less multiply with all ones, continued from the block before (`in_string`, all
+// ones or none).
+[[gnu::target("pclmul")]] inline uint64_t insideString(uint64_t quotes, uint64_t in_string) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)),
+                                               _mm_set1_epi8(static_cast<char>(0xFF)), 0);
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ in_string;
+}
+
 // One bit per byte of the two halves of a 64-byte block, from byte-wise compare results.
 [[gnu::target("avx2")]] inline uint64_t maskOf(__m256i lo_equal, __m256i hi_equal) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(lo_equal))) |
@@ -101,7 +110,6 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
   const __m256i quote = _mm256_set1_epi8('"');
   const __m256i backslash = _mm256_set1_epi8('\\');
   const __m256i control_max = _mm256_set1_epi8(0x1F);
-  const __m128i all_ones = _mm_set1_epi8(static_cast<char>(0xFF));
   for (; n - i >= kBlock; i += kBlock) {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32));
@@ -110,10 +118,7 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
         maskOf(_mm256_cmpeq_epi8(lo, backslash), _mm256_cmpeq_epi8(hi, backslash));
     const uint64_t controls = maskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, control_max), lo),
                                      _mm256_cmpeq_epi8(_mm256_min_epu8(hi, control_max), hi));
-    // Multiplying by all ones without carries is the prefix XOR of the quote bits.
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), all_ones, 0);
-    const uint64_t inside = static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ in_string;
+    const uint64_t inside = insideString(quotes, in_string);
     in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
     edits = backslashes | (controls & inside);
     if (edits) return i;
@@ -134,15 +139,12 @@ size_t copyCleanBlocks(const char* in, size_t n, size_t i, char* out, size_t& ou
   const __m512i quote = _mm512_set1_epi8('"');
   const __m512i backslash = _mm512_set1_epi8('\\');
   const __m512i control_max = _mm512_set1_epi8(0x1F);
-  const __m128i all_ones = _mm_set1_epi8(static_cast<char>(0xFF));
   for (; n - i >= kBlock; i += kBlock) {
     const __m512i v = _mm512_loadu_si512(in + i);
     const uint64_t quotes = _mm512_cmpeq_epi8_mask(v, quote);
     const uint64_t backslashes = _mm512_cmpeq_epi8_mask(v, backslash);
     const uint64_t controls = _mm512_cmple_epu8_mask(v, control_max);
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), all_ones, 0);
-    const uint64_t inside = static_cast<uint64_t>(_mm_cvtsi128_si64(product)) ^ in_string;
+    const uint64_t inside = insideString(quotes, in_string);
     in_string = static_cast<uint64_t>(static_cast<int64_t>(inside) >> 63);
     if (controls & inside) {
       edits = backslashes | (controls & inside);
